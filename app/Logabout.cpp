@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Logabout.h"
+
+#include "Loglib.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TFormAbout* FormAbout = nullptr;
+
+TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FormAbout"));
+    setWindowTitle(QStringLiteral("Nalvor "));
+    QFont arial(QStringLiteral("Arial"));
+    setFont(arial);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* product = new QLabel(QStringLiteral("Nalvor\u00AE"), this);
+    QFont productFont(QStringLiteral("Arial"), 20, QFont::Bold);
+    product->setFont(productFont);
+    product->setAlignment(Qt::AlignCenter);
+    layout->addWidget(product);
+
+    auto* version = new QLabel(QStringLiteral("Version  %1").arg(QStringLiteral(NALVOR_VERSION)), this);
+    version->setObjectName(QStringLiteral("RzVersionInfoStatus1"));
+    version->setAlignment(Qt::AlignCenter);
+    layout->addWidget(version);
+    auto* build = new QLabel(QStringLiteral("Build  %1").arg(QCoreApplication::applicationVersion()), this);
+    build->setObjectName(QStringLiteral("RzVersionInfoStatus2"));
+    build->setAlignment(Qt::AlignCenter);
+    layout->addWidget(build);
+
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(new QLabel(QStringLiteral("Data Folder:"), this));
+    Label6 = new QLabel(this);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setWordWrap(true);
+    folderRow->addWidget(Label6, 1);
+    Button1 = new QPushButton(QStringLiteral("Folder"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setToolTip(QStringLiteral("Display the Data Folder"));
+    folderRow->addWidget(Button1);
+    layout->addLayout(folderRow);
+    layout->addStretch();
+
+    RzPanel1 = new QFrame(this);
+    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
+    auto* panelLayout = new QHBoxLayout(RzPanel1);
+    panelLayout->addStretch();
+    OKButton = new QPushButton(QStringLiteral("OK"), RzPanel1);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setDefault(true);
+    panelLayout->addWidget(OKButton);
+    panelLayout->addStretch();
+    layout->addWidget(RzPanel1);
+
+    connect(Button1, &QPushButton::clicked, this, &TFormAbout::Button1Click);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    resize(420, 360);
+    FormCreate();
+}
+
+void TFormAbout::FormCreate()
+{
+    Label6->setText(QDir::toNativeSeparators(DataPath));
+}
+
+void TFormAbout::showAsSplash()
+{
+    RzPanel1->hide();
+    Button1->hide();
+    setFixedHeight(315);
+    setWindowFlag(Qt::SplashScreen);
+    show();
+    repaint();
+    QCoreApplication::processEvents();
+}
+
+void TFormAbout::Button1Click()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(DataPath));
+}

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+
+namespace nalvor {
+
+// Refuses a second running instance: a lock file named after the program in the user's runtime
+// folder, held until the process ends. The lock never goes stale by age while its owner runs; a
+// lock left by a process that died is taken over.
+class SingleInstance
+{
+public:
+    explicit SingleInstance(const QString& programName = QStringLiteral("nalvor"));
+
+    bool tryAcquire(); // false when another instance holds the lock
+    QString lockFilePath() const { return m_path; }
+
+private:
+    QString m_path;
+    std::unique_ptr<QLockFile> m_lock;
+};
+
+} // namespace nalvor

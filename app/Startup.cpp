@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Startup.h"
+
+#include "LogDM.h"
+#include "Logabout.h"
+#include "Logflrec.h"
+#include "Logmain.h"
+#include "data/DataFolder.h"
+#include "db/DbError.h"
+#include "ui/Messages.h"
+
+#include "Logdatst.h"
+#include "Logsel.h"
+
+namespace nalvor {
+
+namespace {
+
+NalvorApplication::ExceptionHandler& exceptionHandler()
+{
+    static NalvorApplication::ExceptionHandler handler;
+    return handler;
+}
+
+} // namespace
+
+NalvorApplication::NalvorApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool NalvorApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const ui::SilentAbort&) {
+        return false;
+    } catch (const std::exception& e) {
+        handleException(e);
+        return false;
+    }
+}
+
+void NalvorApplication::setExceptionHandler(ExceptionHandler handler)
+{
+    exceptionHandler() = std::move(handler);
+}
+
+void NalvorApplication::handleException(const std::exception& e)
+{
+    if (dynamic_cast<const ui::SilentAbort*>(&e))
+        return;
+    if (exceptionHandler()) {
+        exceptionHandler()(e);
+        return;
+    }
+    if (const auto* dbError = dynamic_cast<const db::DbError*>(&e))
+        ui::showError(dbError->text());
+    else
+        ui::showError(QString::fromUtf8(e.what()));
+}
+
+Startup::Startup(QString programFolder) : m_programFolder(std::move(programFolder)) {}
+
+Startup::~Startup()
+{
+    // Reverse order of creation; each form saves its own state as it goes.
+    m_flRec.reset();
+    FormFlRec = nullptr;
+    m_sel.reset();
+    FormSel = nullptr;
+    m_datSel.reset();
+    FormDatSel = nullptr;
+    m_main.reset();
+    FormMain = nullptr;
+    m_dataModule.reset();
+    FormDM = nullptr;
+}
+
+std::optional<int> Startup::start(const QStringList& arguments)
+{
+    Q_UNUSED(arguments);
+    if (!m_instance.tryAcquire()) {
+        ui::showWarning(QStringLiteral("An instance of Nalvor is already running."));
+        return 0;
+    }
+    QApplication::setApplicationName(kApplicationTitle);
+
+    m_dataModule = std::make_unique<TFormDM>(m_programFolder);
+    FormDM = m_dataModule.get();
+    if (!m_dataModule->DataModuleCreate()) {
+        m_dataModule.reset();
+        FormDM = nullptr;
+        return 1;
+    }
+
+    auto splash = std::make_unique<TFormAbout>();
+    FormAbout = splash.get();
+    splash->showAsSplash();
+
+    m_main = std::make_unique<TFormMain>();
+    FormMain = m_main.get();
+    m_datSel = std::make_unique<TFormDatSel>();
+    FormDatSel = m_datSel.get();
+    m_sel = std::make_unique<TFormSel>();
+    FormSel = m_sel.get();
+    m_flRec = std::make_unique<TFormFlRec>();
+    FormFlRec = m_flRec.get();
+
+    splash->hide();
+    splash.reset();
+    FormAbout = nullptr;
+    return std::nullopt;
+}
+
+int runProgram(int argc, char** argv)
+{
+    NalvorApplication app(argc, argv);
+    QApplication::setApplicationName(kApplicationTitle);
+    QApplication::setApplicationVersion(QStringLiteral(NALVOR_VERSION));
+    int status = 0;
+    {
+        Startup startup(QCoreApplication::applicationDirPath());
+        if (const auto early = startup.start(QCoreApplication::arguments()))
+            return *early;
+        startup.mainForm()->show();
+        status = QApplication::exec();
+    }
+    return status;
+}
+
+} // namespace nalvor

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "SingleInstance.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TFormDM;
+class TFormMain;
+class TFormDatSel;
+class TFormSel;
+class TFormFlRec;
+
+namespace nalvor {
+
+// The application object. Every exception that escapes an event handler arrives in notify() and
+// goes to one handler (the main window installs its own once it exists); a SilentAbort is dropped.
+class NalvorApplication : public QApplication
+{
+public:
+    NalvorApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    using ExceptionHandler = std::function<void(const std::exception&)>;
+    static void setExceptionHandler(ExceptionHandler handler); // empty: the default display
+    static void handleException(const std::exception& e);
+};
+
+// The long-lived objects of one run: created in the order of the program entry and freed in the
+// reverse order (the flight-record editor and the selection forms first, then the main window,
+// last the data module with its database).
+class Startup
+{
+public:
+    explicit Startup(QString programFolder);
+    ~Startup();
+    Startup(const Startup&) = delete;
+    Startup& operator=(const Startup&) = delete;
+
+    // Runs the program entry up to the message loop. Returns an exit status when the program must
+    // end now: 0 when another instance runs, non-zero when the data folder or database failed.
+    std::optional<int> start(const QStringList& arguments);
+
+    TFormMain* mainForm() const { return m_main.get(); }
+
+private:
+    QString m_programFolder;
+    SingleInstance m_instance;
+    std::unique_ptr<TFormDM> m_dataModule;
+    std::unique_ptr<TFormMain> m_main;
+    std::unique_ptr<TFormDatSel> m_datSel;
+    std::unique_ptr<TFormSel> m_sel;
+    std::unique_ptr<TFormFlRec> m_flRec;
+};
+
+// The whole program: start-up, message loop, shut-down.
+int runProgram(int argc, char** argv);
+
+} // namespace nalvor

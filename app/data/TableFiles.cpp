@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "data/TableFiles.h"
+
+#include "data/Catalogue.h"
+#include "db/TableFile.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace nalvor {
+
+namespace {
+
+constexpr QFile::Permissions kPrivateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+} // namespace
+
+QStringList installedTables()
+{
+    return TableNames + QStringList{kHandheldStagingTable, kConvertedAirportsTable};
+}
+
+QStringList createMissingTableFiles(const QString& folder, const QStringList& tables)
+{
+    QDir dir(folder);
+    if (!dir.exists()) {
+        if (!QDir().mkpath(folder))
+            throw db::DbError(db::DbError::Kind::General,
+                              QStringLiteral("The data folder %1 cannot be created.").arg(QDir::toNativeSeparators(folder)));
+        QFile::setPermissions(folder, kPrivateFolder);
+    }
+    QStringList created;
+    for (const QString& table : tables) {
+        if (!db::Database::findTableFile(folder, table).isEmpty())
+            continue;
+        const db::TableDef& def = tableDef(table);
+        // The pilot form edits the first pilot record and cannot create one.
+        const bool withEmptyRecord = def.name.compare(TableNames.first(), Qt::CaseInsensitive) == 0;
+        db::createTableFile(QDir(folder).filePath(def.name + db::Database::tableFileExtension()), def, withEmptyRecord);
+        created << table;
+    }
+    return created;
+}
+
+} // namespace nalvor

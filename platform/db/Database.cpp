@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "db/Database.h"
+
+#include "db/Collation.h"
+#include "db/DbError.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+namespace nalvor::db {
+
+namespace {
+
+void runPragma(sqlite3* db, const QString& sql)
+{
+    Statement st(db, sql);
+    st.execute();
+}
+
+QString attachUri(const QString& path, Access access)
+{
+    QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    uri += access == Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw");
+    return uri;
+}
+
+} // namespace
+
+Database::Database() = default;
+
+Database::~Database()
+{
+    close();
+}
+
+QString Database::findTableFile(const QString& folder, const QString& table)
+{
+    const QString wanted = table + tableFileExtension();
+    const QDir dir(folder);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
+    // An exact match wins over a case-insensitive one, so the result does not depend on listing order.
+    if (entries.contains(wanted))
+        return dir.filePath(wanted);
+    for (const QString& entry : entries) {
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return {};
+}
+
+void Database::open(const QString& folder, const QStringList& tables, Access access)
+{
+    close();
+    auto scratch = std::make_unique<QTemporaryDir>();
+    if (!scratch->isValid())
+        throw DbError(DbError::Kind::General, QStringLiteral("No temporary folder is available for the database."));
+
+    sqlite3* db = nullptr;
+    const QByteArray mainPath = scratch->filePath(QStringLiteral("session.db")).toUtf8();
+    const int rc = sqlite3_open_v2(mainPath.constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        DbError error = DbError::fromSqlite(db, rc, QStringLiteral("opening the database"));
+        sqlite3_close(db);
+        throw error;
+    }
+    m_db = db;
+    m_scratch = std::move(scratch);
+    m_folder = folder;
+    m_access = access;
+    try {
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_busy_timeout(m_db, 0);
+        registerCollations(m_db);
+        runPragma(m_db, QStringLiteral("PRAGMA main.journal_mode=DELETE"));
+        for (const QString& table : tables)
+            attach(table);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::close()
+{
+    if (!m_db)
+        return;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_attached.clear();
+    m_info.clear();
+    m_scratch.reset();
+}
+
+void Database::requireOpen() const
+{
+    if (!m_db)
+        throw DbError(DbError::Kind::General, QStringLiteral("The database is not open."));
+}
+
+void Database::attach(const QString& table)
+{
+    requireOpen();
+    if (isAttached(table))
+        return;
+    const QString path = findTableFile(m_folder, table);
+    if (path.isEmpty()) {
+        throw DbError(DbError::Kind::TableFileMissing,
+                      QStringLiteral("The table file %1 is missing from the data folder %2.")
+                          .arg(table + tableFileExtension(), QDir::toNativeSeparators(m_folder)));
+    }
+    const QString schema = quoteName(table);
+    {
+        Statement st(m_db, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(schema));
+        st.bind(1, attachUri(path, m_access));
+        st.execute();
+    }
+    m_attached << table;
+    try {
+        // Reading the schema proves the file is a database at all.
+        scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(schema));
+        if (m_access != Access::ReadOnly)
+            runPragma(m_db, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema));
+        if (m_access == Access::Exclusive) {
+            runPragma(m_db, QStringLiteral("PRAGMA %1.locking_mode=EXCLUSIVE").arg(schema));
+            holdExclusively();
+        }
+    } catch (...) {
+        detach(table);
+        throw;
+    }
+}
+
+// In exclusive locking mode SQLite keeps the strongest lock it has taken until the connection
+// lets go of the file; an exclusive transaction takes that lock now rather than at the first write.
+void Database::holdExclusively()
+{
+    runPragma(m_db, QStringLiteral("BEGIN EXCLUSIVE"));
+    runPragma(m_db, QStringLiteral("COMMIT"));
+}
+
+void Database::detach(const QString& table)
+{
+    requireOpen();
+    const QString schema = schemaName(table);
+    Statement st(m_db, QStringLiteral("DETACH DATABASE %1").arg(quoteName(schema)));
+    st.execute();
+    m_attached.removeAll(schema);
+    m_info.erase(schema.toUpper());
+}
+
+bool Database::isAttached(const QString& table) const
+{
+    for (const QString& s : m_attached) {
+        if (s.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QStringList Database::attachedTables() const
+{
+    return m_attached;
+}
+
+QString Database::schemaName(const QString& table) const
+{
+    for (const QString& s : m_attached) {
+        if (s.compare(table, Qt::CaseInsensitive) == 0)
+            return s;
+    }
+    throw DbError(DbError::Kind::NoSuchTable, QStringLiteral("The table %1 is not open.").arg(table));
+}
+
+QString Database::filePath(const QString& table) const
+{
+    requireOpen();
+    const QByteArray schema = schemaName(table).toUtf8();
+    const char* name = sqlite3_db_filename(m_db, schema.constData());
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+Statement Database::prepare(const QString& sql) const
+{
+    requireOpen();
+    return Statement(m_db, sql);
+}
+
+int Database::execute(const QString& sql, const QVariantMap& params)
+{
+    Statement st = prepare(sql);
+    st.bindAll(params);
+    return st.execute();
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantMap& params)
+{
+    Statement st = prepare(sql);
+    st.bindAll(params);
+    return st.step() ? st.value(0) : QVariant();
+}
+
+bool Database::inTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+const TableInfo& Database::tableInfo(const QString& table)
+{
+    requireOpen();
+    const QString key = table.toUpper();
+    if (auto it = m_info.find(key); it != m_info.end())
+        return *it->second;
+
+    const QString schema = schemaName(table);
+    const QString qschema = quoteName(schema);
+    auto owned = std::make_unique<TableInfo>();
+    TableInfo& info = *owned;
+    info.schema = schema;
+    {
+        Statement st = prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 "
+                                              "COLLATE NOCASE")
+                                   .arg(qschema));
+        st.bind(1, table);
+        if (!st.step())
+            throw DbError(DbError::Kind::NoSuchTable,
+                          QStringLiteral("The file of table %1 does not hold that table.").arg(table));
+        info.def.name = st.text(0);
+    }
+    {
+        Statement st = prepare(QStringLiteral("PRAGMA %1.table_info(%2)").arg(qschema, quoteName(info.def.name)));
+        while (st.step()) {
+            const QString name = st.text(1);
+            if (name.compare(QLatin1String(kRecordIdColumn), Qt::CaseInsensitive) == 0 && st.integer(5) != 0)
+                continue;
+            info.def.fields.push_back(fieldFromDeclaredType(name, st.text(2)));
+        }
+    }
+    {
+        Statement st = prepare(QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'index' AND "
+                                              "tbl_name = ?1 COLLATE NOCASE AND sql IS NOT NULL ORDER BY name")
+                                   .arg(qschema));
+        st.bind(1, info.def.name);
+        while (st.step()) {
+            IndexDef index;
+            index.name = st.text(0);
+            const QString sql = st.text(1);
+            const qsizetype where = sql.indexOf(QStringLiteral(" WHERE "), 0, Qt::CaseInsensitive);
+            if (where >= 0)
+                index.filter = sql.mid(where + 7).trimmed();
+            info.def.indexes.push_back(index);
+        }
+    }
+    for (auto& index : info.def.indexes) {
+        Statement st = prepare(QStringLiteral("PRAGMA %1.index_info(%2)").arg(qschema, quoteName(index.name)));
+        while (st.step())
+            index.keyFields << st.text(2);
+    }
+    return *m_info.emplace(key, std::move(owned)).first->second;
+}
+
+void Database::forgetTableInfo()
+{
+    m_info.clear();
+}
+
+Transaction::Transaction(Database& db) : m_db(db)
+{
+    static quint64 counter = 0;
+    m_name = QStringLiteral("nal_tx_%1").arg(++counter);
+    m_db.execute(QStringLiteral("SAVEPOINT ") + m_name);
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    try {
+        m_db.execute(QStringLiteral("ROLLBACK TO ") + m_name);
+        m_db.execute(QStringLiteral("RELEASE ") + m_name);
+    } catch (...) {
+        // Rolling back can only fail when the connection is gone; nothing is left to undo then.
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.execute(QStringLiteral("RELEASE ") + m_name);
+    m_done = true;
+}
+
+} // namespace nalvor::db

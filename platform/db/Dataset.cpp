@@ -1,0 +1,871 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "db/Dataset.h"
+
+#include "db/Collation.h"
+#include "db/DbError.h"
+#include "db/Statement.h"
+
+#include <cmath>
+
+namespace nalvor::db {
+
+namespace {
+
+// Stored dates are ISO text; parsing them by hand keeps reading a large table cheap.
+bool parseIsoDate(const unsigned char* s, int n, qint64& julianDay)
+{
+    if (n != 10 || s[4] != '-' || s[7] != '-')
+        return false;
+    auto digits = [s](int from, int count, int& out) {
+        out = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return false;
+            out = out * 10 + (s[i] - '0');
+        }
+        return true;
+    };
+    int y = 0, m = 0, d = 0;
+    if (!digits(0, 4, y) || !digits(5, 2, m) || !digits(8, 2, d))
+        return false;
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return false;
+    julianDay = date.toJulianDay();
+    return true;
+}
+
+qint64 codePointCount(const QString& s)
+{
+    qint64 n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (!s.at(i).isLowSurrogate())
+            ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+// ---- Field ------------------------------------------------------------------------------------
+
+const QString& Field::name() const
+{
+    return m_dataset->fieldDef(m_index).name;
+}
+
+FieldType Field::type() const
+{
+    return m_dataset->fieldDef(m_index).type;
+}
+
+int Field::size() const
+{
+    return m_dataset->fieldDef(m_index).width;
+}
+
+bool Field::isCalculated() const
+{
+    return m_dataset->isCalculated(m_index);
+}
+
+QVariant Field::value() const
+{
+    return m_dataset->value(m_index);
+}
+
+bool Field::isNull() const
+{
+    return m_dataset->value(m_index).isNull();
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return {};
+    switch (type()) {
+    case FieldType::Date:
+        return toStoredDate(v.toDate());
+    case FieldType::Float:
+        return QString::number(v.toDouble(), 'g', 15);
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
+    }
+}
+
+double Field::asFloat() const
+{
+    return value().toDouble();
+}
+
+int Field::asInteger() const
+{
+    const QVariant v = value();
+    if (type() == FieldType::Float)
+        return int(std::lround(v.toDouble()));
+    return v.toInt();
+}
+
+QDate Field::asDate() const
+{
+    return value().toDate();
+}
+
+bool Field::asBoolean() const
+{
+    return value().toBool();
+}
+
+QVariant Field::oldValue() const
+{
+    return m_dataset->oldValue(m_index);
+}
+
+void Field::setValue(const QVariant& v) const
+{
+    m_dataset->setValue(m_index, v);
+}
+
+// ---- column storage ------------------------------------------------------------------------------
+
+void Dataset::Column::clear()
+{
+    reals.clear();
+    ints.clear();
+    texts.clear();
+    others.clear();
+    nulls.clear();
+}
+
+void Dataset::Column::reserve(size_t n)
+{
+    nulls.reserve(n);
+    switch (type) {
+    case FieldType::Text:
+        texts.reserve(n);
+        break;
+    case FieldType::Float:
+        reals.reserve(n);
+        break;
+    case FieldType::Unknown:
+        others.reserve(n);
+        break;
+    default:
+        ints.reserve(n);
+        break;
+    }
+}
+
+void Dataset::Column::appendFrom(const Statement& st, int column)
+{
+    const bool null = st.isNull(column);
+    switch (type) {
+    case FieldType::Text:
+        texts.push_back(null ? QString() : st.text(column));
+        break;
+    case FieldType::Float:
+        reals.push_back(null ? 0.0 : st.real(column));
+        break;
+    case FieldType::Unknown:
+        others.push_back(st.value(column));
+        break;
+    case FieldType::Date: {
+        qint64 day = 0;
+        if (!null) {
+            const QByteArray text = st.text(column).toLatin1();
+            if (!parseIsoDate(reinterpret_cast<const unsigned char*>(text.constData()), int(text.size()), day)) {
+                nulls.push_back(1); // an unreadable stored date reads as no date
+                ints.push_back(0);
+                return;
+            }
+        }
+        ints.push_back(day);
+        break;
+    }
+    default:
+        ints.push_back(null ? 0 : st.integer(column));
+        break;
+    }
+    nulls.push_back(null ? 1 : 0);
+}
+
+void Dataset::Column::appendValue(const QVariant& v)
+{
+    const bool null = v.isNull();
+    switch (type) {
+    case FieldType::Text:
+        texts.push_back(v.toString());
+        break;
+    case FieldType::Float:
+        reals.push_back(v.toDouble());
+        break;
+    case FieldType::Unknown:
+        others.push_back(v);
+        break;
+    case FieldType::Date:
+        ints.push_back(null ? 0 : v.toDate().toJulianDay());
+        break;
+    default:
+        ints.push_back(v.toLongLong());
+        break;
+    }
+    nulls.push_back(null ? 1 : 0);
+}
+
+QVariant Dataset::Column::get(size_t row) const
+{
+    if (nulls[row])
+        return {};
+    switch (type) {
+    case FieldType::Text:
+        return texts[row];
+    case FieldType::Float:
+        return reals[row];
+    case FieldType::Unknown:
+        return others[row];
+    case FieldType::Date:
+        return QDate::fromJulianDay(ints[row]);
+    case FieldType::Boolean:
+        return ints[row] != 0;
+    default:
+        return int(ints[row]);
+    }
+}
+
+// ---- Dataset ---------------------------------------------------------------------------------
+
+Dataset::Dataset(QObject* parent) : QObject(parent) {}
+
+Dataset::~Dataset() = default;
+
+void Dataset::open()
+{
+    if (isOpen())
+        return;
+    if (events.beforeOpen)
+        events.beforeOpen(*this);
+    std::vector<FieldDef> fields = describeFields();
+    m_storedFieldCount = int(fields.size());
+    fields.insert(fields.end(), m_calculated.begin(), m_calculated.end());
+    m_fields = std::move(fields);
+    m_columns.assign(m_fields.size(), Column{});
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        m_columns[i].type = m_fields[i].type;
+    try {
+        loadRows();
+    } catch (...) {
+        m_fields.clear();
+        m_columns.clear();
+        m_ids.clear();
+        throw;
+    }
+    m_state = State::Browse;
+    m_row = isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = isEmpty();
+    Q_EMIT rowsReset();
+    Q_EMIT stateChanged();
+    if (events.afterOpen)
+        events.afterOpen(*this);
+    fireScroll();
+}
+
+void Dataset::close()
+{
+    if (!isOpen())
+        return;
+    if (events.beforeClose)
+        events.beforeClose(*this);
+    m_state = State::Inactive;
+    m_fields.clear();
+    m_columns.clear();
+    m_ids.clear();
+    m_buffer.clear();
+    m_old.clear();
+    m_changed.clear();
+    m_row = -1;
+    m_bof = m_eof = true;
+    Q_EMIT rowsReset();
+    Q_EMIT stateChanged();
+    if (events.afterClose)
+        events.afterClose(*this);
+}
+
+void Dataset::refresh()
+{
+    requireBrowseOrOpen();
+    checkBrowseMode();
+    reload(recordId());
+}
+
+void Dataset::loadRows()
+{
+    beforeLoad();
+    for (auto& c : m_columns)
+        c.clear();
+    m_ids.clear();
+    Statement st = prepareSelect();
+    const int idColumn = m_storedFieldCount;
+    const bool withIds = hasRecordIds();
+    while (st.step()) {
+        m_ids.push_back(withIds ? st.integer(idColumn) : qint64(m_ids.size()) + 1);
+        for (int i = 0; i < m_storedFieldCount; ++i)
+            m_columns[size_t(i)].appendFrom(st, i);
+    }
+    for (size_t i = size_t(m_storedFieldCount); i < m_columns.size(); ++i) {
+        m_columns[i].reserve(m_ids.size());
+        for (size_t r = 0; r < m_ids.size(); ++r)
+            m_columns[i].appendValue(QVariant());
+    }
+    if (!m_calculated.empty() && events.onCalcFields) {
+        for (int r = 0; r < rowCount(); ++r)
+            calculateRow(r);
+    }
+}
+
+void Dataset::reload(qint64 keepId)
+{
+    const int previousRow = m_row;
+    loadRows();
+    m_row = -1;
+    if (keepId != 0) {
+        for (int r = 0; r < rowCount(); ++r) {
+            if (m_ids[size_t(r)] == keepId) {
+                m_row = r;
+                break;
+            }
+        }
+    }
+    if (m_row < 0 && !isEmpty())
+        m_row = std::clamp(previousRow, 0, rowCount() - 1);
+    m_bof = m_row <= 0;
+    m_eof = isEmpty();
+    Q_EMIT rowsReset();
+    Q_EMIT currentRowChanged(m_row);
+}
+
+void Dataset::calculateRow(int row)
+{
+    m_inCalc = true;
+    m_calcRow = row;
+    try {
+        events.onCalcFields(*this);
+    } catch (...) {
+        m_inCalc = false;
+        m_calcRow = -1;
+        throw;
+    }
+    m_inCalc = false;
+    m_calcRow = -1;
+}
+
+void Dataset::requireBrowseOrOpen() const
+{
+    if (!isOpen())
+        throw DbError(DbError::Kind::General, QStringLiteral("The dataset is not open."));
+}
+
+int Dataset::fieldIndex(const QString& name) const
+{
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+int Dataset::requireField(const QString& name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw DbError(DbError::Kind::NoSuchField, QStringLiteral("Field %1 not found.").arg(name), name);
+    return i;
+}
+
+Field Dataset::field(int index)
+{
+    if (index < 0 || index >= fieldCount())
+        throw DbError(DbError::Kind::NoSuchField, QStringLiteral("There is no field at position %1.").arg(index));
+    return Field(this, index);
+}
+
+Field Dataset::fieldByName(const QString& name)
+{
+    return Field(this, requireField(name));
+}
+
+void Dataset::addCalculatedField(const FieldDef& field)
+{
+    if (isOpen())
+        throw DbError(DbError::Kind::General, QStringLiteral("Calculated fields are declared before opening."));
+    m_calculated.push_back(field);
+}
+
+QVariant Dataset::value(int index) const
+{
+    if (index < 0 || index >= fieldCount())
+        throw DbError(DbError::Kind::NoSuchField, QStringLiteral("There is no field at position %1.").arg(index));
+    if (m_inCalc && m_calcRow >= 0)
+        return m_columns[size_t(index)].get(size_t(m_calcRow));
+    if (m_state == State::Insert || m_state == State::Edit)
+        return m_buffer[size_t(index)];
+    if (m_row < 0)
+        return {};
+    return m_columns[size_t(index)].get(size_t(m_row));
+}
+
+QVariant Dataset::valueAt(int row, int index) const
+{
+    if (row == m_row && (m_state == State::Edit))
+        return m_buffer[size_t(index)];
+    if (row < 0 || row >= rowCount())
+        return {};
+    return m_columns[size_t(index)].get(size_t(row));
+}
+
+QVariant Dataset::oldValue(int index) const
+{
+    if (m_state == State::Insert || m_state == State::Edit)
+        return m_old[size_t(index)];
+    return value(index);
+}
+
+QVariant Dataset::coerce(const FieldDef& field, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    const bool isText = v.typeId() == QMetaType::QString;
+    switch (field.type) {
+    case FieldType::Text: {
+        const QString s = v.typeId() == QMetaType::QDate ? toStoredDate(v.toDate()) : v.toString();
+        if (codePointCount(s) > field.width)
+            throw DbError::tooLong(field.name, field.width);
+        return s;
+    }
+    case FieldType::Date: {
+        if (v.typeId() == QMetaType::QDate)
+            return v.toDate().isValid() ? v : QVariant();
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty())
+            return {};
+        const QDate d = fromStoredDate(s);
+        if (!d.isValid())
+            throw DbError(DbError::Kind::Constraint, QStringLiteral("'%1' is not a valid date for field %2.").arg(s, field.name),
+                          field.name);
+        return d;
+    }
+    case FieldType::Float: {
+        if (isText && v.toString().trimmed().isEmpty())
+            return {};
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            throw DbError(DbError::Kind::Constraint, QStringLiteral("The value of field %1 must be a number.").arg(field.name),
+                          field.name);
+        return d;
+    }
+    case FieldType::Smallint:
+    case FieldType::Integer: {
+        const qint64 lo = field.type == FieldType::Smallint ? kSmallintMin : kIntegerMin;
+        const qint64 hi = field.type == FieldType::Smallint ? kSmallintMax : kIntegerMax;
+        if (isText && v.toString().trimmed().isEmpty())
+            return {};
+        bool ok = false;
+        const double d = isText ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+        if (!ok || !std::isfinite(d) || d != std::floor(d) || d < double(lo) || d > double(hi))
+            throw DbError::outOfRange(field.name, lo, hi);
+        return int(d);
+    }
+    case FieldType::Boolean: {
+        if (isText) {
+            const QString s = v.toString().trimmed().toUpper();
+            if (s.isEmpty())
+                return {};
+            if (s == QLatin1String("Y") || s == QLatin1String("T") || s == QLatin1String("TRUE") || s == QLatin1String("1"))
+                return true;
+            if (s == QLatin1String("N") || s == QLatin1String("F") || s == QLatin1String("FALSE") || s == QLatin1String("0"))
+                return false;
+            throw DbError(DbError::Kind::Constraint, QStringLiteral("The value of field %1 must be Y or N.").arg(field.name),
+                          field.name);
+        }
+        return v.toBool();
+    }
+    case FieldType::Unknown:
+        break;
+    }
+    return v;
+}
+
+void Dataset::setValue(int index, const QVariant& v)
+{
+    if (index < 0 || index >= fieldCount())
+        throw DbError(DbError::Kind::NoSuchField, QStringLiteral("There is no field at position %1.").arg(index));
+    const FieldDef& def = m_fields[size_t(index)];
+    if (m_inCalc) {
+        if (!isCalculated(index))
+            throw DbError(DbError::Kind::ReadOnly,
+                          QStringLiteral("Field %1 cannot be changed while calculating.").arg(def.name), def.name);
+        const QVariant c = coerce(def, v);
+        if (m_calcRow >= 0) {
+            Column& col = m_columns[size_t(index)];
+            // Calculated columns are rebuilt on every read, so replacing one cell is enough.
+            const size_t r = size_t(m_calcRow);
+            col.nulls[r] = c.isNull() ? 1 : 0;
+            switch (col.type) {
+            case FieldType::Text:
+                col.texts[r] = c.toString();
+                break;
+            case FieldType::Float:
+                col.reals[r] = c.toDouble();
+                break;
+            case FieldType::Unknown:
+                col.others[r] = c;
+                break;
+            case FieldType::Date:
+                col.ints[r] = c.isNull() ? 0 : c.toDate().toJulianDay();
+                break;
+            default:
+                col.ints[r] = c.toLongLong();
+                break;
+            }
+        } else {
+            m_buffer[size_t(index)] = c;
+        }
+        return;
+    }
+    if (m_state != State::Insert && m_state != State::Edit)
+        throw DbError(DbError::Kind::NotEditing,
+                      QStringLiteral("The record is not being edited: field %1 cannot be changed.").arg(def.name), def.name);
+    if (isCalculated(index))
+        throw DbError(DbError::Kind::ReadOnly, QStringLiteral("Field %1 is calculated.").arg(def.name), def.name);
+    m_buffer[size_t(index)] = coerce(def, v);
+    m_changed[size_t(index)] = true;
+    if (events.onFieldChange)
+        events.onFieldChange(*this, def.name);
+    if (!m_calculated.empty() && events.onCalcFields) {
+        m_inCalc = true;
+        m_calcRow = -1;
+        try {
+            events.onCalcFields(*this);
+        } catch (...) {
+            m_inCalc = false;
+            throw;
+        }
+        m_inCalc = false;
+    }
+    Q_EMIT currentValuesChanged();
+}
+
+qint64 Dataset::recordId() const
+{
+    if (m_state == State::Insert || m_row < 0)
+        return 0;
+    return m_ids[size_t(m_row)];
+}
+
+void Dataset::fireScroll()
+{
+    if (events.afterScroll)
+        events.afterScroll(*this);
+    Q_EMIT currentRowChanged(m_row);
+}
+
+void Dataset::moveTo(int row, bool fireEvents)
+{
+    if (fireEvents && events.beforeScroll)
+        events.beforeScroll(*this);
+    m_row = row;
+    if (fireEvents)
+        fireScroll();
+}
+
+void Dataset::first()
+{
+    requireBrowseOrOpen();
+    checkBrowseMode();
+    m_bof = true;
+    m_eof = isEmpty();
+    moveTo(isEmpty() ? -1 : 0, true);
+}
+
+void Dataset::last()
+{
+    requireBrowseOrOpen();
+    checkBrowseMode();
+    m_eof = true;
+    m_bof = isEmpty();
+    moveTo(rowCount() - 1, true);
+}
+
+void Dataset::next()
+{
+    moveBy(1);
+}
+
+void Dataset::prior()
+{
+    moveBy(-1);
+}
+
+void Dataset::moveBy(int distance)
+{
+    requireBrowseOrOpen();
+    checkBrowseMode();
+    if (isEmpty()) {
+        m_bof = m_eof = true;
+        return;
+    }
+    const int target = m_row + distance;
+    if (distance > 0 && target > rowCount() - 1) {
+        m_eof = true;
+        m_bof = false;
+        if (m_row != rowCount() - 1)
+            moveTo(rowCount() - 1, true);
+        return;
+    }
+    if (distance < 0 && target < 0) {
+        m_bof = true;
+        m_eof = false;
+        if (m_row != 0)
+            moveTo(0, true);
+        return;
+    }
+    m_bof = m_eof = false;
+    if (distance != 0)
+        moveTo(target, true);
+}
+
+void Dataset::setCurrentRow(int row)
+{
+    requireBrowseOrOpen();
+    if (row == m_row && m_state == State::Browse)
+        return;
+    checkBrowseMode();
+    if (row < 0 || row >= rowCount())
+        return;
+    m_bof = m_eof = false;
+    moveTo(row, true);
+}
+
+bool Dataset::locate(const QStringList& fields, const QVariantList& values, int options)
+{
+    requireBrowseOrOpen();
+    checkBrowseMode();
+    if (fields.size() != values.size())
+        throw DbError(DbError::Kind::General, QStringLiteral("Locate needs one value per field."));
+    std::vector<int> cols;
+    std::vector<QVariant> wanted;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const int c = requireField(fields[i]);
+        cols.push_back(c);
+        wanted.push_back(coerce(FieldDef{m_fields[size_t(c)].name,
+                                         m_fields[size_t(c)].type == FieldType::Text ? FieldType::Unknown
+                                                                                      : m_fields[size_t(c)].type,
+                                         0},
+                                values[i]));
+    }
+    const bool noCase = options & CaseInsensitive;
+    const bool partial = options & PartialKey;
+    for (int r = 0; r < rowCount(); ++r) {
+        bool match = true;
+        for (size_t k = 0; k < cols.size() && match; ++k) {
+            const QVariant have = m_columns[size_t(cols[k])].get(size_t(r));
+            const QVariant& want = wanted[k];
+            const FieldType type = m_fields[size_t(cols[k])].type;
+            if (want.isNull()) {
+                match = have.isNull();
+            } else if (have.isNull()) {
+                match = type == FieldType::Text && want.toString().isEmpty();
+            } else if (type == FieldType::Text || type == FieldType::Unknown) {
+                QString h = have.toString();
+                const QString w = want.toString();
+                if (partial)
+                    h.truncate(w.size());
+                match = noCase ? compareNoCase(h, w) == 0 : h == w;
+            } else if (type == FieldType::Date) {
+                match = have.toDate() == want.toDate();
+            } else {
+                match = have.toDouble() == want.toDouble();
+            }
+        }
+        if (match) {
+            m_bof = m_eof = false;
+            moveTo(r, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Dataset::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    Q_EMIT stateChanged();
+}
+
+void Dataset::beginEditing(State state, int)
+{
+    const size_t n = m_fields.size();
+    m_changed.assign(n, false);
+    if (state == State::Insert) {
+        m_buffer.assign(n, QVariant());
+    } else {
+        m_buffer.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            m_buffer[i] = m_columns[i].get(size_t(m_row));
+    }
+    m_old = m_buffer;
+    setState(state);
+}
+
+void Dataset::insert()
+{
+    requireBrowseOrOpen();
+    if (!canModify())
+        throw DbError(DbError::Kind::ReadOnly, QStringLiteral("This dataset cannot be changed."));
+    checkBrowseMode();
+    if (events.beforeInsert)
+        events.beforeInsert(*this);
+    if (events.beforeScroll)
+        events.beforeScroll(*this);
+    beginEditing(State::Insert, m_row);
+    if (events.onNewRecord) {
+        try {
+            events.onNewRecord(*this);
+        } catch (...) {
+            cancel();
+            throw;
+        }
+    }
+    Q_EMIT currentValuesChanged();
+    if (events.afterInsert)
+        events.afterInsert(*this);
+    if (events.afterScroll)
+        events.afterScroll(*this);
+}
+
+void Dataset::append()
+{
+    insert();
+}
+
+void Dataset::edit()
+{
+    requireBrowseOrOpen();
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    if (isEmpty()) {
+        insert();
+        return;
+    }
+    if (!canModify())
+        throw DbError(DbError::Kind::ReadOnly, QStringLiteral("This dataset cannot be changed."));
+    if (events.beforeEdit)
+        events.beforeEdit(*this);
+    beginEditing(State::Edit, m_row);
+    if (events.afterEdit)
+        events.afterEdit(*this);
+}
+
+void Dataset::post()
+{
+    if (m_state != State::Insert && m_state != State::Edit)
+        return;
+    if (events.beforePost)
+        events.beforePost(*this);
+    // The buffer holds coerced values already; checking again catches values an event handler
+    // placed with the wrong type.
+    std::vector<QVariant> stored(m_buffer.begin(), m_buffer.begin() + m_storedFieldCount);
+    for (int i = 0; i < m_storedFieldCount; ++i)
+        stored[size_t(i)] = coerce(m_fields[size_t(i)], stored[size_t(i)]);
+    qint64 id = 0;
+    if (m_state == State::Insert) {
+        id = insertRecord(stored);
+    } else {
+        id = m_ids[size_t(m_row)];
+        std::vector<bool> changed(m_changed.begin(), m_changed.begin() + m_storedFieldCount);
+        if (std::find(changed.begin(), changed.end(), true) != changed.end())
+            updateRecord(id, stored, changed);
+    }
+    m_buffer.clear();
+    m_old.clear();
+    m_changed.clear();
+    m_state = State::Browse;
+    reload(id);
+    Q_EMIT stateChanged();
+    if (events.afterPost)
+        events.afterPost(*this);
+}
+
+void Dataset::cancel()
+{
+    if (m_state != State::Insert && m_state != State::Edit)
+        return;
+    const bool wasInserting = m_state == State::Insert;
+    if (events.beforeCancel)
+        events.beforeCancel(*this);
+    m_buffer.clear();
+    m_old.clear();
+    m_changed.clear();
+    setState(State::Browse);
+    Q_EMIT currentValuesChanged();
+    if (events.afterCancel)
+        events.afterCancel(*this);
+    if (wasInserting)
+        fireScroll();
+}
+
+void Dataset::deleteRecord()
+{
+    requireBrowseOrOpen();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (isEmpty())
+        throw DbError(DbError::Kind::General, QStringLiteral("There is no record to delete."));
+    if (!canModify())
+        throw DbError(DbError::Kind::ReadOnly, QStringLiteral("This dataset cannot be changed."));
+    if (events.beforeDelete)
+        events.beforeDelete(*this);
+    if (events.beforeScroll)
+        events.beforeScroll(*this);
+    deleteRecordById(m_ids[size_t(m_row)]);
+    m_buffer.clear();
+    m_old.clear();
+    m_changed.clear();
+    m_state = State::Browse;
+    reload(0);
+    Q_EMIT stateChanged();
+    if (events.afterDelete)
+        events.afterDelete(*this);
+    fireScroll();
+}
+
+void Dataset::checkBrowseMode()
+{
+    if (m_state == State::Insert || m_state == State::Edit)
+        post();
+}
+
+qint64 Dataset::insertRecord(const std::vector<QVariant>&)
+{
+    throw DbError(DbError::Kind::ReadOnly, QStringLiteral("This dataset cannot be changed."));
+}
+
+void Dataset::updateRecord(qint64, const std::vector<QVariant>&, const std::vector<bool>&)
+{
+    throw DbError(DbError::Kind::ReadOnly, QStringLiteral("This dataset cannot be changed."));
+}
+
+void Dataset::deleteRecordById(qint64)
+{
+    throw DbError(DbError::Kind::ReadOnly, QStringLiteral("This dataset cannot be changed."));
+}
+
+} // namespace nalvor::db

@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A dataset: rows with typed fields, a current record and a state (browse, insert, edit), the
+// events the forms hang their logic on, and the editing cycle insert/edit -> set fields -> post or
+// cancel. Table and Query fill it; DatasetModel shows it in a grid.
+//
+// Rows are read into memory when the dataset opens (column by column, in typed vectors) and read
+// again after every write, so what a dataset shows is always what the file holds. A logbook has at
+// most some tens of thousands of flights; that is a few megabytes.
+
+#include "db/Schema.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+namespace nalvor::db {
+
+class Dataset;
+class Statement;
+
+// A field of the current record, by position or name; cheap to copy.
+class Field
+{
+public:
+    Field(Dataset* dataset, int index) : m_dataset(dataset), m_index(index) {}
+
+    int index() const { return m_index; }
+    const QString& name() const;
+    FieldType type() const;
+    int size() const; // width of a text field
+    bool isCalculated() const;
+
+    QVariant value() const; // null when the field is null
+    bool isNull() const;
+    // Nulls read as empty text, 0, no date and false.
+    QString asString() const;
+    double asFloat() const;
+    int asInteger() const;
+    QDate asDate() const;
+    bool asBoolean() const;
+    QVariant oldValue() const; // the value before the current edit began
+
+    void setValue(const QVariant& value) const;
+    void clear() const { setValue(QVariant()); }
+
+private:
+    Dataset* m_dataset;
+    int m_index;
+};
+
+struct DatasetEvents
+{
+    using Handler = std::function<void(Dataset&)>;
+    Handler beforeOpen, afterOpen, beforeClose, afterClose;
+    Handler beforeInsert, afterInsert, onNewRecord;
+    Handler beforeEdit, afterEdit;
+    Handler beforePost, afterPost;
+    Handler beforeCancel, afterCancel;
+    Handler beforeDelete, afterDelete;
+    Handler beforeScroll, afterScroll;
+    Handler onCalcFields; // fills the calculated fields of the record being calculated
+    std::function<void(Dataset&, const QString& field)> onFieldChange;
+};
+
+class Dataset : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State
+    {
+        Inactive,
+        Browse,
+        Insert,
+        Edit
+    };
+
+    explicit Dataset(QObject* parent = nullptr);
+    ~Dataset() override;
+
+    DatasetEvents events;
+
+    void open();
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    void setActive(bool active) { active ? open() : close(); }
+    // Reads the rows again and stays on the same record when it is still there.
+    void refresh();
+    State state() const { return m_state; }
+
+    // Navigation. Moving while a record is being edited posts it first.
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveBy(int distance);
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const { return rowCount() == 0; }
+    int recordCount() const { return rowCount(); }
+    int currentRow() const { return m_row; } // -1 when empty
+    void setCurrentRow(int row);
+    qint64 recordId() const; // the stable id of the current record, 0 when none
+
+    enum LocateOption
+    {
+        CaseInsensitive = 1,
+        PartialKey = 2
+    };
+    // Moves to the first record whose fields equal the values; false (and no move) when none does.
+    bool locate(const QStringList& fields, const QVariantList& values, int options = 0);
+
+    // Fields: the stored ones in physical order, then the calculated ones.
+    int fieldCount() const { return int(m_fields.size()); }
+    const FieldDef& fieldDef(int index) const { return m_fields[size_t(index)]; }
+    int fieldIndex(const QString& name) const; // -1 when absent, case-insensitive
+    Field field(int index);
+    Field fieldByName(const QString& name); // throws DbError(NoSuchField)
+    bool isCalculated(int index) const { return index >= m_storedFieldCount; }
+
+    QVariant value(int index) const;
+    QVariant value(const QString& name) const { return value(requireField(name)); }
+    void setValue(int index, const QVariant& value);
+    void setValue(const QString& name, const QVariant& v) { setValue(requireField(name), v); }
+    QVariant oldValue(int index) const;
+    QVariant valueAt(int row, int index) const; // any row, for grids
+
+    // Calculated fields are declared before the dataset opens; onCalcFields sets them with
+    // setValue while a record is being calculated.
+    void addCalculatedField(const FieldDef& field);
+
+    // Editing.
+    virtual bool canModify() const { return false; }
+    void insert();
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    void checkBrowseMode(); // posts a pending insert or edit
+
+    // Converts a value to the type a field stores, or throws DbError when it does not fit.
+    static QVariant coerce(const FieldDef& field, const QVariant& value);
+
+Q_SIGNALS:
+    void rowsReset();                 // rows were read again (open, refresh, close)
+    void currentRowChanged(int row);  // the current record moved (or was re-read)
+    void stateChanged();
+    void currentValuesChanged();      // a field of the record being edited changed
+
+protected:
+    // Subclasses describe and fetch rows: the statement's columns are the stored fields in order
+    // followed by the record id.
+    virtual std::vector<FieldDef> describeFields() = 0;
+    virtual Statement prepareSelect() = 0;
+    virtual qint64 insertRecord(const std::vector<QVariant>& values);
+    virtual void updateRecord(qint64 id, const std::vector<QVariant>& values, const std::vector<bool>& changed);
+    virtual void deleteRecordById(qint64 id);
+    // Called before rows are read; a detail dataset re-reads its master's key here.
+    virtual void beforeLoad() {}
+    // Whether the select statement ends with a record id column (tables do, queries do not).
+    virtual bool hasRecordIds() const { return true; }
+
+    void requireBrowseOrOpen() const;
+    int requireField(const QString& name) const;
+    void reload(qint64 keepId);
+
+private:
+    struct Column
+    {
+        FieldType type = FieldType::Unknown;
+        std::vector<double> reals;
+        std::vector<qint64> ints; // Smallint, Integer, Boolean, Date as Julian day
+        std::vector<QString> texts;
+        std::vector<QVariant> others;
+        std::vector<char> nulls;
+        void clear();
+        void reserve(size_t n);
+        void appendFrom(const Statement& st, int column);
+        void appendValue(const QVariant& v);
+        QVariant get(size_t row) const;
+    };
+
+    int rowCount() const { return int(m_ids.size()); }
+    void loadRows();
+    void calculateRow(int row);
+    void moveTo(int row, bool fireEvents);
+    void setState(State state);
+    void beginEditing(State state, int insertRow);
+    void fireScroll();
+
+    std::vector<FieldDef> m_fields;
+    std::vector<FieldDef> m_calculated;
+    int m_storedFieldCount = 0;
+    std::vector<Column> m_columns;
+    std::vector<qint64> m_ids;
+    int m_row = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    State m_state = State::Inactive;
+
+    std::vector<QVariant> m_buffer; // the record being inserted or edited (all fields)
+    std::vector<QVariant> m_old;    // its values before the edit
+    std::vector<bool> m_changed;
+    int m_calcRow = -1; // the row whose calculated fields are being computed
+    bool m_inCalc = false;
+};
+
+} // namespace nalvor::db

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "db/DatasetModel.h"
+
+#include "db/Statement.h"
+
+namespace nalvor::db {
+
+DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableModel(parent), m_dataset(dataset)
+{
+    connect(dataset, &Dataset::rowsReset, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+    connect(dataset, &Dataset::currentValuesChanged, this, [this] {
+        const int row = m_dataset->currentRow();
+        if (row >= 0)
+            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+}
+
+void DatasetModel::setColumns(std::vector<Column> columns)
+{
+    beginResetModel();
+    m_columns = std::move(columns);
+    endResetModel();
+}
+
+const DatasetModel::Column* DatasetModel::column(int c) const
+{
+    if (m_columns.empty() || c < 0 || c >= int(m_columns.size()))
+        return nullptr;
+    return &m_columns[size_t(c)];
+}
+
+int DatasetModel::fieldIndexOfColumn(int c) const
+{
+    if (!m_dataset || !m_dataset->isOpen())
+        return -1;
+    if (const Column* col = column(c))
+        return m_dataset->fieldIndex(col->field);
+    return c < m_dataset->fieldCount() ? c : -1;
+}
+
+int DatasetModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !m_dataset || !m_dataset->isOpen())
+        return 0;
+    return m_dataset->recordCount();
+}
+
+int DatasetModel::columnCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !m_dataset)
+        return 0;
+    if (!m_columns.empty())
+        return int(m_columns.size());
+    return m_dataset->isOpen() ? m_dataset->fieldCount() : 0;
+}
+
+QString DatasetModel::defaultText(const QVariant& value, FieldType type)
+{
+    if (value.isNull())
+        return {};
+    switch (type) {
+    case FieldType::Date:
+        return toStoredDate(value.toDate());
+    case FieldType::Boolean:
+        return value.toBool() ? QStringLiteral("Y") : QStringLiteral("N");
+    case FieldType::Float:
+        return QString::number(value.toDouble(), 'g', 15);
+    default:
+        return value.toString();
+    }
+}
+
+QVariant DatasetModel::data(const QModelIndex& index, int role) const
+{
+    const int f = fieldIndexOfColumn(index.column());
+    if (f < 0 || !index.isValid())
+        return {};
+    const QVariant v = m_dataset->valueAt(index.row(), f);
+    if (role == Qt::EditRole)
+        return v;
+    if (role != Qt::DisplayRole)
+        return {};
+    const Column* col = column(index.column());
+    if (col && col->format)
+        return col->format(v);
+    return defaultText(v, m_dataset->fieldDef(f).type);
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (const Column* col = column(section))
+        return col->title.isEmpty() ? col->field : col->title;
+    const int f = fieldIndexOfColumn(section);
+    return f >= 0 ? QVariant(m_dataset->fieldDef(f).name) : QVariant();
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags result = QAbstractTableModel::flags(index);
+    const int f = fieldIndexOfColumn(index.column());
+    const Column* col = column(index.column());
+    if (f >= 0 && m_dataset->canModify() && !m_dataset->isCalculated(f) && !(col && col->readOnly))
+        result |= Qt::ItemIsEditable;
+    return result;
+}
+
+bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    const int f = fieldIndexOfColumn(index.column());
+    if (role != Qt::EditRole || f < 0 || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    m_dataset->setCurrentRow(index.row());
+    m_dataset->edit();
+    m_dataset->setValue(f, value);
+    return true;
+}
+
+} // namespace nalvor::db

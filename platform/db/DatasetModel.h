@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "db/Dataset.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+namespace nalvor::db {
+
+// Shows a dataset in a Qt item view: one row per record, one column per configured field.
+// Editing a cell edits the dataset's record (edit, set value); the form posts it.
+class DatasetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    struct Column
+    {
+        QString field;
+        QString title; // empty: the field name
+        std::function<QString(const QVariant&)> format; // empty: the default text of the value
+        bool readOnly = false;
+    };
+
+    explicit DatasetModel(Dataset* dataset, QObject* parent = nullptr);
+
+    // No columns configured: every field of the dataset, titled by its name.
+    void setColumns(std::vector<Column> columns);
+    int fieldIndexOfColumn(int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    static QString defaultText(const QVariant& value, FieldType type);
+
+private:
+    const Column* column(int c) const;
+
+    QPointer<Dataset> m_dataset;
+    std::vector<Column> m_columns;
+};
+
+} // namespace nalvor::db

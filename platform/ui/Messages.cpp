@@ -1,0 +1,419 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/Messages.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QtDebug>
+
+#include <algorithm>
+#include <deque>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+namespace nalvor::ui {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Expectation
+{
+    bool fileDialog = false;
+    std::optional<MsgKind> kind;
+    QString fragment;
+    MsgResult answer = MsgResult::Ok;
+    QString path;
+};
+
+struct ScriptState
+{
+    std::deque<Expectation> pending;
+    std::vector<ShownDialog> shown;
+};
+
+ScriptState* g_script = nullptr;
+
+using FailureHandler = std::function<void(const QString&)>;
+
+void logFailure(const QString& description)
+{
+    qCritical().noquote() << description;
+}
+
+FailureHandler& failureHandler()
+{
+    static FailureHandler handler = logFailure;
+    return handler;
+}
+
+[[noreturn]] void failDialog(const QString& description)
+{
+    failureHandler()(description);
+    throw UnexpectedDialog(description);
+}
+
+QString kindName(MsgKind kind)
+{
+    switch (kind) {
+    case MsgKind::Warning:
+        return u"warning"_s;
+    case MsgKind::Error:
+        return u"error"_s;
+    case MsgKind::Information:
+        return u"information"_s;
+    case MsgKind::Confirmation:
+        return u"confirmation"_s;
+    }
+    return {};
+}
+
+QString resultName(MsgResult result)
+{
+    switch (result) {
+    case MsgResult::Ok:
+        return u"Ok"_s;
+    case MsgResult::Cancel:
+        return u"Cancel"_s;
+    case MsgResult::Yes:
+        return u"Yes"_s;
+    case MsgResult::No:
+        return u"No"_s;
+    }
+    return {};
+}
+
+std::vector<MsgResult> buttonResults(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::Ok:
+        return {MsgResult::Ok};
+    case MsgButtons::OkCancel:
+        return {MsgResult::Ok, MsgResult::Cancel};
+    case MsgButtons::YesNo:
+        return {MsgResult::Yes, MsgResult::No};
+    case MsgButtons::YesNoCancel:
+        return {MsgResult::Yes, MsgResult::No, MsgResult::Cancel};
+    }
+    return {};
+}
+
+QString describe(const ShownDialog& dialog)
+{
+    switch (dialog.type) {
+    case ShownDialog::Type::Message:
+        return u"%1 message \"%2\""_s.arg(kindName(dialog.kind), dialog.text);
+    case ShownDialog::Type::OpenFile:
+        return u"open-file dialog \"%1\""_s.arg(dialog.text);
+    case ShownDialog::Type::SaveFile:
+        return u"save-file dialog \"%1\""_s.arg(dialog.text);
+    case ShownDialog::Type::Folder:
+        return u"folder dialog \"%1\""_s.arg(dialog.text);
+    case ShownDialog::Type::Progress:
+        return u"progress window \"%1\""_s.arg(dialog.text);
+    }
+    return {};
+}
+
+QString describe(const Expectation& expected)
+{
+    if (expected.fileDialog)
+        return u"a file or folder dialog answered with \"%1\""_s.arg(expected.path);
+    const QString kind = expected.kind ? kindName(*expected.kind) + u' ' : QString();
+    return u"a %1message containing \"%2\" answered %3"_s.arg(kind, expected.fragment,
+                                                              resultName(expected.answer));
+}
+
+// Records the dialog and hands back the next expectation, failing when none is left.
+Expectation takeExpectation(ShownDialog dialog)
+{
+    g_script->shown.push_back(dialog);
+    if (g_script->pending.empty())
+        failDialog(u"Unexpected %1; no dialog was expected."_s.arg(describe(dialog)));
+    Expectation next = std::move(g_script->pending.front());
+    g_script->pending.pop_front();
+    return next;
+}
+
+MsgResult scriptedMessage(const QString& text, MsgKind kind, MsgButtons buttons)
+{
+    const ShownDialog dialog{ShownDialog::Type::Message, kind, text};
+    const Expectation expected = takeExpectation(dialog);
+    if (expected.fileDialog || !text.contains(expected.fragment) || (expected.kind && *expected.kind != kind))
+        failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
+    const std::vector<MsgResult> offered = buttonResults(buttons);
+    if (std::find(offered.begin(), offered.end(), expected.answer) == offered.end()) {
+        QStringList names;
+        for (MsgResult result : offered)
+            names << resultName(result);
+        failDialog(u"The %1 has no %2 button for the scripted answer; its buttons are %3."_s.arg(
+            describe(dialog), resultName(expected.answer), names.join(u", "_s)));
+    }
+    return expected.answer;
+}
+
+QString scriptedPath(ShownDialog::Type type, const QString& caption)
+{
+    const ShownDialog dialog{type, MsgKind::Information, caption};
+    const Expectation expected = takeExpectation(dialog);
+    if (!expected.fileDialog)
+        failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
+    return expected.path;
+}
+
+// A modal dialog on the offscreen platform waits for a click that never comes; a headless run
+// opts out with NALVOR_NO_DIALOGS so it fails instead of hanging.
+void refuseWhenHeadless(const ShownDialog& dialog)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        failDialog(u"Cannot show the %1: there is no QApplication."_s.arg(describe(dialog)));
+    if (QGuiApplication::platformName() == u"offscreen"_s && qEnvironmentVariableIsSet("NALVOR_NO_DIALOGS"))
+        failDialog(u"Refusing to show the %1 in a headless run (NALVOR_NO_DIALOGS)."_s.arg(describe(dialog)));
+}
+
+QMessageBox::Icon iconOf(MsgKind kind)
+{
+    switch (kind) {
+    case MsgKind::Warning:
+        return QMessageBox::Warning;
+    case MsgKind::Error:
+        return QMessageBox::Critical;
+    case MsgKind::Information:
+        return QMessageBox::Information;
+    case MsgKind::Confirmation:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons standardButtonsOf(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::Ok:
+        return QMessageBox::Ok;
+    case MsgButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+// The box's escape button (Cancel, else No, else the single Ok) is what closing it returns.
+MsgResult resultOf(int button, MsgButtons buttons)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return MsgResult::Ok;
+    case QMessageBox::Yes:
+        return MsgResult::Yes;
+    case QMessageBox::No:
+        return MsgResult::No;
+    case QMessageBox::Cancel:
+        return MsgResult::Cancel;
+    }
+    return buttonResults(buttons).back();
+}
+
+} // namespace
+
+UnexpectedDialog::UnexpectedDialog(QString description)
+    : m_description(std::move(description)), m_what(m_description.toStdString())
+{
+}
+
+const char* UnexpectedDialog::what() const noexcept
+{
+    return m_what.c_str();
+}
+
+MsgResult messageDlg(const QString& text, MsgKind kind, MsgButtons buttons, QWidget* parent)
+{
+    if (g_script)
+        return scriptedMessage(text, kind, buttons);
+    refuseWhenHeadless({ShownDialog::Type::Message, kind, text});
+
+    QMessageBox box(iconOf(kind), QCoreApplication::applicationName(), text, standardButtonsOf(buttons),
+                    parent);
+    // Messages quote names and remarks the pilot typed; a stray "<" must not turn them into markup.
+    box.setTextFormat(Qt::PlainText);
+    return resultOf(box.exec(), buttons);
+}
+
+void showWarning(const QString& text, QWidget* parent)
+{
+    messageDlg(text, MsgKind::Warning, MsgButtons::Ok, parent);
+}
+
+void showError(const QString& text, QWidget* parent)
+{
+    messageDlg(text, MsgKind::Error, MsgButtons::Ok, parent);
+}
+
+void showInformation(const QString& text, QWidget* parent)
+{
+    messageDlg(text, MsgKind::Information, MsgButtons::Ok, parent);
+}
+
+bool askYesNo(const QString& text, QWidget* parent)
+{
+    return messageDlg(text, MsgKind::Confirmation, MsgButtons::YesNo, parent) == MsgResult::Yes;
+}
+
+QString chooseOpenFile(const QString& caption, const QString& folder, const QString& filter, QWidget* parent)
+{
+    if (g_script)
+        return scriptedPath(ShownDialog::Type::OpenFile, caption);
+    refuseWhenHeadless({ShownDialog::Type::OpenFile, MsgKind::Information, caption});
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+QString chooseSaveFile(const QString& caption, const QString& suggestedPath, const QString& filter,
+                       QWidget* parent)
+{
+    if (g_script)
+        return scriptedPath(ShownDialog::Type::SaveFile, caption);
+    refuseWhenHeadless({ShownDialog::Type::SaveFile, MsgKind::Information, caption});
+    return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
+}
+
+QString chooseFolder(const QString& caption, const QString& folder, QWidget* parent)
+{
+    if (g_script)
+        return scriptedPath(ShownDialog::Type::Folder, caption);
+    refuseWhenHeadless({ShownDialog::Type::Folder, MsgKind::Information, caption});
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
+struct ProgressWindow::Impl
+{
+    // Empty in scripted mode and without a QApplication; the parent may also delete the dialog first.
+    QPointer<QProgressDialog> dialog;
+};
+
+ProgressWindow::ProgressWindow(const QString& caption, const QString& text, int maximum, QWidget* parent)
+    : m_impl(std::make_unique<Impl>())
+{
+    if (g_script) {
+        g_script->shown.push_back({ShownDialog::Type::Progress, MsgKind::Information, caption});
+        return;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+
+    auto* dialog = new QProgressDialog(text, QString(), 0, maximum, parent);
+    dialog->setCancelButton(nullptr);
+    dialog->setWindowTitle(caption);
+    dialog->setWindowModality(Qt::NonModal);
+    // The window stays until the operation closes it, even after the value reaches the maximum.
+    dialog->setAutoReset(false);
+    dialog->setAutoClose(false);
+    dialog->setMinimumDuration(0);
+    dialog->show();
+    m_impl->dialog = dialog;
+    QCoreApplication::processEvents();
+}
+
+ProgressWindow::~ProgressWindow()
+{
+    close();
+}
+
+void ProgressWindow::setText(const QString& text)
+{
+    if (!m_impl->dialog)
+        return;
+    m_impl->dialog->setLabelText(text);
+    QCoreApplication::processEvents();
+}
+
+void ProgressWindow::setValue(int value)
+{
+    if (!m_impl->dialog)
+        return;
+    m_impl->dialog->setValue(value);
+    QCoreApplication::processEvents();
+}
+
+void ProgressWindow::setMaximum(int maximum)
+{
+    if (m_impl->dialog)
+        m_impl->dialog->setMaximum(maximum);
+}
+
+void ProgressWindow::close()
+{
+    delete m_impl->dialog.data();
+}
+
+struct ScriptedDialogs::Impl
+{
+    ScriptState state;
+};
+
+ScriptedDialogs::ScriptedDialogs()
+{
+    if (g_script)
+        throw std::logic_error("only one ScriptedDialogs may exist at a time");
+    m_impl = std::make_unique<Impl>();
+    g_script = &m_impl->state;
+}
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    g_script = nullptr;
+    if (m_impl->state.pending.empty())
+        return;
+    QStringList never;
+    for (const Expectation& expected : m_impl->state.pending)
+        never << u"  "_s + describe(expected);
+    failureHandler()(u"Scripted dialogs that never appeared:\n"_s + never.join(u'\n'));
+}
+
+ScriptedDialogs& ScriptedDialogs::expectMessage(const QString& textFragment, MsgResult answer)
+{
+    m_impl->state.pending.push_back({false, std::nullopt, textFragment, answer, {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectMessage(MsgKind kind, const QString& textFragment, MsgResult answer)
+{
+    m_impl->state.pending.push_back({false, kind, textFragment, answer, {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectFileDialog(const QString& path)
+{
+    m_impl->state.pending.push_back({true, std::nullopt, {}, MsgResult::Ok, path});
+    return *this;
+}
+
+int ScriptedDialogs::pendingCount() const
+{
+    return static_cast<int>(m_impl->state.pending.size());
+}
+
+const std::vector<ShownDialog>& ScriptedDialogs::shown() const
+{
+    return m_impl->state.shown;
+}
+
+QStringList ScriptedDialogs::shownTexts() const
+{
+    QStringList texts;
+    for (const ShownDialog& dialog : m_impl->state.shown)
+        texts << dialog.text;
+    return texts;
+}
+
+FailureHandler ScriptedDialogs::setFailureHandler(FailureHandler handler)
+{
+    return std::exchange(failureHandler(), handler ? std::move(handler) : FailureHandler(logFailure));
+}
+
+} // namespace nalvor::ui

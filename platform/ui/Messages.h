@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The one path for every message box, question, progress window and file or folder dialog.
+//
+// Forms never construct QMessageBox, QProgressDialog or QFileDialog themselves: they call these
+// functions. Tests switch the layer into scripted mode (ScriptedDialogs below): every dialog then
+// takes the next scripted answer instead of opening, and a dialog nobody scripted fails the test at
+// once instead of hanging it. Outside scripted mode, a process without a QApplication, or one on the
+// offscreen platform with NALVOR_NO_DIALOGS set, fails the same way rather than wait for a click
+// nobody can give.
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace nalvor::ui {
+
+enum class MsgKind
+{
+    Warning,
+    Error,
+    Information,
+    Confirmation
+};
+
+enum class MsgButtons
+{
+    Ok,
+    OkCancel,
+    YesNo,
+    YesNoCancel
+};
+
+enum class MsgResult
+{
+    Ok,
+    Cancel,
+    Yes,
+    No
+};
+
+// A question the pilot declined ends the action quietly: the application's exception handler
+// recognises this type and shows nothing.
+class SilentAbort : public std::exception
+{
+public:
+    const char* what() const noexcept override { return "action abandoned"; }
+};
+
+// Thrown in scripted mode when a dialog appears that the test did not script.
+class UnexpectedDialog : public std::exception
+{
+public:
+    explicit UnexpectedDialog(QString description);
+    const char* what() const noexcept override;
+    const QString& description() const { return m_description; }
+
+private:
+    QString m_description;
+    std::string m_what;
+};
+
+// Shows a message box of the given kind with the given buttons and returns the button pressed.
+// Closing the box without a button counts as Cancel (or No when there is no Cancel button, Ok for Ok).
+MsgResult messageDlg(const QString& text, MsgKind kind, MsgButtons buttons, QWidget* parent = nullptr);
+
+// Shorthands for the common cases.
+void showWarning(const QString& text, QWidget* parent = nullptr);
+void showError(const QString& text, QWidget* parent = nullptr);
+void showInformation(const QString& text, QWidget* parent = nullptr);
+bool askYesNo(const QString& text, QWidget* parent = nullptr); // a confirmation with Yes and No
+
+// File and folder choices; an empty result means the pilot cancelled.
+QString chooseOpenFile(const QString& caption, const QString& folder, const QString& filter,
+                       QWidget* parent = nullptr);
+QString chooseSaveFile(const QString& caption, const QString& suggestedPath, const QString& filter,
+                       QWidget* parent = nullptr);
+QString chooseFolder(const QString& caption, const QString& folder, QWidget* parent = nullptr);
+
+// A progress window without buttons that does not block: the long operation behind it calls
+// setText/setValue and the window lets queued window messages run on each update.
+class ProgressWindow
+{
+public:
+    ProgressWindow(const QString& caption, const QString& text, int maximum, QWidget* parent = nullptr);
+    ~ProgressWindow();
+    ProgressWindow(const ProgressWindow&) = delete;
+    ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+    void setText(const QString& text);
+    void setValue(int value);
+    void setMaximum(int maximum);
+    void close();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// What scripted mode recorded of one dialog.
+struct ShownDialog
+{
+    enum class Type
+    {
+        Message,
+        OpenFile,
+        SaveFile,
+        Folder,
+        Progress
+    };
+    Type type = Type::Message;
+    MsgKind kind = MsgKind::Information;
+    QString text; // message text, or the caption of a file/folder/progress dialog
+};
+
+// Scripted mode for tests. While an instance lives, no real dialog opens: each message box takes the
+// next expected answer, each file or folder dialog the next scripted path. Expectations are consumed
+// in order, a mismatched one too; a message box whose text does not contain the expected fragment,
+// whose kind differs, whose buttons do not include the scripted answer, or a dialog when none is
+// expected, calls the failure handler and then throws UnexpectedDialog. Expectations still unconsumed
+// when the instance is destroyed are reported to the failure handler. Progress windows open nowhere
+// and are only recorded. Only one instance may exist at a time; a second one throws std::logic_error.
+class ScriptedDialogs
+{
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs();
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+    // The next message box must contain textFragment (and be of that kind); it answers with answer.
+    ScriptedDialogs& expectMessage(const QString& textFragment, MsgResult answer = MsgResult::Ok);
+    ScriptedDialogs& expectMessage(MsgKind kind, const QString& textFragment,
+                                   MsgResult answer = MsgResult::Ok);
+    // The next file or folder dialog returns path (empty = cancelled).
+    ScriptedDialogs& expectFileDialog(const QString& path);
+
+    int pendingCount() const;                      // expectations not yet consumed
+    const std::vector<ShownDialog>& shown() const; // everything shown so far, in order
+    QStringList shownTexts() const;
+
+    // Called with a description of an unexpected or mismatched dialog. The handler may record a test
+    // failure; the layer throws UnexpectedDialog after it returns so the flow stops at once. The
+    // handler must not throw: it also runs from the destructor. The default handler writes the
+    // description to the Qt log; an empty handler restores it. Returns the handler it replaces, so a
+    // test can install its own for a while and put the previous one back.
+    static std::function<void(const QString&)> setFailureHandler(std::function<void(const QString&)> handler);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace nalvor::ui

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Cheap source checks: message boxes outside the message layer, string-based signal connections,
+# and SQL keywords glued to string concatenation (values must be bound, never spliced in).
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+status=0
+sources=$(git ls-files '*.cpp' '*.h' | grep -v '^tests/')
+
+hits=$(echo "$sources" | grep -v '^platform/ui/' | xargs grep -n 'QMessageBox::\|QFileDialog::\|QProgressDialog' || true)
+if [ -n "$hits" ]; then
+  echo "Dialogs must go through the message layer (platform/ui/Messages.h):"; echo "$hits"; status=1
+fi
+hits=$(echo "$sources" | xargs grep -n 'SIGNAL(\|SLOT(' || true)
+if [ -n "$hits" ]; then
+  echo "Connect with member-function pointers, not SIGNAL()/SLOT():"; echo "$hits"; status=1
+fi
+hits=$(echo "$sources" | xargs grep -nE "(SELECT|INSERT|UPDATE|DELETE|WHERE)[^\"]*\" *\+ *[a-z]" | grep -v 'quoteName\|keyExpression' || true)
+if [ -n "$hits" ]; then
+  echo "SQL text followed by concatenation: bind the value instead:"; echo "$hits"; status=1
+fi
+exit $status

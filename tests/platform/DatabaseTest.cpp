@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/DbFixture.h"
+
+#include "db/DbError.h"
+#include "db/Table.h"
+#include "db/TableFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using nalvor::db::Access;
+using nalvor::db::Database;
+using nalvor::db::DbError;
+using nalvor::db::Table;
+using nalvor::db::Transaction;
+using nalvor::test::DbFixture;
+using nalvor::test::TempDataFolder;
+
+namespace {
+
+DbError::Kind errorKindOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const DbError& e) {
+        return e.kind();
+    }
+    ADD_FAILURE() << "no DbError was thrown";
+    return DbError::Kind::General;
+}
+
+} // namespace
+
+TEST(Database, MissingTableFileIsReportedAndNeverCreated)
+{
+    TempDataFolder folder;
+    nalvor::db::createTableFile(folder.file(QStringLiteral("PLANES.nx1")), nalvor::test::planesDef());
+    Database db;
+    try {
+        db.open(folder.path(), {QStringLiteral("PLANES"), QStringLiteral("FLIGHTS")});
+        FAIL() << "opening a folder without FLIGHTS.nx1 succeeded";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::TableFileMissing);
+        EXPECT_TRUE(e.text().contains(QStringLiteral("FLIGHTS.nx1")));
+    }
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("PLANES.nx1")});
+}
+
+TEST(Database, TableNamesAndFileNamesIgnoreCase)
+{
+    TempDataFolder folder;
+    nalvor::db::createTableFile(folder.file(QStringLiteral("Flights.nx1")), nalvor::test::flightsDef());
+    Database db;
+    db.open(folder.path(), {QStringLiteral("FLIGHTS")});
+    db.execute(QStringLiteral("INSERT INTO flights (regist) VALUES ('G-ABCD')"));
+
+    for (const QString& name : {QStringLiteral("FLIGHTS"), QStringLiteral("Flights"), QStringLiteral("flights")}) {
+        SCOPED_TRACE(name.toStdString());
+        Table t(&db);
+        t.setTableName(name);
+        t.setIndexName(QStringLiteral("REGIST")); // the index "Regist"
+        t.open();
+        ASSERT_EQ(t.recordCount(), 1);
+        EXPECT_EQ(t.fieldByName(QStringLiteral("regist")).asString(), QStringLiteral("G-ABCD"));
+    }
+    db.close();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("Flights.nx1")});
+}
+
+TEST(Database, HeldFilesCannotBeOpenedByASecondConnection)
+{
+    DbFixture fx;
+    fx.addFlight(QDate(2024, 1, 1), QStringLiteral("G-ABCD"));
+
+    Database second;
+    EXPECT_EQ(errorKindOf([&] { second.open(fx.folder.path(), {QStringLiteral("FLIGHTS")}, Access::Shared); }),
+              DbError::Kind::InUse);
+    EXPECT_FALSE(second.isOpen());
+
+    // Another process is refused too.
+    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    ASSERT_FALSE(sqlite.isEmpty()) << "the sqlite3 command is installed with the build tools";
+    QProcess other;
+    other.start(sqlite, {fx.folder.file(QStringLiteral("FLIGHTS.nx1")), QStringLiteral("SELECT count(*) FROM FLIGHTS;")});
+    ASSERT_TRUE(other.waitForFinished(30000));
+    EXPECT_NE(other.exitCode(), 0);
+    EXPECT_TRUE(other.readAllStandardError().contains("locked"));
+
+    // Once the first connection lets go, the files open again.
+    fx.database.close();
+    second.open(fx.folder.path(), {QStringLiteral("FLIGHTS")}, Access::Shared);
+    EXPECT_EQ(second.scalar(QStringLiteral("SELECT count(*) FROM FLIGHTS")).toInt(), 1);
+}
+
+TEST(Database, WidthAndRangeAreEnforcedOnSqlWrites)
+{
+    DbFixture fx;
+    struct Case
+    {
+        const char* sql;
+        DbError::Kind kind;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"INSERT INTO FLIGHTS (REGIST) VALUES ('G-ABCDEF')", DbError::Kind::FieldTooLong, "REGIST"},
+        {"INSERT INTO FLIGHTS (NAME) VALUES ('ABCDEFGHIJKLMNOP')", DbError::Kind::FieldTooLong, "NAME"},
+        {"INSERT INTO FLIGHTS (NTO) VALUES (32768)", DbError::Kind::FieldOutOfRange, "NTO"},
+        {"INSERT INTO FLIGHTS (NTO) VALUES (-32769)", DbError::Kind::FieldOutOfRange, "NTO"},
+        {"INSERT INTO FLIGHTS (NTO) VALUES (1.5)", DbError::Kind::FieldOutOfRange, "NTO"},
+        {"INSERT INTO FLIGHTS (NTO) VALUES ('many')", DbError::Kind::FieldOutOfRange, "NTO"},
+        {"UPDATE FLIGHTS SET NAME = NAME || 'XXXXXXXXXXXXXXX'", DbError::Kind::FieldTooLong, "NAME"},
+    };
+    fx.addFlight(QDate(2024, 1, 1), QStringLiteral("G-ABCD"), QStringLiteral("SELF"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            fx.database.execute(QString::fromLatin1(c.sql));
+            ADD_FAILURE() << "the write was accepted";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_EQ(e.field(), QString::fromLatin1(c.field));
+            EXPECT_TRUE(e.text().contains(QString::fromLatin1(c.field)));
+        }
+    }
+    EXPECT_EQ(fx.count(QStringLiteral("FLIGHTS")), 1);
+    EXPECT_EQ(fx.database.scalar(QStringLiteral("SELECT NAME FROM FLIGHTS")).toString(), QStringLiteral("SELF"));
+
+    // The limits themselves fit; widths count characters, not bytes.
+    fx.database.execute(QStringLiteral("INSERT INTO FLIGHTS (REGIST, NAME, NTO) VALUES ('G-ABCDE', "
+                                       "'ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ', 32767)"));
+    fx.database.execute(QStringLiteral("INSERT INTO FLIGHTS (NTO, MINS) VALUES (-32768, 96000)"));
+    EXPECT_EQ(fx.count(QStringLiteral("FLIGHTS")), 3);
+}
+
+TEST(Database, WriteSpanningTwoFilesCommitsOrRollsBackAsOne)
+{
+    DbFixture fx;
+    {
+        Transaction tx(fx.database);
+        fx.addPlane(QStringLiteral("G-ABCD"), QStringLiteral("PA28"));
+        fx.addFlight(QDate(2024, 1, 1), QStringLiteral("G-ABCD"));
+        EXPECT_THROW(fx.addFlight(QDate(2024, 1, 2), QStringLiteral("G-TOOLONG")), DbError);
+        // No commit: leaving the scope rolls both files back.
+    }
+    EXPECT_EQ(fx.count(QStringLiteral("PLANES")), 0);
+    EXPECT_EQ(fx.count(QStringLiteral("FLIGHTS")), 0);
+
+    {
+        Transaction tx(fx.database);
+        fx.addPlane(QStringLiteral("G-ABCD"), QStringLiteral("PA28"));
+        {
+            Transaction inner(fx.database); // nests as a savepoint
+            fx.addFlight(QDate(2024, 1, 1), QStringLiteral("G-ABCD"));
+            inner.commit();
+        }
+        tx.commit();
+    }
+    fx.database.close();
+    fx.database.open(fx.folder.path(), {QStringLiteral("FLIGHTS"), QStringLiteral("PLANES")});
+    EXPECT_EQ(fx.count(QStringLiteral("PLANES")), 1);
+    EXPECT_EQ(fx.count(QStringLiteral("FLIGHTS")), 1);
+    EXPECT_EQ(fx.database.scalar(QStringLiteral("SELECT p.TYPE FROM FLIGHTS f JOIN PLANES p ON p.REGIST = f.REGIST"))
+                  .toString(),
+              QStringLiteral("PA28"));
+}
+
+TEST(Database, FilteredIndexListsExactlyTheRowsItsFilterPasses)
+{
+    DbFixture fx;
+    fx.addFlight(QDate(2024, 1, 3), QStringLiteral("G-ABCD"), QStringLiteral("SMITH"));
+    fx.addFlight(QDate(2024, 1, 1), QString(), QString());   // empty registration: listed by Cumrecs
+    fx.addFlight(QDate(2024, 1, 2), QVariant(), QVariant()); // null registration: listed by Cumrecs
+    fx.addFlight(QDate(2024, 1, 4), QStringLiteral("G-WXYZ"), QStringLiteral("JONES"));
+
+    struct Case
+    {
+        const char* index;
+        QStringList dates;
+    };
+    const Case cases[] = {
+        {"Cumrecs", {QStringLiteral("2024-01-01"), QStringLiteral("2024-01-02")}},
+        {"Named", {QStringLiteral("2024-01-04"), QStringLiteral("2024-01-03")}}, // by name: JONES, SMITH
+        {"Date",
+         {QStringLiteral("2024-01-01"), QStringLiteral("2024-01-02"), QStringLiteral("2024-01-03"),
+          QStringLiteral("2024-01-04")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        Table t(&fx.database);
+        t.setTableName(QStringLiteral("FLIGHTS"));
+        t.setIndexName(QString::fromLatin1(c.index));
+        t.open();
+        QStringList dates;
+        for (t.first(); !t.eof(); t.next())
+            dates << t.fieldByName(QStringLiteral("DATE")).asString();
+        EXPECT_EQ(dates, c.dates);
+    }
+}
+
+TEST(Database, UnknownIndexIsRefused)
+{
+    DbFixture fx;
+    Table t(&fx.database);
+    t.setTableName(QStringLiteral("FLIGHTS"));
+    t.setIndexName(QStringLiteral("Nope"));
+    EXPECT_EQ(errorKindOf([&] { t.open(); }), DbError::Kind::NoSuchIndex);
+    EXPECT_FALSE(t.isOpen());
+}

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/TempDataFolder.h"
+
+#include "ui/Messages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+
+int main(int argc, char** argv)
+{
+    // Everything a test touches lives below one temporary folder: never the real home folder.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    const QByteArray homePath = home.path().toUtf8();
+    qputenv("HOME", homePath);
+    qputenv("XDG_DATA_HOME", homePath + "/.local/share");
+    qputenv("XDG_CONFIG_HOME", homePath + "/.config");
+    qputenv("XDG_CACHE_HOME", homePath + "/.cache");
+    qputenv("XDG_RUNTIME_DIR", homePath + "/runtime");
+    QDir().mkpath(home.path() + QStringLiteral("/runtime"));
+    // A dialog that a test did not script fails it instead of waiting for a click nobody makes.
+    qputenv("NALVOR_NO_DIALOGS", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("TZ", "UTC");
+    tzset();
+    qputenv("LC_ALL", "C");
+    std::setlocale(LC_ALL, "C");
+
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale::c());
+
+    ::testing::InitGoogleTest(&argc, argv);
+    nalvor::ui::ScriptedDialogs::setFailureHandler(
+        [](const QString& description) { ADD_FAILURE() << description.toStdString(); });
+    return RUN_ALL_TESTS();
+}
