@@ -51,6 +51,7 @@ QString Database::findTableFile(const QString& folder, const QString& table)
     return {};
 }
 
+// The program touches the database from its one thread only, so the connection needs no mutex.
 void Database::open(const QString& folder, const QStringList& tables, Access access)
 {
     close();
@@ -61,7 +62,8 @@ void Database::open(const QString& folder, const QStringList& tables, Access acc
     sqlite3* db = nullptr;
     const QByteArray mainPath = scratch->filePath(QStringLiteral("session.db")).toUtf8();
     const int rc = sqlite3_open_v2(mainPath.constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK) {
         DbError error = DbError::fromSqlite(db, rc, QStringLiteral("opening the database"));
         sqlite3_close(db);

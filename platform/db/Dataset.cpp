@@ -11,30 +11,6 @@ namespace nalvor::db {
 
 namespace {
 
-// Stored dates are ISO text; parsing them by hand keeps reading a large table cheap.
-bool parseIsoDate(const unsigned char* s, int n, qint64& julianDay)
-{
-    if (n != 10 || s[4] != '-' || s[7] != '-')
-        return false;
-    auto digits = [s](int from, int count, int& out) {
-        out = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (s[i] < '0' || s[i] > '9')
-                return false;
-            out = out * 10 + (s[i] - '0');
-        }
-        return true;
-    };
-    int y = 0, m = 0, d = 0;
-    if (!digits(0, 4, y) || !digits(5, 2, m) || !digits(8, 2, d))
-        return false;
-    const QDate date(y, m, d);
-    if (!date.isValid())
-        return false;
-    julianDay = date.toJulianDay();
-    return true;
-}
-
 qint64 codePointCount(const QString& s)
 {
     qint64 n = 0;
@@ -129,112 +105,6 @@ void Field::setValue(const QVariant& v) const
     m_dataset->setValue(m_index, v);
 }
 
-// ---- column storage ------------------------------------------------------------------------------
-
-void Dataset::Column::clear()
-{
-    reals.clear();
-    ints.clear();
-    texts.clear();
-    others.clear();
-    nulls.clear();
-}
-
-void Dataset::Column::reserve(size_t n)
-{
-    nulls.reserve(n);
-    switch (type) {
-    case FieldType::Text:
-        texts.reserve(n);
-        break;
-    case FieldType::Float:
-        reals.reserve(n);
-        break;
-    case FieldType::Unknown:
-        others.reserve(n);
-        break;
-    default:
-        ints.reserve(n);
-        break;
-    }
-}
-
-void Dataset::Column::appendFrom(const Statement& st, int column)
-{
-    const bool null = st.isNull(column);
-    switch (type) {
-    case FieldType::Text:
-        texts.push_back(null ? QString() : st.text(column));
-        break;
-    case FieldType::Float:
-        reals.push_back(null ? 0.0 : st.real(column));
-        break;
-    case FieldType::Unknown:
-        others.push_back(st.value(column));
-        break;
-    case FieldType::Date: {
-        qint64 day = 0;
-        if (!null) {
-            const QByteArray text = st.text(column).toLatin1();
-            if (!parseIsoDate(reinterpret_cast<const unsigned char*>(text.constData()), int(text.size()), day)) {
-                nulls.push_back(1); // an unreadable stored date reads as no date
-                ints.push_back(0);
-                return;
-            }
-        }
-        ints.push_back(day);
-        break;
-    }
-    default:
-        ints.push_back(null ? 0 : st.integer(column));
-        break;
-    }
-    nulls.push_back(null ? 1 : 0);
-}
-
-void Dataset::Column::appendValue(const QVariant& v)
-{
-    const bool null = v.isNull();
-    switch (type) {
-    case FieldType::Text:
-        texts.push_back(v.toString());
-        break;
-    case FieldType::Float:
-        reals.push_back(v.toDouble());
-        break;
-    case FieldType::Unknown:
-        others.push_back(v);
-        break;
-    case FieldType::Date:
-        ints.push_back(null ? 0 : v.toDate().toJulianDay());
-        break;
-    default:
-        ints.push_back(v.toLongLong());
-        break;
-    }
-    nulls.push_back(null ? 1 : 0);
-}
-
-QVariant Dataset::Column::get(size_t row) const
-{
-    if (nulls[row])
-        return {};
-    switch (type) {
-    case FieldType::Text:
-        return texts[row];
-    case FieldType::Float:
-        return reals[row];
-    case FieldType::Unknown:
-        return others[row];
-    case FieldType::Date:
-        return QDate::fromJulianDay(ints[row]);
-    case FieldType::Boolean:
-        return ints[row] != 0;
-    default:
-        return int(ints[row]);
-    }
-}
-
 // ---- Dataset ---------------------------------------------------------------------------------
 
 Dataset::Dataset(QObject* parent) : QObject(parent) {}
@@ -251,9 +121,9 @@ void Dataset::open()
     m_storedFieldCount = int(fields.size());
     fields.insert(fields.end(), m_calculated.begin(), m_calculated.end());
     m_fields = std::move(fields);
-    m_columns.assign(m_fields.size(), Column{});
-    for (size_t i = 0; i < m_fields.size(); ++i)
-        m_columns[i].type = m_fields[i].type;
+    m_columns.clear();
+    for (const auto& f : m_fields)
+        m_columns.emplace_back(f.type);
     try {
         loadRows();
     } catch (...) {
@@ -304,9 +174,13 @@ void Dataset::refresh()
 void Dataset::loadRows()
 {
     beforeLoad();
-    for (auto& c : m_columns)
+    const size_t expected = m_ids.size(); // a re-read usually finds as many rows as before
+    for (auto& c : m_columns) {
         c.clear();
+        c.reserve(expected);
+    }
     m_ids.clear();
+    m_ids.reserve(expected);
     Statement st = prepareSelect();
     const int idColumn = m_storedFieldCount;
     const bool withIds = hasRecordIds();
@@ -318,7 +192,7 @@ void Dataset::loadRows()
     for (size_t i = size_t(m_storedFieldCount); i < m_columns.size(); ++i) {
         m_columns[i].reserve(m_ids.size());
         for (size_t r = 0; r < m_ids.size(); ++r)
-            m_columns[i].appendValue(QVariant());
+            m_columns[i].appendNull();
     }
     if (!m_calculated.empty() && events.onCalcFields) {
         for (int r = 0; r < rowCount(); ++r)
@@ -510,27 +384,7 @@ void Dataset::setValue(int index, const QVariant& v)
                           QStringLiteral("Field %1 cannot be changed while calculating.").arg(def.name), def.name);
         const QVariant c = coerce(def, v);
         if (m_calcRow >= 0) {
-            Column& col = m_columns[size_t(index)];
-            // Calculated columns are rebuilt on every read, so replacing one cell is enough.
-            const size_t r = size_t(m_calcRow);
-            col.nulls[r] = c.isNull() ? 1 : 0;
-            switch (col.type) {
-            case FieldType::Text:
-                col.texts[r] = c.toString();
-                break;
-            case FieldType::Float:
-                col.reals[r] = c.toDouble();
-                break;
-            case FieldType::Unknown:
-                col.others[r] = c;
-                break;
-            case FieldType::Date:
-                col.ints[r] = c.isNull() ? 0 : c.toDate().toJulianDay();
-                break;
-            default:
-                col.ints[r] = c.toLongLong();
-                break;
-            }
+            m_columns[size_t(index)].set(size_t(m_calcRow), c);
         } else {
             m_buffer[size_t(index)] = c;
         }

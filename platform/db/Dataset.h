@@ -9,6 +9,7 @@
 // again after every write, so what a dataset shows is always what the file holds. A logbook has at
 // most some tens of thousands of flights; that is a few megabytes.
 
+#include "db/ColumnStore.h"
 #include "db/Schema.h"
 
 #include <QDate>
@@ -172,21 +173,6 @@ protected:
     void reload(qint64 keepId);
 
 private:
-    struct Column
-    {
-        FieldType type = FieldType::Unknown;
-        std::vector<double> reals;
-        std::vector<qint64> ints; // Smallint, Integer, Boolean, Date as Julian day
-        std::vector<QString> texts;
-        std::vector<QVariant> others;
-        std::vector<char> nulls;
-        void clear();
-        void reserve(size_t n);
-        void appendFrom(const Statement& st, int column);
-        void appendValue(const QVariant& v);
-        QVariant get(size_t row) const;
-    };
-
     int rowCount() const { return int(m_ids.size()); }
     void loadRows();
     void calculateRow(int row);
@@ -198,7 +184,7 @@ private:
     std::vector<FieldDef> m_fields;
     std::vector<FieldDef> m_calculated;
     int m_storedFieldCount = 0;
-    std::vector<Column> m_columns;
+    std::vector<ColumnStore> m_columns;
     std::vector<qint64> m_ids;
     int m_row = -1;
     bool m_eof = true;

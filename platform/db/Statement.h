@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -42,6 +43,9 @@ public:
     qint64 integer(int column) const;
     double real(int column) const;
     QString text(int column) const;
+    // The column's UTF-8 bytes without copying them, valid until the next step; a null view
+    // (data() == nullptr) for NULL.
+    QByteArrayView utf8(int column) const;
     QVariant value(int column) const; // by the stored type
 
     sqlite3_stmt* handle() const { return m_stmt; }

@@ -1,0 +1,385 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/DbFixture.h"
+
+#include "db/DatasetModel.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "db/Table.h"
+
+#include <gtest/gtest.h>
+
+using nalvor::db::Dataset;
+using nalvor::db::DatasetModel;
+using nalvor::db::DbError;
+using nalvor::db::FieldType;
+using nalvor::db::Query;
+using nalvor::db::Table;
+using nalvor::test::DbFixture;
+
+namespace {
+
+// Five flights whose Date order differs from the order they were added in.
+class DatasetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fx.addFlight(QDate(2024, 3, 1), QStringLiteral("G-BBBB"), QStringLiteral("SMITH"), 60, 1);
+        fx.addFlight(QDate(2024, 1, 1), QStringLiteral("G-AAAA"), QStringLiteral("SELF"), 30, 2);
+        fx.addFlight(QDate(2024, 2, 1), QStringLiteral("G-AAAA"), QStringLiteral("JONES"), 45, QVariant());
+        fx.addFlight(QDate(2024, 5, 1), QStringLiteral("G-CCCC"), QVariant(), QVariant(), QVariant());
+        fx.addFlight(QDate(2024, 4, 1), QStringLiteral("G-BBBB"), QStringLiteral("SELF"), 90, 4);
+        flights.setTableName(QStringLiteral("FLIGHTS"));
+        flights.setIndexName(QStringLiteral("Date"));
+    }
+
+    QStringList column(Dataset& ds, const QString& field)
+    {
+        QStringList values;
+        for (ds.first(); !ds.eof(); ds.next())
+            values << ds.fieldByName(field).asString();
+        return values;
+    }
+
+    DbFixture fx;
+    Table flights{&fx.database};
+};
+
+} // namespace
+
+TEST_F(DatasetTest, NavigatesInIndexOrderWithBofAndEof)
+{
+    flights.open();
+    EXPECT_EQ(flights.recordCount(), 5);
+    EXPECT_TRUE(flights.bof());
+    EXPECT_EQ(column(flights, QStringLiteral("DATE")),
+              (QStringList{QStringLiteral("2024-01-01"), QStringLiteral("2024-02-01"), QStringLiteral("2024-03-01"),
+                           QStringLiteral("2024-04-01"), QStringLiteral("2024-05-01")}));
+    EXPECT_TRUE(flights.eof());
+    EXPECT_EQ(flights.currentRow(), 4); // eof stays on the last record
+
+    flights.prior();
+    EXPECT_FALSE(flights.eof());
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("DATE")).asDate(), QDate(2024, 4, 1));
+    flights.first();
+    flights.prior();
+    EXPECT_TRUE(flights.bof());
+    EXPECT_EQ(flights.currentRow(), 0);
+
+    flights.setIndexName(QStringLiteral("Regist")); // REGIST, DATE: stays on the same record
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("DATE")).asDate(), QDate(2024, 1, 1));
+    EXPECT_EQ(column(flights, QStringLiteral("REGIST")),
+              (QStringList{QStringLiteral("G-AAAA"), QStringLiteral("G-AAAA"), QStringLiteral("G-BBBB"),
+                           QStringLiteral("G-BBBB"), QStringLiteral("G-CCCC")}));
+
+    Table empty(&fx.database);
+    empty.setTableName(QStringLiteral("PLANES"));
+    empty.open();
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_TRUE(empty.bof());
+    EXPECT_TRUE(empty.eof());
+    EXPECT_FALSE(empty.fieldByName(QStringLiteral("REGIST")).value().isValid());
+}
+
+TEST_F(DatasetTest, NullsReadAsZeroEmptyAndNoDate)
+{
+    flights.open();
+    flights.last(); // G-CCCC: everything but date and registration is null
+    EXPECT_TRUE(flights.fieldByName(QStringLiteral("NAME")).isNull());
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("NAME")).asString(), QString());
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("MINS")).asFloat(), 0.0);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("NTO")).asInteger(), 0);
+    EXPECT_FALSE(flights.fieldByName(QStringLiteral("FLAG")).asBoolean());
+
+    fx.database.execute(QStringLiteral("UPDATE FLIGHTS SET DATE = NULL WHERE REGIST = 'G-CCCC'"));
+    flights.refresh();
+    flights.locate({QStringLiteral("REGIST")}, {QStringLiteral("G-CCCC")});
+    EXPECT_FALSE(flights.fieldByName(QStringLiteral("DATE")).asDate().isValid());
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("DATE")).asString(), QString());
+}
+
+TEST_F(DatasetTest, InsertEditCancelDeleteRunTheEventsInOrder)
+{
+    QStringList log;
+    auto note = [&log](const char* name) { return [&log, name](Dataset&) { log << QString::fromLatin1(name); }; };
+    flights.events.beforeInsert = note("beforeInsert");
+    flights.events.onNewRecord = [&log](Dataset& ds) {
+        log << QStringLiteral("onNewRecord");
+        ds.setValue(QStringLiteral("NAME"), QStringLiteral("SELF"));
+    };
+    flights.events.afterInsert = note("afterInsert");
+    flights.events.beforeEdit = note("beforeEdit");
+    flights.events.afterEdit = note("afterEdit");
+    flights.events.beforePost = note("beforePost");
+    flights.events.afterPost = note("afterPost");
+    flights.events.beforeCancel = note("beforeCancel");
+    flights.events.afterCancel = note("afterCancel");
+    flights.events.beforeDelete = note("beforeDelete");
+    flights.events.afterDelete = note("afterDelete");
+    flights.events.onFieldChange = [&log](Dataset&, const QString& field) { log << QStringLiteral("change ") + field; };
+    flights.open();
+
+    flights.insert();
+    EXPECT_EQ(flights.state(), Dataset::State::Insert);
+    flights.setValue(QStringLiteral("DATE"), QDate(2024, 2, 15));
+    flights.setValue(QStringLiteral("REGIST"), QStringLiteral("G-DDDD"));
+    flights.post();
+    EXPECT_EQ(log, (QStringList{QStringLiteral("beforeInsert"), QStringLiteral("onNewRecord"),
+                                QStringLiteral("change NAME"), QStringLiteral("afterInsert"),
+                                QStringLiteral("change DATE"), QStringLiteral("change REGIST"),
+                                QStringLiteral("beforePost"), QStringLiteral("afterPost")}));
+    EXPECT_EQ(flights.state(), Dataset::State::Browse);
+    EXPECT_EQ(flights.recordCount(), 6);
+    EXPECT_EQ(flights.currentRow(), 2); // the new record, in date order
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("SELF"));
+
+    log.clear();
+    flights.edit();
+    flights.setValue(QStringLiteral("NAME"), QStringLiteral("SOMEONE"));
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("NAME")).oldValue().toString(), QStringLiteral("SELF"));
+    flights.cancel();
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("SELF"));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("beforeEdit"), QStringLiteral("afterEdit"), QStringLiteral("change NAME"),
+                                QStringLiteral("beforeCancel"), QStringLiteral("afterCancel")}));
+
+    log.clear();
+    flights.deleteRecord();
+    EXPECT_EQ(log, (QStringList{QStringLiteral("beforeDelete"), QStringLiteral("afterDelete")}));
+    EXPECT_EQ(flights.recordCount(), 5);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("DATE")).asDate(), QDate(2024, 3, 1)); // the following record
+    EXPECT_EQ(fx.database.scalar(QStringLiteral("SELECT count(*) FROM FLIGHTS WHERE REGIST = 'G-DDDD'")).toInt(), 0);
+}
+
+TEST_F(DatasetTest, EditPostWritesOnlyTheRecordAndKeepsOldValuesUntilThen)
+{
+    flights.open();
+    flights.locate({QStringLiteral("NAME")}, {QStringLiteral("JONES")});
+    flights.edit();
+    flights.setValue(QStringLiteral("MINS"), 50);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("MINS")).asFloat(), 50.0);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("MINS")).oldValue().toDouble(), 45.0);
+    flights.next(); // moving posts the edit first
+    EXPECT_EQ(flights.state(), Dataset::State::Browse);
+    EXPECT_EQ(fx.database.scalar(QStringLiteral("SELECT sum(MINS) FROM FLIGHTS")).toDouble(), 230.0);
+    EXPECT_EQ(fx.database.scalar(QStringLiteral("SELECT MINS FROM FLIGHTS WHERE NAME = 'JONES'")).toDouble(), 50.0);
+}
+
+TEST_F(DatasetTest, RefusedValuesAndFailedPostsStoreNothing)
+{
+    flights.open();
+    struct Case
+    {
+        const char* field;
+        QVariant value;
+        DbError::Kind kind;
+    };
+    const Case cases[] = {
+        {"REGIST", QStringLiteral("G-ABCDEF"), DbError::Kind::FieldTooLong},
+        {"NTO", 32768, DbError::Kind::FieldOutOfRange},
+        {"NTO", 2.5, DbError::Kind::FieldOutOfRange},
+        {"NTO", QStringLiteral("x"), DbError::Kind::FieldOutOfRange},
+        {"MINS", QStringLiteral("ten"), DbError::Kind::Constraint},
+        {"DATE", QStringLiteral("31/02/2024"), DbError::Kind::Constraint},
+    };
+    flights.first();
+    flights.edit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const QVariant before = flights.value(QString::fromLatin1(c.field));
+        try {
+            flights.setValue(QString::fromLatin1(c.field), c.value);
+            ADD_FAILURE() << "the value was accepted";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_EQ(e.field(), QString::fromLatin1(c.field));
+        }
+        EXPECT_EQ(flights.value(QString::fromLatin1(c.field)), before);
+    }
+    flights.cancel();
+
+    // Setting a field while browsing is an error, not a silent no-op.
+    try {
+        flights.setValue(QStringLiteral("NAME"), QStringLiteral("X"));
+        ADD_FAILURE() << "a browsing dataset took a value";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::NotEditing);
+    }
+
+    // A post refused by its handler leaves the record being edited and the file unchanged.
+    flights.events.beforePost = [](Dataset&) { throw std::runtime_error("refused"); };
+    flights.insert();
+    flights.setValue(QStringLiteral("REGIST"), QStringLiteral("G-EEEE"));
+    EXPECT_THROW(flights.post(), std::runtime_error);
+    EXPECT_EQ(flights.state(), Dataset::State::Insert);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("REGIST")).asString(), QStringLiteral("G-EEEE"));
+    EXPECT_EQ(fx.count(QStringLiteral("FLIGHTS")), 5);
+}
+
+TEST_F(DatasetTest, FilterValuesAreBoundNeverSpliced)
+{
+    fx.addFlight(QDate(2024, 6, 1), QStringLiteral("G-DDDD"), QStringLiteral("O'BRIEN"));
+    flights.setFilter(QStringLiteral("NAME = :name"), {{QStringLiteral("name"), QStringLiteral("O'BRIEN")}});
+    flights.setFiltered(true);
+    flights.open();
+    EXPECT_EQ(column(flights, QStringLiteral("REGIST")), QStringList{QStringLiteral("G-DDDD")});
+
+    flights.setFilter(QStringLiteral("NAME = :name"), {{QStringLiteral("name"), QStringLiteral("x' OR '1'='1")}});
+    EXPECT_TRUE(flights.isEmpty());
+
+    flights.setFiltered(false);
+    EXPECT_EQ(flights.recordCount(), 6);
+}
+
+TEST_F(DatasetTest, RangeLimitsTheIndexKeys)
+{
+    flights.open();
+    flights.setRange({QDate(2024, 2, 1)}, {QDate(2024, 4, 1)}); // both ends included
+    EXPECT_EQ(column(flights, QStringLiteral("NAME")),
+              (QStringList{QStringLiteral("JONES"), QStringLiteral("SMITH"), QStringLiteral("SELF")}));
+
+    flights.setIndexName(QStringLiteral("Regist"));
+    flights.setRange({QStringLiteral("g-bbbb")}, {QStringLiteral("G-BBBB")}); // leading key only, any case
+    EXPECT_EQ(column(flights, QStringLiteral("DATE")),
+              (QStringList{QStringLiteral("2024-03-01"), QStringLiteral("2024-04-01")}));
+
+    flights.cancelRange();
+    EXPECT_EQ(flights.recordCount(), 5);
+}
+
+TEST_F(DatasetTest, DetailFollowsItsMaster)
+{
+    fx.addPlane(QStringLiteral("G-AAAA"), QStringLiteral("PA28"));
+    fx.addPlane(QStringLiteral("G-BBBB"), QStringLiteral("C152"));
+    fx.addPlane(QStringLiteral("G-ZZZZ"), QStringLiteral("DR400"));
+    Table planes(&fx.database);
+    planes.setTableName(QStringLiteral("PLANES"));
+    planes.setIndexName(QStringLiteral("Regist"));
+    planes.open();
+    flights.setIndexName(QStringLiteral("Regist"));
+    flights.setMasterSource(&planes, {QStringLiteral("REGIST")});
+    flights.open();
+
+    struct Case
+    {
+        const char* regist;
+        int flights;
+    };
+    for (const Case& c : {Case{"G-AAAA", 2}, Case{"G-BBBB", 2}, Case{"G-ZZZZ", 0}}) {
+        SCOPED_TRACE(c.regist);
+        ASSERT_TRUE(planes.locate({QStringLiteral("REGIST")}, {QString::fromLatin1(c.regist)}));
+        EXPECT_EQ(flights.recordCount(), c.flights);
+        for (flights.first(); !flights.eof(); flights.next())
+            EXPECT_EQ(flights.fieldByName(QStringLiteral("REGIST")).asString(), QString::fromLatin1(c.regist));
+    }
+}
+
+TEST_F(DatasetTest, CalculatedFieldsFollowEveryRecordAndEdit)
+{
+    flights.addCalculatedField({QStringLiteral("HOURS"), FieldType::Float, 0});
+    flights.events.onCalcFields = [](Dataset& ds) {
+        ds.setValue(QStringLiteral("HOURS"), ds.fieldByName(QStringLiteral("MINS")).asFloat() / 60.0);
+    };
+    flights.open();
+    QStringList hours = column(flights, QStringLiteral("HOURS"));
+    EXPECT_EQ(hours, (QStringList{QStringLiteral("0.5"), QStringLiteral("0.75"), QStringLiteral("1"),
+                                  QStringLiteral("1.5"), QStringLiteral("0")}));
+    flights.first();
+    flights.edit();
+    flights.setValue(QStringLiteral("MINS"), 120);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("HOURS")).asFloat(), 2.0);
+    EXPECT_THROW(flights.setValue(QStringLiteral("HOURS"), 3), DbError);
+    flights.post();
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("HOURS")).asFloat(), 2.0);
+}
+
+TEST_F(DatasetTest, LocateMatchesWithOrWithoutCase)
+{
+    fx.addFlight(QDate(2024, 7, 1), QStringLiteral("F-GABC"), QStringLiteral("Émile"));
+    flights.open();
+    struct Case
+    {
+        QString value;
+        int options;
+        bool found;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Émile"), 0, true},
+        {QStringLiteral("émile"), 0, false},
+        {QStringLiteral("ÉMILE"), Dataset::CaseInsensitive, true},
+        {QStringLiteral("ém"), Dataset::CaseInsensitive | Dataset::PartialKey, true},
+        {QStringLiteral("Ém"), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        flights.first();
+        EXPECT_EQ(flights.locate({QStringLiteral("NAME")}, {c.value}, c.options), c.found);
+        EXPECT_EQ(flights.fieldByName(QStringLiteral("REGIST")).asString(),
+                  c.found ? QStringLiteral("F-GABC") : QStringLiteral("G-AAAA"));
+    }
+}
+
+TEST_F(DatasetTest, RefreshShowsOtherWritesAndKeepsTheRecord)
+{
+    flights.open();
+    flights.locate({QStringLiteral("NAME")}, {QStringLiteral("SMITH")});
+    fx.addFlight(QDate(2023, 12, 31), QStringLiteral("G-OLDD"));
+    flights.refresh();
+    EXPECT_EQ(flights.recordCount(), 6);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("SMITH"));
+}
+
+TEST_F(DatasetTest, QueryBindsNamedParametersAndIsReadOnly)
+{
+    Query q(&fx.database);
+    q.setSql(QStringLiteral("SELECT REGIST, sum(MINS) AS TOTAL, count(*) AS N FROM FLIGHTS "
+                            "WHERE DATE BETWEEN :sdate AND :edate GROUP BY REGIST ORDER BY REGIST"));
+    q.setParam(QStringLiteral("sdate"), QDate(2024, 2, 1));
+    q.setParam(QStringLiteral(":EDATE"), QDate(2024, 4, 30));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("REGIST")).asString(), QStringLiteral("G-AAAA"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("TOTAL")).asFloat(), 45.0);
+    q.next();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("TOTAL")).asFloat(), 150.0);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("N")).asInteger(), 2);
+    EXPECT_THROW(q.edit(), DbError);
+    q.close();
+
+    Query change(&fx.database);
+    change.setSql(QStringLiteral("UPDATE FLIGHTS SET NTO = 0 WHERE NTO IS NULL; "
+                                 "DELETE FROM FLIGHTS WHERE REGIST = :reg;"));
+    change.setParam(QStringLiteral("reg"), QStringLiteral("G-CCCC"));
+    EXPECT_EQ(change.execSql(), 3); // two nulls set, one flight deleted
+    EXPECT_EQ(fx.count(QStringLiteral("FLIGHTS")), 4);
+
+    Query missing(&fx.database);
+    missing.setSql(QStringLiteral("SELECT * FROM FLIGHTS WHERE REGIST = :reg"));
+    EXPECT_THROW(missing.open(), DbError);
+}
+
+TEST_F(DatasetTest, ModelShowsAndEditsTheRecords)
+{
+    flights.open();
+    DatasetModel model(&flights);
+    model.setColumns({{QStringLiteral("DATE"), QStringLiteral("Date"), {}, true},
+                      {QStringLiteral("NAME"), {}, {}, false},
+                      {QStringLiteral("MINS"), QStringLiteral("Minutes"),
+                       [](const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toInt()) + QStringLiteral(" min"); },
+                       false}});
+    EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("NAME"));
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("2024-01-01"));
+    EXPECT_EQ(model.data(model.index(2, 2)).toString(), QStringLiteral("60 min"));
+    EXPECT_EQ(model.data(model.index(4, 1)).toString(), QString());
+    EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+
+    ASSERT_TRUE(model.setData(model.index(1, 1), QStringLiteral("BROWN")));
+    EXPECT_EQ(flights.state(), Dataset::State::Edit);
+    EXPECT_EQ(flights.currentRow(), 1);
+    EXPECT_EQ(model.data(model.index(1, 1)).toString(), QStringLiteral("BROWN"));
+    EXPECT_THROW(model.setData(model.index(1, 1), QStringLiteral("A NAME FAR TOO LONG")), DbError);
+    flights.post();
+    EXPECT_EQ(fx.database.scalar(QStringLiteral("SELECT NAME FROM FLIGHTS WHERE DATE = '2024-02-01'")).toString(),
+              QStringLiteral("BROWN"));
+}

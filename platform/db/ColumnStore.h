@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "db/Schema.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+namespace nalvor::db {
+
+class Statement;
+
+// The values of one field for every row of a dataset, kept compact: numbers and dates in typed
+// vectors, texts as references into a pool of distinct strings. Logbook texts repeat (types,
+// registrations, places, names), so a small cache of recently read texts lets equal texts share
+// one pool entry instead of each allocating its own string.
+class ColumnStore
+{
+public:
+    explicit ColumnStore(FieldType type = FieldType::Unknown);
+
+    void clear();
+    void reserve(size_t rows);
+    void appendFrom(const Statement& st, int column);
+    void appendNull();
+    void set(size_t row, const QVariant& value); // value already of the field's type
+    QVariant get(size_t row) const;
+
+private:
+    quint32 internText(QByteArrayView utf8);
+    quint32 addText(const QString& text);
+
+    FieldType m_type;
+    // Nulls are values no field can hold: NaN (SQLite stores a NaN as NULL) and a number below the
+    // 32-bit range.
+    std::vector<double> m_reals;      // Float
+    std::vector<qint64> m_ints;       // Smallint, Integer, Boolean, Date as Julian day
+    std::vector<quint32> m_textRefs;  // Text: index into m_pool; 0 is null, 1 the empty text
+    std::vector<QString> m_pool;
+    std::vector<quint32> m_recent;    // pool index by hash of the text's bytes
+    std::vector<QVariant> m_others;   // Unknown: the value as read
+};
+
+} // namespace nalvor::db
