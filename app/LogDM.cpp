@@ -75,15 +75,17 @@ bool TFormDM::DataModuleCreate()
     DataPath = dataFolderFor(m_programFolder, localAppData);
 
     if (!holdsLogbook(DataPath)) {
-        ui::showWarning(QStringLiteral("Your data files cannot be found in folder:\n\n%1\n\n%2 will now close down.")
-                            .arg(QDir::toNativeSeparators(DataPath), kApplicationTitle));
+        ui::showWarning(
+            QStringLiteral("Your data files cannot be found in folder:\n\n%1\n\n%2 will now close down.")
+                .arg(QDir::toNativeSeparators(DataPath), kApplicationTitle));
         return false;
     }
     try {
         nxDatabase1.open(DataPath, programTables(), db::Access::Exclusive);
     } catch (const db::DbError& e) {
-        ui::showError(QStringLiteral("The logbook database cannot be opened.\n\n%1\n\n%2 will now close down.")
-                          .arg(e.text(), kApplicationTitle));
+        ui::showError(
+            QStringLiteral("The logbook database cannot be opened.\n\n%1\n\n%2 will now close down.")
+                .arg(e.text(), kApplicationTitle));
         return false;
     }
     return true;

@@ -32,10 +32,12 @@ void fillFlights(const QString& folder)
     nalvor::db::Database db;
     db.open(folder, nalvor::programTables(), nalvor::db::Access::Exclusive);
     nalvor::db::Transaction tx(db);
-    auto st = db.prepare(QStringLiteral(
-        "INSERT INTO LOGBOOK1 (DATE, TYPE, REGIST, CAPT, COPILOT, \"FROM\", \"TO\", DEP, ARR, CAT, DP1, DP2, NP1, "
-        "INST, DDUR, NDUR, COST, NTO, NLDG, DTO, DLDG, S_CREW, REMARKS) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
-        "?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23)"));
+    auto st =
+        db.prepare(QStringLiteral("INSERT INTO LOGBOOK1 (DATE, TYPE, REGIST, CAPT, COPILOT, \"FROM\", "
+                                  "\"TO\", DEP, ARR, CAT, DP1, DP2, NP1, "
+                                  "INST, DDUR, NDUR, COST, NTO, NLDG, DTO, DLDG, S_CREW, REMARKS) VALUES "
+                                  "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
+                                  "?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23)"));
     const QDate start(1990, 1, 1);
     const QStringList places = {QStringLiteral("EGLL"), QStringLiteral("EGKK"), QStringLiteral("LFPG"),
                                 QStringLiteral("EHAM"), QStringLiteral("EDDF")};
@@ -48,7 +50,9 @@ void fillFlights(const QString& folder)
                                    i % 3 ? QString() : QStringLiteral("JONES"),
                                    places[i % 5],
                                    places[(i + 2) % 5],
-                                   QStringLiteral("%1:%2").arg(8 + i % 10, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')),
+                                   QStringLiteral("%1:%2")
+                                       .arg(8 + i % 10, 2, 10, QLatin1Char('0'))
+                                       .arg(i % 60, 2, 10, QLatin1Char('0')),
                                    QStringLiteral("18:00"),
                                    QStringLiteral("FSP"),
                                    60 + day,
@@ -137,9 +141,10 @@ int main(int argc, char** argv)
     QStringList columns;
     for (const auto& f : nalvor::tableDef(QStringLiteral("LOGBOOK1")).fields)
         columns << nalvor::db::quoteName(f.name);
-    const QByteArray sql = QStringLiteral("SELECT %1, rowid FROM LOGBOOK1 ORDER BY \"DATE\", \"DEP\" COLLATE NALCI, rowid")
-                               .arg(columns.join(QStringLiteral(", ")))
-                               .toUtf8();
+    const QByteArray sql =
+        QStringLiteral("SELECT %1, rowid FROM LOGBOOK1 ORDER BY \"DATE\", \"DEP\" COLLATE NALCI, rowid")
+            .arg(columns.join(QStringLiteral(", ")))
+            .toUtf8();
     const double rawMs = medianMs([&] {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &st, nullptr);

@@ -20,4 +20,10 @@ hits=$(echo "$sources" | xargs grep -nE "(SELECT|INSERT|UPDATE|DELETE|WHERE)[^\"
 if [ -n "$hits" ]; then
   echo "SQL text followed by concatenation: bind the value instead:"; echo "$hits"; status=1
 fi
+if command -v clang-format >/dev/null; then
+  unformatted=$(git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run 2>&1 | grep -o '^[^:]*:[0-9]*:[0-9]*: warning' | cut -d: -f1 | sort -u)
+  if [ -n "$unformatted" ]; then
+    echo "Not formatted with clang-format (run: clang-format -i FILE):"; echo "$unformatted"; status=1
+  fi
+fi
 exit $status

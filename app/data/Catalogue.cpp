@@ -57,18 +57,18 @@ TableDef pilotTable()
     for (const char* n : {"LICEXP", "MEDEXP", "IREXP", "IMCEXP", "NIGHTEXP", "MULTIEXP", "INSTEXP"})
         f.push_back(date(n));
     addNumbered(f, "EXP", 15, FieldType::Date);
-    f.push_back(text("LICENCE", 20));              // 22
-    f.push_back(text("MEDCLASS", 5));              // 23
-    addNumbered(f, "AC", 5, FieldType::Text, 10);  // 24-28
+    f.push_back(text("LICENCE", 20));                 // 22
+    f.push_back(text("MEDCLASS", 5));                 // 23
+    addNumbered(f, "AC", 5, FieldType::Text, 10);     // 24-28
     addNumbered(f, "RATING", 3, FieldType::Text, 10); // 29-31
-    f.push_back(text("PNAME", 25));                // 32
-    f.push_back(text("PADD1", 25));                // 33-38: pilot's address
+    f.push_back(text("PNAME", 25));                   // 32
+    f.push_back(text("PADD1", 25));                   // 33-38: pilot's address
     f.push_back(text("PADD2", 25));
     f.push_back(text("PADD3", 25));
     f.push_back(text("PPCODE", 8));
     f.push_back(text("PTEL", 19));
     f.push_back(text("PFAX", 19));
-    f.push_back(text("ENAME", 25));                // 39-45: employer
+    f.push_back(text("ENAME", 25)); // 39-45: employer
     f.push_back(text("EADD1", 25));
     f.push_back(text("EADD2", 25));
     f.push_back(text("EADD3", 25));
@@ -79,9 +79,9 @@ TableDef pilotTable()
     for (const char* n : {"FLICEXP", "FMEDEXP", "FIREXP", "FIMCEXP", "FNIGHTEXP", "FMULTIEXP", "FINSTEXP"})
         f.push_back(date(n));
     addNumbered(f, "FEXP", 15, FieldType::Date);
-    f.push_back(text("FLICENCE", 20));              // 68
-    f.push_back(text("FMEDCLASS", 5));              // 69
-    addNumbered(f, "FAC", 5, FieldType::Text, 10);  // 70-74
+    f.push_back(text("FLICENCE", 20));                 // 68
+    f.push_back(text("FMEDCLASS", 5));                 // 69
+    addNumbered(f, "FAC", 5, FieldType::Text, 10);     // 70-74
     addNumbered(f, "FRATING", 3, FieldType::Text, 10); // 75-77
     return t;
 }
@@ -92,36 +92,36 @@ TableDef pilotTable()
 std::vector<FieldDef> flightFields()
 {
     std::vector<FieldDef> f = {
-        date("DATE"),          // 0
-        text("TYPE", 10),      // 1
-        text("REGIST", 7),     // 2
-        text("CAPT", 15),      // 3
-        text("COPILOT", 15),   // 4
-        text("FROM", 15),      // 5
-        text("TO", 15),        // 6
-        text("DEP", 5),        // 7
-        text("ARR", 5),        // 8
-        text("CAT", 3),        // 9
-        real("DP1"), real("DP2"), real("DP3"), real("DP4"), // 10-13
-        real("NP1"), real("NP2"), real("NP3"), real("NP4"), // 14-17
-        real("INST"),          // 18
-        real("DDUR"),          // 19
-        real("NDUR"),          // 20
-        smallint("RLF"),       // 21
-        text("STU", 3),        // 22
-        real("COST"),          // 23
-        boolean("I_A"),        // 24
-        smallint("ILS1"), smallint("VOR"), smallint("NDB"), // 25-27
-        smallint("SRA"), smallint("PAR"), smallint("GPS"),  // 28-30
-        text("REMARKS", 50),   // 31
-        smallint("NTO"),       // 32
-        smallint("NLDG"),      // 33
-        smallint("ILS2"),      // 34
-        smallint("DTO"),       // 35
-        smallint("DLDG"),      // 36
-        boolean("S_CREW"),     // 37
-        smallint("ILS3"),      // 38
-        smallint("AUTOLANDS"), // 39
+        date("DATE"),                                                         // 0
+        text("TYPE", 10),                                                     // 1
+        text("REGIST", 7),                                                    // 2
+        text("CAPT", 15),                                                     // 3
+        text("COPILOT", 15),                                                  // 4
+        text("FROM", 15),                                                     // 5
+        text("TO", 15),                                                       // 6
+        text("DEP", 5),                                                       // 7
+        text("ARR", 5),                                                       // 8
+        text("CAT", 3),                                                       // 9
+        real("DP1"),           real("DP2"),     real("DP3"),     real("DP4"), // 10-13
+        real("NP1"),           real("NP2"),     real("NP3"),     real("NP4"), // 14-17
+        real("INST"),                                                         // 18
+        real("DDUR"),                                                         // 19
+        real("NDUR"),                                                         // 20
+        smallint("RLF"),                                                      // 21
+        text("STU", 3),                                                       // 22
+        real("COST"),                                                         // 23
+        boolean("I_A"),                                                       // 24
+        smallint("ILS1"),      smallint("VOR"), smallint("NDB"),              // 25-27
+        smallint("SRA"),       smallint("PAR"), smallint("GPS"),              // 28-30
+        text("REMARKS", 50),                                                  // 31
+        smallint("NTO"),                                                      // 32
+        smallint("NLDG"),                                                     // 33
+        smallint("ILS2"),                                                     // 34
+        smallint("DTO"),                                                      // 35
+        smallint("DLDG"),                                                     // 36
+        boolean("S_CREW"),                                                    // 37
+        smallint("ILS3"),                                                     // 38
+        smallint("AUTOLANDS"),                                                // 39
     };
     return f;
 }
@@ -146,8 +146,8 @@ TableDef flightTable()
 TableDef aircraftTable()
 {
     TableDef t{QStringLiteral("LOGBOOK2"),
-               {text("REGIST", 7), text("TYPE", 10), text("CAT", 3), boolean("PT"), text("FROM", 15), text("TO", 15),
-                real("COST_HR")},
+               {text("REGIST", 7), text("TYPE", 10), text("CAT", 3), boolean("PT"), text("FROM", 15),
+                text("TO", 15), real("COST_HR")},
                {}};
     t.indexes = {index("Regist", {QStringLiteral("REGIST")}), index("Type", {QStringLiteral("TYPE")})};
     return t;
@@ -155,9 +155,12 @@ TableDef aircraftTable()
 
 TableDef performanceTable()
 {
-    TableDef t{QStringLiteral("LOGBOOK3"), {text("REGIST", 7), text("TYPE", 10), text("CAPS", 9), text("SPEEDS", 6)}, {}};
-    for (const char* n : {"EMPTY_WT", "ZFW", "MTOW", "MLW", "MAX_FUELWT", "MAX_FUEL", "FUEL_FLWCL", "FUEL_FLWCR", "VR",
-                          "VX", "VY", "VNO", "VNE", "VA", "VMC", "VSI", "VSO", "VFE", "VAPP", "VAT"})
+    TableDef t{QStringLiteral("LOGBOOK3"),
+               {text("REGIST", 7), text("TYPE", 10), text("CAPS", 9), text("SPEEDS", 6)},
+               {}};
+    for (const char* n : {"EMPTY_WT",   "ZFW", "MTOW", "MLW", "MAX_FUELWT", "MAX_FUEL", "FUEL_FLWCL",
+                          "FUEL_FLWCR", "VR",  "VX",   "VY",  "VNO",        "VNE",      "VA",
+                          "VMC",        "VSI", "VSO",  "VFE", "VAPP",       "VAT"})
         t.fields.push_back(real(n));
     t.indexes = {index("Regist", {QStringLiteral("REGIST")}), index("Type", {QStringLiteral("TYPE")})};
     return t;
@@ -167,24 +170,24 @@ TableDef simulatorTable()
 {
     TableDef t{QStringLiteral("LOGBOOK4"),
                {
-                   date("DATE"),         // 0
-                   text("TYPE", 10),     // 1
-                   text("CODE", 10),     // 2
-                   text("TEST", 25),     // 3
-                   smallint("DUR"),      // 4
-                   boolean("I_A"),       // 5
-                   smallint("ILS1"), smallint("VOR"), smallint("NDB"), // 6-8
-                   smallint("SRA"), smallint("PAR"), smallint("GPS"),  // 9-11
-                   text("REMARKS", 50),  // 12
-                   text("CAT", 3),       // 13
-                   smallint("NTO"),      // 14
-                   smallint("NLDG"),     // 15
-                   smallint("DTO"),      // 16
-                   smallint("DLDG"),     // 17
-                   boolean("INS"),       // 18
-                   smallint("ILS2"),     // 19
-                   smallint("ILS3"),     // 20
-                   text("STU", 3),       // 21
+                   date("DATE"),                                          // 0
+                   text("TYPE", 10),                                      // 1
+                   text("CODE", 10),                                      // 2
+                   text("TEST", 25),                                      // 3
+                   smallint("DUR"),                                       // 4
+                   boolean("I_A"),                                        // 5
+                   smallint("ILS1"),    smallint("VOR"), smallint("NDB"), // 6-8
+                   smallint("SRA"),     smallint("PAR"), smallint("GPS"), // 9-11
+                   text("REMARKS", 50),                                   // 12
+                   text("CAT", 3),                                        // 13
+                   smallint("NTO"),                                       // 14
+                   smallint("NLDG"),                                      // 15
+                   smallint("DTO"),                                       // 16
+                   smallint("DLDG"),                                      // 17
+                   boolean("INS"),                                        // 18
+                   smallint("ILS2"),                                      // 19
+                   smallint("ILS3"),                                      // 20
+                   text("STU", 3),                                        // 21
                },
                {}};
     t.indexes = {
@@ -205,7 +208,8 @@ TableDef amendmentTable()
 
 TableDef airportTable(const QString& name)
 {
-    TableDef t{name, {text("NAME", 15), text("ICAO", 4), text("IATA", 3), text("LAT", 13), text("LONG", 14)}, {}};
+    TableDef t{
+        name, {text("NAME", 15), text("ICAO", 4), text("IATA", 3), text("LAT", 13), text("LONG", 14)}, {}};
     t.indexes = {
         index("Name", {QStringLiteral("NAME")}),
         index("ICAO", {QStringLiteral("ICAO")}),

@@ -11,8 +11,9 @@
 
 // The seven logbook tables, in the order the index rebuild and the backup walk them.
 inline const QStringList TableNames = {
-    QStringLiteral("LOGBOOK"),  QStringLiteral("LOGBOOK1"), QStringLiteral("LOGBOOK2"), QStringLiteral("LOGBOOK3"),
-    QStringLiteral("LOGBOOK4"), QStringLiteral("LOGBOOK7"), QStringLiteral("LOGBOOK8"),
+    QStringLiteral("LOGBOOK"),  QStringLiteral("LOGBOOK1"), QStringLiteral("LOGBOOK2"),
+    QStringLiteral("LOGBOOK3"), QStringLiteral("LOGBOOK4"), QStringLiteral("LOGBOOK7"),
+    QStringLiteral("LOGBOOK8"),
 };
 
 namespace nalvor {

@@ -27,7 +27,8 @@ QString localApplicationDataFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (folder.isEmpty())
-        throw std::runtime_error("The local application-data folder cannot be determined; the program will close.");
+        throw std::runtime_error(
+            "The local application-data folder cannot be determined; the program will close.");
     return folder;
 }
 

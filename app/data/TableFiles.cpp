@@ -2,9 +2,9 @@
 #include "data/TableFiles.h"
 
 #include "data/Catalogue.h"
-#include "db/TableFile.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/TableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,8 @@ QStringList createMissingTableFiles(const QString& folder, const QStringList& ta
     if (!dir.exists()) {
         if (!QDir().mkpath(folder))
             throw db::DbError(db::DbError::Kind::General,
-                              QStringLiteral("The data folder %1 cannot be created.").arg(QDir::toNativeSeparators(folder)));
+                              QStringLiteral("The data folder %1 cannot be created.")
+                                  .arg(QDir::toNativeSeparators(folder)));
         QFile::setPermissions(folder, kPrivateFolder);
     }
     QStringList created;
@@ -38,7 +39,8 @@ QStringList createMissingTableFiles(const QString& folder, const QStringList& ta
         const db::TableDef& def = tableDef(table);
         // The pilot form edits the first pilot record and cannot create one.
         const bool withEmptyRecord = def.name.compare(TableNames.first(), Qt::CaseInsensitive) == 0;
-        db::createTableFile(QDir(folder).filePath(def.name + db::Database::tableFileExtension()), def, withEmptyRecord);
+        db::createTableFile(QDir(folder).filePath(def.name + db::Database::tableFileExtension()), def,
+                            withEmptyRecord);
         created << table;
     }
     return created;

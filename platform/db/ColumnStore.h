@@ -35,12 +35,12 @@ private:
     FieldType m_type;
     // Nulls are values no field can hold: NaN (SQLite stores a NaN as NULL) and a number below the
     // 32-bit range.
-    std::vector<double> m_reals;      // Float
-    std::vector<qint64> m_ints;       // Smallint, Integer, Boolean, Date as Julian day
-    std::vector<quint32> m_textRefs;  // Text: index into m_pool; 0 is null, 1 the empty text
+    std::vector<double> m_reals;     // Float
+    std::vector<qint64> m_ints;      // Smallint, Integer, Boolean, Date as Julian day
+    std::vector<quint32> m_textRefs; // Text: index into m_pool; 0 is null, 1 the empty text
     std::vector<QString> m_pool;
-    std::vector<quint32> m_recent;    // pool index by hash of the text's bytes
-    std::vector<QVariant> m_others;   // Unknown: the value as read
+    std::vector<quint32> m_recent;  // pool index by hash of the text's bytes
+    std::vector<QVariant> m_others; // Unknown: the value as read
 };
 
 } // namespace nalvor::db

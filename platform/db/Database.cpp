@@ -57,13 +57,14 @@ void Database::open(const QString& folder, const QStringList& tables, Access acc
     close();
     auto scratch = std::make_unique<QTemporaryDir>();
     if (!scratch->isValid())
-        throw DbError(DbError::Kind::General, QStringLiteral("No temporary folder is available for the database."));
+        throw DbError(DbError::Kind::General,
+                      QStringLiteral("No temporary folder is available for the database."));
 
     sqlite3* db = nullptr;
     const QByteArray mainPath = scratch->filePath(QStringLiteral("session.db")).toUtf8();
-    const int rc = sqlite3_open_v2(mainPath.constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(
+        mainPath.constData(), &db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         DbError error = DbError::fromSqlite(db, rc, QStringLiteral("opening the database"));
         sqlite3_close(db);
@@ -223,9 +224,10 @@ const TableInfo& Database::tableInfo(const QString& table)
     TableInfo& info = *owned;
     info.schema = schema;
     {
-        Statement st = prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 "
-                                              "COLLATE NOCASE")
-                                   .arg(qschema));
+        Statement st =
+            prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 "
+                                   "COLLATE NOCASE")
+                        .arg(qschema));
         st.bind(1, table);
         if (!st.step())
             throw DbError(DbError::Kind::NoSuchTable,
@@ -233,7 +235,8 @@ const TableInfo& Database::tableInfo(const QString& table)
         info.def.name = st.text(0);
     }
     {
-        Statement st = prepare(QStringLiteral("PRAGMA %1.table_info(%2)").arg(qschema, quoteName(info.def.name)));
+        Statement st =
+            prepare(QStringLiteral("PRAGMA %1.table_info(%2)").arg(qschema, quoteName(info.def.name)));
         while (st.step()) {
             const QString name = st.text(1);
             if (name.compare(QLatin1String(kRecordIdColumn), Qt::CaseInsensitive) == 0 && st.integer(5) != 0)
@@ -242,9 +245,10 @@ const TableInfo& Database::tableInfo(const QString& table)
         }
     }
     {
-        Statement st = prepare(QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'index' AND "
-                                              "tbl_name = ?1 COLLATE NOCASE AND sql IS NOT NULL ORDER BY name")
-                                   .arg(qschema));
+        Statement st =
+            prepare(QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'index' AND "
+                                   "tbl_name = ?1 COLLATE NOCASE AND sql IS NOT NULL ORDER BY name")
+                        .arg(qschema));
         st.bind(1, info.def.name);
         while (st.step()) {
             IndexDef index;
@@ -257,7 +261,8 @@ const TableInfo& Database::tableInfo(const QString& table)
         }
     }
     for (auto& index : info.def.indexes) {
-        Statement st = prepare(QStringLiteral("PRAGMA %1.index_info(%2)").arg(qschema, quoteName(index.name)));
+        Statement st =
+            prepare(QStringLiteral("PRAGMA %1.index_info(%2)").arg(qschema, quoteName(index.name)));
         while (st.step())
             index.keyFields << st.text(2);
     }

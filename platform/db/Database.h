@@ -90,7 +90,7 @@ private:
     QString m_folder;
     Access m_access = Access::Exclusive;
     std::unique_ptr<QTemporaryDir> m_scratch;
-    QStringList m_attached; // schema names as attached
+    QStringList m_attached;                               // schema names as attached
     std::map<QString, std::unique_ptr<TableInfo>> m_info; // keyed by upper-case table name; stable addresses
 };
 

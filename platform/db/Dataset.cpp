@@ -262,7 +262,8 @@ int Dataset::requireField(const QString& name) const
 Field Dataset::field(int index)
 {
     if (index < 0 || index >= fieldCount())
-        throw DbError(DbError::Kind::NoSuchField, QStringLiteral("There is no field at position %1.").arg(index));
+        throw DbError(DbError::Kind::NoSuchField,
+                      QStringLiteral("There is no field at position %1.").arg(index));
     return Field(this, index);
 }
 
@@ -274,14 +275,16 @@ Field Dataset::fieldByName(const QString& name)
 void Dataset::addCalculatedField(const FieldDef& field)
 {
     if (isOpen())
-        throw DbError(DbError::Kind::General, QStringLiteral("Calculated fields are declared before opening."));
+        throw DbError(DbError::Kind::General,
+                      QStringLiteral("Calculated fields are declared before opening."));
     m_calculated.push_back(field);
 }
 
 QVariant Dataset::value(int index) const
 {
     if (index < 0 || index >= fieldCount())
-        throw DbError(DbError::Kind::NoSuchField, QStringLiteral("There is no field at position %1.").arg(index));
+        throw DbError(DbError::Kind::NoSuchField,
+                      QStringLiteral("There is no field at position %1.").arg(index));
     if (m_inCalc && m_calcRow >= 0)
         return m_columns[size_t(index)].get(size_t(m_calcRow));
     if (m_state == State::Insert || m_state == State::Edit)
@@ -327,7 +330,8 @@ QVariant Dataset::coerce(const FieldDef& field, const QVariant& v)
             return {};
         const QDate d = fromStoredDate(s);
         if (!d.isValid())
-            throw DbError(DbError::Kind::Constraint, QStringLiteral("'%1' is not a valid date for field %2.").arg(s, field.name),
+            throw DbError(DbError::Kind::Constraint,
+                          QStringLiteral("'%1' is not a valid date for field %2.").arg(s, field.name),
                           field.name);
         return d;
     }
@@ -337,7 +341,8 @@ QVariant Dataset::coerce(const FieldDef& field, const QVariant& v)
         bool ok = false;
         const double d = v.toDouble(&ok);
         if (!ok || !std::isfinite(d))
-            throw DbError(DbError::Kind::Constraint, QStringLiteral("The value of field %1 must be a number.").arg(field.name),
+            throw DbError(DbError::Kind::Constraint,
+                          QStringLiteral("The value of field %1 must be a number.").arg(field.name),
                           field.name);
         return d;
     }
@@ -358,11 +363,14 @@ QVariant Dataset::coerce(const FieldDef& field, const QVariant& v)
             const QString s = v.toString().trimmed().toUpper();
             if (s.isEmpty())
                 return {};
-            if (s == QLatin1String("Y") || s == QLatin1String("T") || s == QLatin1String("TRUE") || s == QLatin1String("1"))
+            if (s == QLatin1String("Y") || s == QLatin1String("T") || s == QLatin1String("TRUE") ||
+                s == QLatin1String("1"))
                 return true;
-            if (s == QLatin1String("N") || s == QLatin1String("F") || s == QLatin1String("FALSE") || s == QLatin1String("0"))
+            if (s == QLatin1String("N") || s == QLatin1String("F") || s == QLatin1String("FALSE") ||
+                s == QLatin1String("0"))
                 return false;
-            throw DbError(DbError::Kind::Constraint, QStringLiteral("The value of field %1 must be Y or N.").arg(field.name),
+            throw DbError(DbError::Kind::Constraint,
+                          QStringLiteral("The value of field %1 must be Y or N.").arg(field.name),
                           field.name);
         }
         return v.toBool();
@@ -376,12 +384,14 @@ QVariant Dataset::coerce(const FieldDef& field, const QVariant& v)
 void Dataset::setValue(int index, const QVariant& v)
 {
     if (index < 0 || index >= fieldCount())
-        throw DbError(DbError::Kind::NoSuchField, QStringLiteral("There is no field at position %1.").arg(index));
+        throw DbError(DbError::Kind::NoSuchField,
+                      QStringLiteral("There is no field at position %1.").arg(index));
     const FieldDef& def = m_fields[size_t(index)];
     if (m_inCalc) {
         if (!isCalculated(index))
             throw DbError(DbError::Kind::ReadOnly,
-                          QStringLiteral("Field %1 cannot be changed while calculating.").arg(def.name), def.name);
+                          QStringLiteral("Field %1 cannot be changed while calculating.").arg(def.name),
+                          def.name);
         const QVariant c = coerce(def, v);
         if (m_calcRow >= 0) {
             m_columns[size_t(index)].set(size_t(m_calcRow), c);
@@ -391,10 +401,13 @@ void Dataset::setValue(int index, const QVariant& v)
         return;
     }
     if (m_state != State::Insert && m_state != State::Edit)
-        throw DbError(DbError::Kind::NotEditing,
-                      QStringLiteral("The record is not being edited: field %1 cannot be changed.").arg(def.name), def.name);
+        throw DbError(
+            DbError::Kind::NotEditing,
+            QStringLiteral("The record is not being edited: field %1 cannot be changed.").arg(def.name),
+            def.name);
     if (isCalculated(index))
-        throw DbError(DbError::Kind::ReadOnly, QStringLiteral("Field %1 is calculated.").arg(def.name), def.name);
+        throw DbError(DbError::Kind::ReadOnly, QStringLiteral("Field %1 is calculated.").arg(def.name),
+                      def.name);
     m_buffer[size_t(index)] = coerce(def, v);
     m_changed[size_t(index)] = true;
     if (events.onFieldChange)
@@ -515,11 +528,12 @@ bool Dataset::locate(const QStringList& fields, const QVariantList& values, int 
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const int c = requireField(fields[i]);
         cols.push_back(c);
-        wanted.push_back(coerce(FieldDef{m_fields[size_t(c)].name,
-                                         m_fields[size_t(c)].type == FieldType::Text ? FieldType::Unknown
-                                                                                      : m_fields[size_t(c)].type,
-                                         0},
-                                values[i]));
+        wanted.push_back(
+            coerce(FieldDef{m_fields[size_t(c)].name,
+                            m_fields[size_t(c)].type == FieldType::Text ? FieldType::Unknown
+                                                                        : m_fields[size_t(c)].type,
+                            0},
+                   values[i]));
     }
     const bool noCase = options & CaseInsensitive;
     const bool partial = options & PartialKey;

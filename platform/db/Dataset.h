@@ -150,10 +150,10 @@ public:
     static QVariant coerce(const FieldDef& field, const QVariant& value);
 
 Q_SIGNALS:
-    void rowsReset();                 // rows were read again (open, refresh, close)
-    void currentRowChanged(int row);  // the current record moved (or was re-read)
+    void rowsReset();                // rows were read again (open, refresh, close)
+    void currentRowChanged(int row); // the current record moved (or was re-read)
     void stateChanged();
-    void currentValuesChanged();      // a field of the record being edited changed
+    void currentValuesChanged(); // a field of the record being edited changed
 
 protected:
     // Subclasses describe and fetch rows: the statement's columns are the stored fields in order
@@ -161,7 +161,8 @@ protected:
     virtual std::vector<FieldDef> describeFields() = 0;
     virtual Statement prepareSelect() = 0;
     virtual qint64 insertRecord(const std::vector<QVariant>& values);
-    virtual void updateRecord(qint64 id, const std::vector<QVariant>& values, const std::vector<bool>& changed);
+    virtual void updateRecord(qint64 id, const std::vector<QVariant>& values,
+                              const std::vector<bool>& changed);
     virtual void deleteRecordById(qint64 id);
     // Called before rows are read; a detail dataset re-reads its master's key here.
     virtual void beforeLoad() {}

@@ -21,7 +21,7 @@ public:
     struct Column
     {
         QString field;
-        QString title; // empty: the field name
+        QString title;                                  // empty: the field name
         std::function<QString(const QVariant&)> format; // empty: the default text of the value
         bool readOnly = false;
     };

@@ -14,9 +14,10 @@ DbError::DbError(Kind kind, const QString& text, const QString& field)
 
 DbError DbError::tooLong(const QString& field, int width)
 {
-    return DbError(Kind::FieldTooLong,
-                   QStringLiteral("The value of field %1 is too long: at most %2 characters fit.").arg(field).arg(width),
-                   field);
+    return DbError(
+        Kind::FieldTooLong,
+        QStringLiteral("The value of field %1 is too long: at most %2 characters fit.").arg(field).arg(width),
+        field);
 }
 
 DbError DbError::outOfRange(const QString& field, qint64 minimum, qint64 maximum)
@@ -43,13 +44,15 @@ DbError DbError::fromSqlite(sqlite3* db, int rc, const QString& doing)
             return tooLong(m.captured(1), m.captured(2).toInt());
         if (const auto m = range.match(detail); m.hasMatch())
             return outOfRange(m.captured(1), m.captured(2).toLongLong(), m.captured(3).toLongLong());
-        return DbError(Kind::Constraint, QStringLiteral("The record was refused while %1: %2").arg(doing, detail));
+        return DbError(Kind::Constraint,
+                       QStringLiteral("The record was refused while %1: %2").arg(doing, detail));
     }
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return DbError(Kind::InUse,
                        QStringLiteral("The data files are in use by another program (%1).").arg(doing));
     if (primary == SQLITE_CANTOPEN)
-        return DbError(Kind::TableFileMissing, QStringLiteral("A table file cannot be opened while %1: %2").arg(doing, detail));
+        return DbError(Kind::TableFileMissing,
+                       QStringLiteral("A table file cannot be opened while %1: %2").arg(doing, detail));
     if (primary == SQLITE_READONLY)
         return DbError(Kind::ReadOnly, QStringLiteral("The data files are read-only (%1).").arg(doing));
     return DbError(Kind::General, QStringLiteral("Database error while %1: %2").arg(doing, detail));

@@ -71,7 +71,8 @@ QString quoteName(const QString& name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
     if (!plain.match(name).hasMatch())
-        throw DbError(DbError::Kind::General, QStringLiteral("Invalid table, field or index name: %1").arg(name));
+        throw DbError(DbError::Kind::General,
+                      QStringLiteral("Invalid table, field or index name: %1").arg(name));
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
@@ -90,14 +91,18 @@ QString columnSql(const FieldDef& f)
     QString sql = col + QLatin1Char(' ') + declaredType(f);
     switch (f.type) {
     case FieldType::Text:
-        sql += QStringLiteral(" CONSTRAINT \"width:%1:%2\" CHECK (length(%3) <= %2)").arg(f.name).arg(f.width).arg(col);
+        sql += QStringLiteral(" CONSTRAINT \"width:%1:%2\" CHECK (length(%3) <= %2)")
+                   .arg(f.name)
+                   .arg(f.width)
+                   .arg(col);
         break;
     case FieldType::Smallint:
     case FieldType::Integer: {
         const qint64 lo = f.type == FieldType::Smallint ? kSmallintMin : kIntegerMin;
         const qint64 hi = f.type == FieldType::Smallint ? kSmallintMax : kIntegerMax;
-        sql += QStringLiteral(" CONSTRAINT \"range:%1:%2:%3\" CHECK (%4 IS NULL OR (typeof(%4) = 'integer' AND %4 "
-                              "BETWEEN %2 AND %3))")
+        sql += QStringLiteral(
+                   " CONSTRAINT \"range:%1:%2:%3\" CHECK (%4 IS NULL OR (typeof(%4) = 'integer' AND %4 "
+                   "BETWEEN %2 AND %3))")
                    .arg(f.name)
                    .arg(lo)
                    .arg(hi)
@@ -126,7 +131,8 @@ QString createTableSql(const TableDef& table, const QString& schema)
     for (const auto& f : table.fields)
         columns << columnSql(f);
     columns << QLatin1String(kRecordIdColumn) + QStringLiteral(" INTEGER PRIMARY KEY");
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(qualified(schema, table.name), columns.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(qualified(schema, table.name), columns.join(QStringLiteral(", ")));
 }
 
 QString createIndexSql(const TableDef& table, const IndexDef& index, const QString& schema)
@@ -139,8 +145,9 @@ QString createIndexSql(const TableDef& table, const IndexDef& index, const QStri
                           QStringLiteral("Index %1 names an unknown field %2").arg(index.name, k));
         keys << keyExpression(table.fields[size_t(i)]);
     }
-    QString sql = QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                      .arg(qualified(schema, index.name), quoteName(table.name), keys.join(QStringLiteral(", ")));
+    QString sql =
+        QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+            .arg(qualified(schema, index.name), quoteName(table.name), keys.join(QStringLiteral(", ")));
     if (!index.filter.isEmpty())
         sql += QStringLiteral(" WHERE ") + index.filter;
     return sql;

@@ -44,7 +44,7 @@ struct TableDef
     std::vector<FieldDef> fields; // in physical order: position i is column i
     std::vector<IndexDef> indexes;
 
-    int fieldIndex(const QString& field) const; // -1 when absent; case-insensitive
+    int fieldIndex(const QString& field) const;       // -1 when absent; case-insensitive
     const IndexDef* index(const QString& name) const; // case-insensitive
 };
 

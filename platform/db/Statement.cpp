@@ -70,7 +70,8 @@ void Statement::bind(int position, const QVariant& value)
                 rc = sqlite3_bind_null(m_stmt, position);
             } else {
                 const QByteArray text = toStoredDate(date).toUtf8();
-                rc = sqlite3_bind_text(m_stmt, position, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                rc =
+                    sqlite3_bind_text(m_stmt, position, text.constData(), int(text.size()), SQLITE_TRANSIENT);
             }
             break;
         }
@@ -108,7 +109,8 @@ void Statement::bindAll(const QVariantMap& params)
                 break;
         }
         if (it == params.constEnd())
-            throw DbError(DbError::Kind::General, QStringLiteral("No value was given for parameter %1").arg(name));
+            throw DbError(DbError::Kind::General,
+                          QStringLiteral("No value was given for parameter %1").arg(name));
         bind(i, it.value());
     }
 }

@@ -24,7 +24,7 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    void bind(int position, const QVariant& value); // 1-based
+    void bind(int position, const QVariant& value);        // 1-based
     void bind(const QString& name, const QVariant& value); // ":name"; the colon may be left out
     // Binds every named parameter of the statement from the map (names without the colon, matched
     // without regard to case); a parameter missing from the map is an error.

@@ -13,7 +13,8 @@ Table::Table(Database* database, QObject* parent) : Dataset(parent), m_database(
 void Table::setDatabase(Database* database)
 {
     if (isOpen())
-        throw DbError(DbError::Kind::General, QStringLiteral("Close the table before changing its database."));
+        throw DbError(DbError::Kind::General,
+                      QStringLiteral("Close the table before changing its database."));
     m_database = database;
 }
 
@@ -27,7 +28,8 @@ void Table::setTableName(const QString& name)
 const TableInfo& Table::info() const
 {
     if (!m_database)
-        throw DbError(DbError::Kind::General, QStringLiteral("The table %1 has no database.").arg(m_tableName));
+        throw DbError(DbError::Kind::General,
+                      QStringLiteral("The table %1 has no database.").arg(m_tableName));
     return m_database->tableInfo(m_tableName);
 }
 
@@ -111,7 +113,8 @@ void Table::setFiltered(bool filtered)
 void Table::setRange(const QVariantList& start, const QVariantList& end)
 {
     if (start.isEmpty() || start.size() != end.size())
-        throw DbError(DbError::Kind::General, QStringLiteral("A range needs the same number of start and end values."));
+        throw DbError(DbError::Kind::General,
+                      QStringLiteral("A range needs the same number of start and end values."));
     m_rangeStart = start;
     m_rangeEnd = end;
     reopenIfOpen();
@@ -176,16 +179,21 @@ Statement Table::prepareSelect()
     const std::vector<FieldDef> keys = keyFieldDefs();
     if (hasRange()) {
         if (qsizetype(keys.size()) < m_rangeStart.size())
-            throw DbError(DbError::Kind::General,
-                          QStringLiteral("The range has more values than index %1 has fields.").arg(m_indexName));
+            throw DbError(
+                DbError::Kind::General,
+                QStringLiteral("The range has more values than index %1 has fields.").arg(m_indexName));
         QStringList exprs, lo, hi;
         for (qsizetype i = 0; i < m_rangeStart.size(); ++i) {
             const FieldDef& k = keys[size_t(i)];
             exprs << keyExpression(k);
             lo << QStringLiteral(":nal_lo%1").arg(i);
             hi << QStringLiteral(":nal_hi%1").arg(i);
-            bound.insert(QStringLiteral("nal_lo%1").arg(i), coerce(FieldDef{k.name, k.type == FieldType::Text ? FieldType::Unknown : k.type, 0}, m_rangeStart[i]));
-            bound.insert(QStringLiteral("nal_hi%1").arg(i), coerce(FieldDef{k.name, k.type == FieldType::Text ? FieldType::Unknown : k.type, 0}, m_rangeEnd[i]));
+            bound.insert(QStringLiteral("nal_lo%1").arg(i),
+                         coerce(FieldDef{k.name, k.type == FieldType::Text ? FieldType::Unknown : k.type, 0},
+                                m_rangeStart[i]));
+            bound.insert(QStringLiteral("nal_hi%1").arg(i),
+                         coerce(FieldDef{k.name, k.type == FieldType::Text ? FieldType::Unknown : k.type, 0},
+                                m_rangeEnd[i]));
         }
         const QString e = QLatin1Char('(') + exprs.join(QStringLiteral(", ")) + QLatin1Char(')');
         conditions << QStringLiteral("%1 >= (%2) AND %1 <= (%3)")
@@ -198,7 +206,8 @@ Statement Table::prepareSelect()
         } else {
             if (qsizetype(keys.size()) < m_masterFields.size())
                 throw DbError(DbError::Kind::General,
-                              QStringLiteral("The master link of %1 needs an index on the linked fields.").arg(m_tableName));
+                              QStringLiteral("The master link of %1 needs an index on the linked fields.")
+                                  .arg(m_tableName));
             for (qsizetype i = 0; i < m_masterFields.size(); ++i) {
                 const FieldDef& k = keys[size_t(i)];
                 conditions << QStringLiteral("%1 = :nal_m%2").arg(keyExpression(k)).arg(i);
@@ -212,7 +221,8 @@ Statement Table::prepareSelect()
         order << keyExpression(k);
     order << QStringLiteral("rowid");
 
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), qualifiedName());
+    QString sql =
+        QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), qualifiedName());
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
@@ -235,9 +245,9 @@ qint64 Table::insertRecord(const std::vector<QVariant>& values)
         columns << quoteName(def.fields[i].name);
         marks << QStringLiteral("?%1").arg(i + 1);
     }
-    Statement st = m_database->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                           .arg(qualifiedName(), columns.join(QStringLiteral(", ")),
-                                                marks.join(QStringLiteral(", "))));
+    Statement st = m_database->prepare(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(qualifiedName(), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
     for (size_t i = 0; i < values.size(); ++i)
         st.bind(int(i) + 1, values[i]);
     st.execute();
@@ -266,7 +276,8 @@ void Table::updateRecord(qint64 id, const std::vector<QVariant>& values, const s
 
 void Table::deleteRecordById(qint64 id)
 {
-    Statement st = m_database->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(qualifiedName()));
+    Statement st =
+        m_database->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(qualifiedName()));
     st.bind(1, id);
     st.execute();
 }
@@ -285,7 +296,8 @@ int Table::compareKey(int row, const std::vector<FieldDef>& keys, const QVariant
     for (qsizetype i = 0; i < key.size() && i < qsizetype(keys.size()); ++i) {
         const FieldDef& k = keys[size_t(i)];
         const QVariant have = valueAt(row, fieldIndex(k.name));
-        const QVariant want = coerce(FieldDef{k.name, k.type == FieldType::Text ? FieldType::Unknown : k.type, 0}, key[i]);
+        const QVariant want =
+            coerce(FieldDef{k.name, k.type == FieldType::Text ? FieldType::Unknown : k.type, 0}, key[i]);
         if (have.isNull() || want.isNull()) {
             if (have.isNull() != want.isNull())
                 return have.isNull() ? -1 : 1; // nulls sort first, as in the index

@@ -64,7 +64,8 @@ protected:
     std::vector<FieldDef> describeFields() override;
     Statement prepareSelect() override;
     qint64 insertRecord(const std::vector<QVariant>& values) override;
-    void updateRecord(qint64 id, const std::vector<QVariant>& values, const std::vector<bool>& changed) override;
+    void updateRecord(qint64 id, const std::vector<QVariant>& values,
+                      const std::vector<bool>& changed) override;
     void deleteRecordById(qint64 id) override;
 
 private:

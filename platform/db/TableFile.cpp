@@ -17,14 +17,25 @@ namespace nalvor::db {
 void createTableFile(const QString& path, const TableDef& def, bool withEmptyRecord)
 {
     if (QFile::exists(path))
-        throw DbError(DbError::Kind::General,
-                      QStringLiteral("The table file %1 exists already.").arg(QDir::toNativeSeparators(path)));
+        throw DbError(
+            DbError::Kind::General,
+            QStringLiteral("The table file %1 exists already.").arg(QDir::toNativeSeparators(path)));
     const QString tempPath = path + QStringLiteral(".new");
     QFile::remove(tempPath);
+    {
+        // An empty file is an empty database; making it first lets it be private before any data
+        // is in it (SQLite's journal takes the same permissions).
+        QFile file(tempPath);
+        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+            throw DbError(
+                DbError::Kind::General,
+                QStringLiteral("The table file %1 cannot be written.").arg(QDir::toNativeSeparators(path)));
+    }
 
     sqlite3* raw = nullptr;
     const QByteArray utf8 = tempPath.toUtf8();
-    const int rc = sqlite3_open_v2(utf8.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(utf8.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> conn(raw, sqlite3_close);
     if (rc != SQLITE_OK)
         throw DbError::fromSqlite(raw, rc, QStringLiteral("creating the table file %1").arg(path));
@@ -47,11 +58,11 @@ void createTableFile(const QString& path, const TableDef& def, bool withEmptyRec
         throw;
     }
     conn.reset();
-    QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner);
     if (!QFile::rename(tempPath, path)) {
         QFile::remove(tempPath);
-        throw DbError(DbError::Kind::General,
-                      QStringLiteral("The table file %1 cannot be written.").arg(QDir::toNativeSeparators(path)));
+        throw DbError(
+            DbError::Kind::General,
+            QStringLiteral("The table file %1 cannot be written.").arg(QDir::toNativeSeparators(path)));
     }
 }
 

@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Startup.h"
+#include "LogDM.h"
+#include "Logabout.h"
+#include "Logdatst.h"
+#include "Logflrec.h"
+#include "Loglib.h"
+#include "Logmain.h"
+#include "Logsel.h"
+#include "SingleInstance.h"
+#include "data/Catalogue.h"
+#include "data/DataFolder.h"
+#include "data/TableFiles.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "support/QtPrinters.h"
+#include "ui/Messages.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <ostream>
+
+using nalvor::SingleInstance;
+using nalvor::Startup;
+using nalvor::db::Database;
+using nalvor::db::DbError;
+using nalvor::ui::MsgKind;
+using nalvor::ui::ScriptedDialogs;
+
+namespace {
+
+// Each test runs the program as if installed in a folder of its own, so each has its own data folder.
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString name =
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        programFolder = QStringLiteral("/opt/Logbook-") + name.left(40);
+        dataFolder = nalvor::dataFolderFor(programFolder, nalvor::localApplicationDataFolder());
+        ASSERT_TRUE(dataFolder.endsWith(QStringLiteral("/Nalvor/Logbook-") + name.left(40)))
+            << "a data folder of its own";
+    }
+
+    void prepareDataFolder() { nalvor::createMissingTableFiles(dataFolder, nalvor::installedTables()); }
+
+    // Whether the data folder's tables can be opened exclusively, i.e. nobody holds them.
+    bool filesAreFree()
+    {
+        try {
+            Database db;
+            db.open(dataFolder, nalvor::programTables());
+            return true;
+        } catch (const DbError& e) {
+            if (e.kind() != DbError::Kind::InUse)
+                ADD_FAILURE() << e.text().toStdString();
+            return false;
+        }
+    }
+
+    QString programFolder;
+    QString dataFolder;
+};
+
+QStringList topLevelWidgetNames()
+{
+    QStringList names;
+    for (const QWidget* widget : QApplication::topLevelWidgets())
+        names << widget->objectName() + QStringLiteral(" (") +
+                     QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(')');
+    return names;
+}
+
+// Nothing of a run is left: no data module, no form, no window.
+void expectNothingCreated()
+{
+    EXPECT_EQ(FormDM, nullptr);
+    EXPECT_EQ(FormMain, nullptr);
+    EXPECT_EQ(FormDatSel, nullptr);
+    EXPECT_EQ(FormSel, nullptr);
+    EXPECT_EQ(FormFlRec, nullptr);
+    EXPECT_EQ(FormAbout, nullptr);
+    EXPECT_EQ(topLevelWidgetNames(), QStringList());
+}
+
+} // namespace
+
+TEST_F(StartupTest, WithoutFlightRecordsItSaysWhereItLookedAndCloses)
+{
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(MsgKind::Warning, QStringLiteral("Your data files cannot be found in folder:"));
+    std::optional<int> status;
+    {
+        Startup startup(programFolder);
+        status = startup.start({});
+        expectNothingCreated();
+    }
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);
+    ASSERT_EQ(dialogs.shownTexts().size(), 1);
+    const QString text = dialogs.shownTexts().first();
+    EXPECT_TRUE(text.contains(dataFolder)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Nalvor will now close down."))) << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dataFolder)) << "the program never creates its data folder";
+    expectNothingCreated();
+}
+
+TEST_F(StartupTest, AFolderWithOtherTablesButNoFlightRecordsIsRefusedUntouched)
+{
+    prepareDataFolder();
+    ASSERT_TRUE(QFile::remove(Database::findTableFile(dataFolder, QStringLiteral("LOGBOOK1"))));
+    const QStringList before = QDir(dataFolder).entryList(QDir::Files | QDir::Hidden);
+
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(MsgKind::Warning, QStringLiteral("Your data files cannot be found in folder:"));
+    Startup startup(programFolder);
+    const auto status = startup.start({});
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);
+    expectNothingCreated();
+    EXPECT_EQ(QDir(dataFolder).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+TEST_F(StartupTest, ASecondInstanceSaysSoAndEndsQuietly)
+{
+    prepareDataFolder();
+    SingleInstance running;
+    ASSERT_TRUE(running.tryAcquire());
+
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(MsgKind::Warning, QStringLiteral("An instance of Nalvor is already running."));
+    Startup startup(programFolder);
+    EXPECT_EQ(startup.start({}), std::optional<int>(0));
+    expectNothingCreated();
+    EXPECT_TRUE(filesAreFree());
+}
+
+TEST_F(StartupTest, NormalStartHoldsTheFilesUntilDestroyed)
+{
+    prepareDataFolder();
+    ScriptedDialogs dialogs; // any message fails the test
+    auto startup = std::make_unique<Startup>(programFolder);
+    EXPECT_EQ(startup->start({}), std::nullopt);
+
+    EXPECT_NE(FormDM, nullptr);
+    EXPECT_EQ(FormMain, startup->mainForm());
+    EXPECT_NE(FormMain, nullptr);
+    EXPECT_NE(FormDatSel, nullptr);
+    EXPECT_NE(FormSel, nullptr);
+    EXPECT_NE(FormFlRec, nullptr);
+    EXPECT_EQ(FormAbout, nullptr) << "the splash is gone";
+    EXPECT_FALSE(topLevelWidgetNames().join(QLatin1Char(' ')).contains(QStringLiteral("FormAbout")));
+    EXPECT_EQ(DataPath, dataFolder);
+    ASSERT_NE(FormDM, nullptr);
+    EXPECT_EQ(FormDM->nxDatabase1.attachedTables(), nalvor::programTables());
+
+    EXPECT_FALSE(filesAreFree());
+    SingleInstance second;
+    EXPECT_FALSE(second.tryAcquire());
+
+    startup.reset();
+    expectNothingCreated();
+    EXPECT_TRUE(filesAreFree());
+    EXPECT_TRUE(second.tryAcquire());
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(StartupTest, DatabaseHeldElsewhereIsReportedAndNothingIsCreated)
+{
+    prepareDataFolder();
+    Database other;
+    other.open(dataFolder, nalvor::programTables());
+
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(MsgKind::Error, QStringLiteral("cannot be opened"));
+    Startup startup(programFolder);
+    const auto status = startup.start({});
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);
+    expectNothingCreated();
+    EXPECT_TRUE(other.isOpen());
+}
+
+TEST(SingleInstance, OnlyOneHolderAtATime)
+{
+    const QString name = QStringLiteral("nalvor-one-holder");
+    auto first = std::make_unique<SingleInstance>(name);
+    ASSERT_TRUE(first->tryAcquire());
+    EXPECT_TRUE(first->tryAcquire()) << "asking again keeps the lock";
+
+    SingleInstance second(name);
+    EXPECT_EQ(second.lockFilePath(), first->lockFilePath());
+    EXPECT_FALSE(second.tryAcquire());
+    EXPECT_TRUE(SingleInstance(QStringLiteral("nalvor-other-name")).tryAcquire());
+
+    first.reset();
+    EXPECT_TRUE(second.tryAcquire());
+}
+
+namespace {
+
+// The lock file a running instance writes, as its bytes: the first line is the owner's process id.
+QByteArray lockFileOfARunningInstance(const QString& name)
+{
+    SingleInstance running(name);
+    if (!running.tryAcquire())
+        return {};
+    QFile file(running.lockFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeLockFile(const QString& path, const QByteArray& content, const QDateTime& modified)
+{
+    QFile file(path);
+    // Flushed first: a write still buffered at close would set the time back to now.
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush() &&
+           file.setFileTime(modified, QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
+// Within one process the holder's own file lock refuses a second instance whatever the lock file
+// says, so these tests write the lock file as another instance would have left it.
+TEST(SingleInstance, ALockDoesNotGoStaleWithAge)
+{
+    const QString name = QStringLiteral("nalvor-long-run");
+    const QString path = SingleInstance(name).lockFilePath();
+    const QByteArray content = lockFileOfARunningInstance(name);
+    ASSERT_FALSE(content.isEmpty());
+    ASSERT_FALSE(QFile::exists(path));
+
+    // An instance (this process) still running after a year.
+    ASSERT_TRUE(writeLockFile(path, content, QDateTime::currentDateTimeUtc().addYears(-1)));
+    ASSERT_LT(QFileInfo(path).lastModified(), QDateTime::currentDateTimeUtc().addMonths(-11));
+    EXPECT_FALSE(SingleInstance(name).tryAcquire());
+    EXPECT_EQ(QFile(path).size(), content.size()) << "the lock file is left alone";
+    QFile::remove(path);
+}
+
+TEST(SingleInstance, TheLockOfAProcessThatDiedIsTakenOver)
+{
+    const QString name = QStringLiteral("nalvor-crashed");
+    const QString path = SingleInstance(name).lockFilePath();
+    QByteArray content = lockFileOfARunningInstance(name);
+    ASSERT_FALSE(content.isEmpty());
+
+    QProcess ended;
+    ended.start(QStandardPaths::findExecutable(QStringLiteral("true")), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 deadPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    content = QByteArray::number(deadPid) + content.mid(content.indexOf('\n'));
+
+    ASSERT_TRUE(writeLockFile(path, content, QDateTime::currentDateTimeUtc()));
+    SingleInstance next(name);
+    EXPECT_TRUE(next.tryAcquire());
+}

@@ -59,7 +59,8 @@ TEST(Database, TableNamesAndFileNamesIgnoreCase)
     db.open(folder.path(), {QStringLiteral("FLIGHTS")});
     db.execute(QStringLiteral("INSERT INTO flights (regist) VALUES ('G-ABCD')"));
 
-    for (const QString& name : {QStringLiteral("FLIGHTS"), QStringLiteral("Flights"), QStringLiteral("flights")}) {
+    for (const QString& name :
+         {QStringLiteral("FLIGHTS"), QStringLiteral("Flights"), QStringLiteral("flights")}) {
         SCOPED_TRACE(name.toStdString());
         Table t(&db);
         t.setTableName(name);
@@ -78,15 +79,17 @@ TEST(Database, HeldFilesCannotBeOpenedByASecondConnection)
     fx.addFlight(QDate(2024, 1, 1), QStringLiteral("G-ABCD"));
 
     Database second;
-    EXPECT_EQ(errorKindOf([&] { second.open(fx.folder.path(), {QStringLiteral("FLIGHTS")}, Access::Shared); }),
-              DbError::Kind::InUse);
+    EXPECT_EQ(
+        errorKindOf([&] { second.open(fx.folder.path(), {QStringLiteral("FLIGHTS")}, Access::Shared); }),
+        DbError::Kind::InUse);
     EXPECT_FALSE(second.isOpen());
 
     // Another process is refused too.
     const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     ASSERT_FALSE(sqlite.isEmpty()) << "the sqlite3 command is installed with the build tools";
     QProcess other;
-    other.start(sqlite, {fx.folder.file(QStringLiteral("FLIGHTS.nx1")), QStringLiteral("SELECT count(*) FROM FLIGHTS;")});
+    other.start(sqlite, {fx.folder.file(QStringLiteral("FLIGHTS.nx1")),
+                         QStringLiteral("SELECT count(*) FROM FLIGHTS;")});
     ASSERT_TRUE(other.waitForFinished(30000));
     EXPECT_NE(other.exitCode(), 0);
     EXPECT_TRUE(other.readAllStandardError().contains("locked"));
@@ -128,7 +131,8 @@ TEST(Database, WidthAndRangeAreEnforcedOnSqlWrites)
         }
     }
     EXPECT_EQ(fx.count(QStringLiteral("FLIGHTS")), 1);
-    EXPECT_EQ(fx.database.scalar(QStringLiteral("SELECT NAME FROM FLIGHTS")).toString(), QStringLiteral("SELF"));
+    EXPECT_EQ(fx.database.scalar(QStringLiteral("SELECT NAME FROM FLIGHTS")).toString(),
+              QStringLiteral("SELF"));
 
     // The limits themselves fit; widths count characters, not bytes.
     fx.database.execute(QStringLiteral("INSERT INTO FLIGHTS (REGIST, NAME, NTO) VALUES ('G-ABCDE', "
@@ -164,7 +168,8 @@ TEST(Database, WriteSpanningTwoFilesCommitsOrRollsBackAsOne)
     fx.database.open(fx.folder.path(), {QStringLiteral("FLIGHTS"), QStringLiteral("PLANES")});
     EXPECT_EQ(fx.count(QStringLiteral("PLANES")), 1);
     EXPECT_EQ(fx.count(QStringLiteral("FLIGHTS")), 1);
-    EXPECT_EQ(fx.database.scalar(QStringLiteral("SELECT p.TYPE FROM FLIGHTS f JOIN PLANES p ON p.REGIST = f.REGIST"))
+    EXPECT_EQ(fx.database
+                  .scalar(QStringLiteral("SELECT p.TYPE FROM FLIGHTS f JOIN PLANES p ON p.REGIST = f.REGIST"))
                   .toString(),
               QStringLiteral("PA28"));
 }

@@ -52,9 +52,10 @@ TEST_F(DatasetTest, NavigatesInIndexOrderWithBofAndEof)
     flights.open();
     EXPECT_EQ(flights.recordCount(), 5);
     EXPECT_TRUE(flights.bof());
-    EXPECT_EQ(column(flights, QStringLiteral("DATE")),
-              (QStringList{QStringLiteral("2024-01-01"), QStringLiteral("2024-02-01"), QStringLiteral("2024-03-01"),
-                           QStringLiteral("2024-04-01"), QStringLiteral("2024-05-01")}));
+    EXPECT_EQ(
+        column(flights, QStringLiteral("DATE")),
+        (QStringList{QStringLiteral("2024-01-01"), QStringLiteral("2024-02-01"), QStringLiteral("2024-03-01"),
+                     QStringLiteral("2024-04-01"), QStringLiteral("2024-05-01")}));
     EXPECT_TRUE(flights.eof());
     EXPECT_EQ(flights.currentRow(), 4); // eof stays on the last record
 
@@ -101,7 +102,9 @@ TEST_F(DatasetTest, NullsReadAsZeroEmptyAndNoDate)
 TEST_F(DatasetTest, InsertEditCancelDeleteRunTheEventsInOrder)
 {
     QStringList log;
-    auto note = [&log](const char* name) { return [&log, name](Dataset&) { log << QString::fromLatin1(name); }; };
+    auto note = [&log](const char* name) {
+        return [&log, name](Dataset&) { log << QString::fromLatin1(name); };
+    };
     flights.events.beforeInsert = note("beforeInsert");
     flights.events.onNewRecord = [&log](Dataset& ds) {
         log << QStringLiteral("onNewRecord");
@@ -116,7 +119,9 @@ TEST_F(DatasetTest, InsertEditCancelDeleteRunTheEventsInOrder)
     flights.events.afterCancel = note("afterCancel");
     flights.events.beforeDelete = note("beforeDelete");
     flights.events.afterDelete = note("afterDelete");
-    flights.events.onFieldChange = [&log](Dataset&, const QString& field) { log << QStringLiteral("change ") + field; };
+    flights.events.onFieldChange = [&log](Dataset&, const QString& field) {
+        log << QStringLiteral("change ") + field;
+    };
     flights.open();
 
     flights.insert();
@@ -139,15 +144,19 @@ TEST_F(DatasetTest, InsertEditCancelDeleteRunTheEventsInOrder)
     EXPECT_EQ(flights.fieldByName(QStringLiteral("NAME")).oldValue().toString(), QStringLiteral("SELF"));
     flights.cancel();
     EXPECT_EQ(flights.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("SELF"));
-    EXPECT_EQ(log, (QStringList{QStringLiteral("beforeEdit"), QStringLiteral("afterEdit"), QStringLiteral("change NAME"),
-                                QStringLiteral("beforeCancel"), QStringLiteral("afterCancel")}));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("beforeEdit"), QStringLiteral("afterEdit"),
+                                QStringLiteral("change NAME"), QStringLiteral("beforeCancel"),
+                                QStringLiteral("afterCancel")}));
 
     log.clear();
     flights.deleteRecord();
     EXPECT_EQ(log, (QStringList{QStringLiteral("beforeDelete"), QStringLiteral("afterDelete")}));
     EXPECT_EQ(flights.recordCount(), 5);
-    EXPECT_EQ(flights.fieldByName(QStringLiteral("DATE")).asDate(), QDate(2024, 3, 1)); // the following record
-    EXPECT_EQ(fx.database.scalar(QStringLiteral("SELECT count(*) FROM FLIGHTS WHERE REGIST = 'G-DDDD'")).toInt(), 0);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("DATE")).asDate(),
+              QDate(2024, 3, 1)); // the following record
+    EXPECT_EQ(
+        fx.database.scalar(QStringLiteral("SELECT count(*) FROM FLIGHTS WHERE REGIST = 'G-DDDD'")).toInt(),
+        0);
 }
 
 TEST_F(DatasetTest, EditPostWritesOnlyTheRecordAndKeepsOldValuesUntilThen)
@@ -161,7 +170,8 @@ TEST_F(DatasetTest, EditPostWritesOnlyTheRecordAndKeepsOldValuesUntilThen)
     flights.next(); // moving posts the edit first
     EXPECT_EQ(flights.state(), Dataset::State::Browse);
     EXPECT_EQ(fx.database.scalar(QStringLiteral("SELECT sum(MINS) FROM FLIGHTS")).toDouble(), 230.0);
-    EXPECT_EQ(fx.database.scalar(QStringLiteral("SELECT MINS FROM FLIGHTS WHERE NAME = 'JONES'")).toDouble(), 50.0);
+    EXPECT_EQ(fx.database.scalar(QStringLiteral("SELECT MINS FROM FLIGHTS WHERE NAME = 'JONES'")).toDouble(),
+              50.0);
 }
 
 TEST_F(DatasetTest, RefusedValuesAndFailedPostsStoreNothing)
@@ -223,7 +233,8 @@ TEST_F(DatasetTest, FilterValuesAreBoundNeverSpliced)
     flights.open();
     EXPECT_EQ(column(flights, QStringLiteral("REGIST")), QStringList{QStringLiteral("G-DDDD")});
 
-    flights.setFilter(QStringLiteral("NAME = :name"), {{QStringLiteral("name"), QStringLiteral("x' OR '1'='1")}});
+    flights.setFilter(QStringLiteral("NAME = :name"),
+                      {{QStringLiteral("name"), QStringLiteral("x' OR '1'='1")}});
     EXPECT_TRUE(flights.isEmpty());
 
     flights.setFiltered(false);
@@ -269,7 +280,8 @@ TEST_F(DatasetTest, DetailFollowsItsMaster)
         ASSERT_TRUE(planes.locate({QStringLiteral("REGIST")}, {QString::fromLatin1(c.regist)}));
         EXPECT_EQ(flights.recordCount(), c.flights);
         for (flights.first(); !flights.eof(); flights.next())
-            EXPECT_EQ(flights.fieldByName(QStringLiteral("REGIST")).asString(), QString::fromLatin1(c.regist));
+            EXPECT_EQ(flights.fieldByName(QStringLiteral("REGIST")).asString(),
+                      QString::fromLatin1(c.regist));
     }
 }
 
@@ -364,7 +376,10 @@ TEST_F(DatasetTest, ModelShowsAndEditsTheRecords)
     model.setColumns({{QStringLiteral("DATE"), QStringLiteral("Date"), {}, true},
                       {QStringLiteral("NAME"), {}, {}, false},
                       {QStringLiteral("MINS"), QStringLiteral("Minutes"),
-                       [](const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toInt()) + QStringLiteral(" min"); },
+                       [](const QVariant& v) {
+                           return v.isNull() ? QString()
+                                             : QString::number(v.toInt()) + QStringLiteral(" min");
+                       },
                        false}});
     EXPECT_EQ(model.rowCount(), 5);
     EXPECT_EQ(model.columnCount(), 3);
@@ -380,6 +395,7 @@ TEST_F(DatasetTest, ModelShowsAndEditsTheRecords)
     EXPECT_EQ(model.data(model.index(1, 1)).toString(), QStringLiteral("BROWN"));
     EXPECT_THROW(model.setData(model.index(1, 1), QStringLiteral("A NAME FAR TOO LONG")), DbError);
     flights.post();
-    EXPECT_EQ(fx.database.scalar(QStringLiteral("SELECT NAME FROM FLIGHTS WHERE DATE = '2024-02-01'")).toString(),
-              QStringLiteral("BROWN"));
+    EXPECT_EQ(
+        fx.database.scalar(QStringLiteral("SELECT NAME FROM FLIGHTS WHERE DATE = '2024-02-01'")).toString(),
+        QStringLiteral("BROWN"));
 }

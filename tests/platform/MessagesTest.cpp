@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Messages.h"
+#include "support/QtPrinters.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,11 +17,6 @@
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
-
-static void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace nalvor::ui {
 namespace {

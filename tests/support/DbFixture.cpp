@@ -9,27 +9,30 @@ using db::FieldType;
 
 db::TableDef flightsDef()
 {
-    return db::TableDef{
-        QStringLiteral("FLIGHTS"),
-        {{QStringLiteral("DATE"), FieldType::Date, 0},
-         {QStringLiteral("REGIST"), FieldType::Text, 7},
-         {QStringLiteral("NAME"), FieldType::Text, 15},
-         {QStringLiteral("MINS"), FieldType::Float, 0},
-         {QStringLiteral("NTO"), FieldType::Smallint, 0},
-         {QStringLiteral("FLAG"), FieldType::Boolean, 0}},
-        {{QStringLiteral("Date"), {QStringLiteral("DATE")}, {}},
-         {QStringLiteral("Regist"), {QStringLiteral("REGIST"), QStringLiteral("DATE")}, {}},
-         {QStringLiteral("Name"), {QStringLiteral("NAME")}, {}},
-         {QStringLiteral("Cumrecs"), {QStringLiteral("DATE")}, QStringLiteral("\"REGIST\" = '' OR \"REGIST\" IS NULL")},
-         {QStringLiteral("Named"), {QStringLiteral("NAME")},
-          QStringLiteral("\"NAME\" <> '' AND \"NAME\" IS NOT NULL")}}};
+    return db::TableDef{QStringLiteral("FLIGHTS"),
+                        {{QStringLiteral("DATE"), FieldType::Date, 0},
+                         {QStringLiteral("REGIST"), FieldType::Text, 7},
+                         {QStringLiteral("NAME"), FieldType::Text, 15},
+                         {QStringLiteral("MINS"), FieldType::Float, 0},
+                         {QStringLiteral("NTO"), FieldType::Smallint, 0},
+                         {QStringLiteral("FLAG"), FieldType::Boolean, 0}},
+                        {{QStringLiteral("Date"), {QStringLiteral("DATE")}, {}},
+                         {QStringLiteral("Regist"), {QStringLiteral("REGIST"), QStringLiteral("DATE")}, {}},
+                         {QStringLiteral("Name"), {QStringLiteral("NAME")}, {}},
+                         {QStringLiteral("Cumrecs"),
+                          {QStringLiteral("DATE")},
+                          QStringLiteral("\"REGIST\" = '' OR \"REGIST\" IS NULL")},
+                         {QStringLiteral("Named"),
+                          {QStringLiteral("NAME")},
+                          QStringLiteral("\"NAME\" <> '' AND \"NAME\" IS NOT NULL")}}};
 }
 
 db::TableDef planesDef()
 {
-    return db::TableDef{QStringLiteral("PLANES"),
-                        {{QStringLiteral("REGIST"), FieldType::Text, 7}, {QStringLiteral("TYPE"), FieldType::Text, 10}},
-                        {{QStringLiteral("Regist"), {QStringLiteral("REGIST")}, {}}}};
+    return db::TableDef{
+        QStringLiteral("PLANES"),
+        {{QStringLiteral("REGIST"), FieldType::Text, 7}, {QStringLiteral("TYPE"), FieldType::Text, 10}},
+        {{QStringLiteral("Regist"), {QStringLiteral("REGIST")}, {}}}};
 }
 
 DbFixture::DbFixture(db::Access access)
@@ -39,15 +42,16 @@ DbFixture::DbFixture(db::Access access)
     database.open(folder.path(), {QStringLiteral("FLIGHTS"), QStringLiteral("PLANES")}, access);
 }
 
-void DbFixture::addFlight(const QVariant& date, const QVariant& regist, const QVariant& name, const QVariant& mins,
-                          const QVariant& nto)
+void DbFixture::addFlight(const QVariant& date, const QVariant& regist, const QVariant& name,
+                          const QVariant& mins, const QVariant& nto)
 {
-    database.execute(QStringLiteral("INSERT INTO FLIGHTS (DATE, REGIST, NAME, MINS, NTO) VALUES (:d, :r, :n, :m, :t)"),
-                     {{QStringLiteral("d"), date},
-                      {QStringLiteral("r"), regist},
-                      {QStringLiteral("n"), name},
-                      {QStringLiteral("m"), mins},
-                      {QStringLiteral("t"), nto}});
+    database.execute(
+        QStringLiteral("INSERT INTO FLIGHTS (DATE, REGIST, NAME, MINS, NTO) VALUES (:d, :r, :n, :m, :t)"),
+        {{QStringLiteral("d"), date},
+         {QStringLiteral("r"), regist},
+         {QStringLiteral("n"), name},
+         {QStringLiteral("m"), mins},
+         {QStringLiteral("t"), nto}});
 }
 
 void DbFixture::addPlane(const QString& regist, const QString& type)

@@ -23,8 +23,8 @@ public:
     db::Database database;
 
     // Adds a flight through SQL; nulls where the value is invalid.
-    void addFlight(const QVariant& date, const QVariant& regist, const QVariant& name = {}, const QVariant& mins = {},
-                   const QVariant& nto = {});
+    void addFlight(const QVariant& date, const QVariant& regist, const QVariant& name = {},
+                   const QVariant& mins = {}, const QVariant& nto = {});
     void addPlane(const QString& regist, const QString& type);
     int count(const QString& table);
 };

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -26,7 +27,11 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", homePath + "/.config");
     qputenv("XDG_CACHE_HOME", homePath + "/.cache");
     qputenv("XDG_RUNTIME_DIR", homePath + "/runtime");
-    QDir().mkpath(home.path() + QStringLiteral("/runtime"));
+    // Qt ignores a runtime folder others can read and falls back to one shared by every process of
+    // the user, where parallel test processes would take each other's single-instance lock.
+    const QString runtime = home.path() + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // A dialog that a test did not script fails it instead of waiting for a click nobody makes.
     qputenv("NALVOR_NO_DIALOGS", "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
