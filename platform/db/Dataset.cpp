@@ -381,6 +381,13 @@ QVariant Dataset::coerce(const FieldDef& field, const QVariant& v)
     return v;
 }
 
+QVariant Dataset::coerceSearchValue(const FieldDef& field, const QVariant& value)
+{
+    if (field.type == FieldType::Text)
+        return coerce(FieldDef{field.name, FieldType::Unknown, 0}, value);
+    return coerce(field, value);
+}
+
 void Dataset::setValue(int index, const QVariant& v)
 {
     if (index < 0 || index >= fieldCount())
@@ -528,12 +535,7 @@ bool Dataset::locate(const QStringList& fields, const QVariantList& values, int 
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const int c = requireField(fields[i]);
         cols.push_back(c);
-        wanted.push_back(
-            coerce(FieldDef{m_fields[size_t(c)].name,
-                            m_fields[size_t(c)].type == FieldType::Text ? FieldType::Unknown
-                                                                        : m_fields[size_t(c)].type,
-                            0},
-                   values[i]));
+        wanted.push_back(coerceSearchValue(m_fields[size_t(c)], values[i]));
     }
     const bool noCase = options & CaseInsensitive;
     const bool partial = options & PartialKey;

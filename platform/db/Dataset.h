@@ -148,6 +148,9 @@ public:
 
     // Converts a value to the type a field stores, or throws DbError when it does not fit.
     static QVariant coerce(const FieldDef& field, const QVariant& value);
+    // The same for a value searched for: a text is taken whole, whatever the field's width (a text
+    // longer than the field simply matches nothing).
+    static QVariant coerceSearchValue(const FieldDef& field, const QVariant& value);
 
 Q_SIGNALS:
     void rowsReset();                // rows were read again (open, refresh, close)

@@ -80,7 +80,7 @@ void Table::reopenIfOpen()
 
 void Table::setIndexName(const QString& name)
 {
-    if (m_indexName.compare(name, Qt::CaseInsensitive) == 0 && m_indexName == name)
+    if (m_indexName == name)
         return;
     const QString previous = m_indexName;
     m_indexName = name;
@@ -188,12 +188,8 @@ Statement Table::prepareSelect()
             exprs << keyExpression(k);
             lo << QStringLiteral(":nal_lo%1").arg(i);
             hi << QStringLiteral(":nal_hi%1").arg(i);
-            bound.insert(QStringLiteral("nal_lo%1").arg(i),
-                         coerce(FieldDef{k.name, k.type == FieldType::Text ? FieldType::Unknown : k.type, 0},
-                                m_rangeStart[i]));
-            bound.insert(QStringLiteral("nal_hi%1").arg(i),
-                         coerce(FieldDef{k.name, k.type == FieldType::Text ? FieldType::Unknown : k.type, 0},
-                                m_rangeEnd[i]));
+            bound.insert(QStringLiteral("nal_lo%1").arg(i), coerceSearchValue(k, m_rangeStart[i]));
+            bound.insert(QStringLiteral("nal_hi%1").arg(i), coerceSearchValue(k, m_rangeEnd[i]));
         }
         const QString e = QLatin1Char('(') + exprs.join(QStringLiteral(", ")) + QLatin1Char(')');
         conditions << QStringLiteral("%1 >= (%2) AND %1 <= (%3)")
@@ -296,8 +292,7 @@ int Table::compareKey(int row, const std::vector<FieldDef>& keys, const QVariant
     for (qsizetype i = 0; i < key.size() && i < qsizetype(keys.size()); ++i) {
         const FieldDef& k = keys[size_t(i)];
         const QVariant have = valueAt(row, fieldIndex(k.name));
-        const QVariant want =
-            coerce(FieldDef{k.name, k.type == FieldType::Text ? FieldType::Unknown : k.type, 0}, key[i]);
+        const QVariant want = coerceSearchValue(k, key[i]);
         if (have.isNull() || want.isNull()) {
             if (have.isNull() != want.isNull())
                 return have.isNull() ? -1 : 1; // nulls sort first, as in the index
