@@ -2,6 +2,7 @@
 #include "Logabout.h"
 
 #include "Loglib.h"
+#include "Startup.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -71,6 +72,12 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
 void TFormAbout::FormCreate()
 {
     Label6->setText(QDir::toNativeSeparators(DataPath));
+    try {
+        InitUserSettings();
+    } catch (const std::exception& e) {
+        // The program goes on without the pilot's name; the pilot learns why.
+        nalvor::NalvorApplication::handleException(e);
+    }
 }
 
 void TFormAbout::showAsSplash()

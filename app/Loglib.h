@@ -1,9 +1,125 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Shared state of the logbook application, read and written directly by its forms.
+// The logbook application's shared state and the small routines every form uses: settings at
+// start-up, window positions, resizing, the save and amendment questions, edit colours, date
+// pickers, durations and dates, the first-record date and the approach counts in remarks.
 
+#include "data/ApproachRemarks.h"
+#include "data/Settings.h"
+#include "db/Dataset.h"
+#include "ini/IniFile.h"
+
+#include <QColor>
+#include <QDate>
 #include <QString>
+#include <QTime>
 
-// The data folder, without a trailing separator. Set once by the data module at start-up.
-extern QString DataPath;
+class QDateEdit;
+class QWidget;
+
+// ---- shared state -------------------------------------------------------------------------------
+
+extern nalvor::IniFile* IniFile; // Nalvor.Ini in the data folder, from start-up to the main window's end
+extern QString DataPath;         // the data folder, without a trailing separator
+extern QString PilotName;
+extern QString DataTitle;   // "Nalvor Data for <pilot>:"
+extern QString ReportTitle; // "Nalvor Report for <pilot>:"
+extern bool TimeInHHMM;     // durations as "H:MM" (true) or decimal hours
+extern bool ConfirmSaved;
+extern bool ColorBanding;
+extern qint32 EditColor; // Windows colour numbers, see windowsColor()
+extern qint32 NoEditColor;
+extern quint8 FRLookup;
+extern QDate LookupDate;
+extern QDate FirstDate; // the earliest flight or simulator record
+extern QDate StartDate; // the current report or selection
+extern QDate EndDate;
+extern QTime StartTime; // departure-time window of a print selection
+extern QTime EndTime;
+extern QString SelectionCriteria;
+extern QChar ReportKind;
+extern bool DataChanged; // a record was saved during this run
+extern bool InConfirm;   // ConfirmSaveRecord is asking
+extern bool LargeFonts;
+extern bool ThemesEnabled;
+extern quint8 HandheldKind; // 0 none, 1 Palm, 2 Pocket PC, 3 iPhone
+extern bool HandheldEnabled;
+extern QString HandheldName;
+extern QString HandheldPath;
+extern QChar SavedDecimalSeparator;
+
+// ---- settings, positions, forms -----------------------------------------------------------------
+
+// Loads the settings file object, the duration form and the pilot's name (once per run) and returns
+// the pilot's name. A pilot table that cannot be read throws after the settings are loaded.
+QString InitUserSettings();
+// The settings of section "settings" of IniFile.
+nalvor::Settings UserSettings();
+
+struct TWindowPos
+{
+    qint32 Top = 0;
+    qint32 Left = 0;
+    qint32 State = 0; // 0 normal, 1 minimized, 2 maximized
+};
+QString FormatPosition(const TWindowPos& pos);
+// Reads "2" or "<state> <top> <left>"; false (and pos untouched) for any other text.
+bool ParsePosition(const QString& text, TWindowPos& pos);
+quint8 WindowStateMask(quint8 state);
+Qt::WindowStates ToWindowState(int state);
+void SaveFormPosition(QWidget* form, const QString& key);
+// A missing, "Default" or unreadable position leaves the form where it is; a position off the screen
+// is brought back onto the screen.
+void RestoreFormPosition(QWidget* form, const QString& key);
+
+// Scales the child widgets of a form that places them itself (no layout) after a resize from the
+// previous size; only while the form is the active window. Toolbars, tool buttons and navigators
+// keep their size.
+void ScaleForm(QWidget* form, int prevHeight, int prevWidth);
+
+// Asked when an editor closes with a record being inserted (mode 1) or edited (mode 2): Yes (or no
+// answer) posts, No cancels.
+void ConfirmSaveRecord(quint8 mode, nalvor::db::Dataset& dataset);
+// Asked before an amended record is posted (unless ConfirmSaveRecord asked already): No cancels the
+// edit and abandons the post silently.
+void ConfirmAmendment(nalvor::db::Dataset& dataset);
+
+// A colour stored as a Windows colour number: $00BBGGRR, or a system colour ($80000000 + index).
+QColor windowsColor(qint32 value);
+// Edit controls whose "tag" property is 0 get EditColor, the others NoEditColor.
+void SetEditColors(QWidget* form);
+
+struct YearPopup
+{
+    int firstYear = 0;
+    int columns = 1;
+};
+// The year list of the date pickers: from the year of FirstDate with one column per ten years (plus
+// one); on the pilot form, where expiry dates lie ahead, from this year.
+YearPopup yearPopupFor(const QDate& firstDate, const QDate& today, bool pilotForm);
+void SetupDatePickers(QWidget* form);
+
+// ---- durations and dates --------------------------------------------------------------------------
+
+QString FormatMinutes(qint64 minutes);
+// Reads a date typed into a date field or picker leniently; an unreadable text shows
+// "<text> is an invalid date." and throws, leaving the field or picker as it was.
+void SetDateText(nalvor::db::Field field, const QString& text);
+void SetDateText(QDateEdit* picker, const QString& text);
+// The value to bind for a date in SQL (the time of day is dropped).
+QVariant SQLDateLiteral(const QDateTime& value);
+// A decimal setting of section "settings" (left margins): "1,5" and "1.5" both read 1.5; missing or
+// unreadable reads 0.
+double ReadFloatSetting(const QString& key);
+// Finds the date of the earliest flight (or earlier simulator session), stores it in FirstDate and
+// the settings, and shows it in the selection form's From dates.
+void UpdateFirstDate();
+// Opens or closes the tables of the flight-record editor and the selection form. A table that fails
+// is reported; returns false when any failed.
+bool OpenFlightTables(bool open);
+
+// The approach entry in a record's remarks (the field REMARKS of the record being edited): remove the
+// entry written for the counts it was written with, add the entry for the current counts.
+void RemoveApproachRemarks(nalvor::db::Field remarks, const nalvor::ApproachCounts& written);
+void AddApproachRemarks(nalvor::db::Field remarks, const nalvor::ApproachCounts& counts);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logmain.h"
 
+#include "Loglib.h"
+
 #include <QLabel>
 
 TFormMain* FormMain = nullptr;
@@ -15,4 +17,11 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
     title->setFont(font);
     setCentralWidget(title);
     resize(435, 339);
+}
+
+TFormMain::~TFormMain()
+{
+    // The settings file outlives every other form that saves its position.
+    delete IniFile;
+    IniFile = nullptr;
 }

@@ -10,6 +10,7 @@ class TFormMain : public QMainWindow
 
 public:
     explicit TFormMain(QWidget* parent = nullptr);
+    ~TFormMain() override;
 };
 
 extern TFormMain* FormMain;

@@ -38,7 +38,11 @@ Database::~Database()
 
 QString Database::findTableFile(const QString& folder, const QString& table)
 {
-    const QString wanted = table + tableFileExtension();
+    return findFile(folder, table + tableFileExtension());
+}
+
+QString Database::findFile(const QString& folder, const QString& wanted)
+{
     const QDir dir(folder);
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
     // An exact match wins over a case-insensitive one, so the result does not depend on listing order.

@@ -55,6 +55,8 @@ public:
     static QString tableFileExtension() { return QStringLiteral(".nx1"); }
     // The file of a table in a folder, matched without regard to case; empty when there is none.
     static QString findTableFile(const QString& folder, const QString& table);
+    // Any file of a folder by name, matched the same way (an exact match wins).
+    static QString findFile(const QString& folder, const QString& fileName);
 
     // Opens the connection and attaches the given tables. A missing table file throws
     // DbError(TableFileMissing) and leaves the database closed; so does a file another process holds

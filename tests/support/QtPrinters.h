@@ -3,6 +3,7 @@
 
 // Lets GoogleTest print Qt values in failure messages.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,11 @@
 inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QDate& date, std::ostream* out)
+{
+    *out << (date.isValid() ? date.toString(Qt::ISODate).toStdString() : std::string("(invalid date)"));
 }
 
 inline void PrintTo(const QStringList& list, std::ostream* out)

@@ -1,0 +1,321 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ini/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+// The file is held as its lines, each with the bytes it had on disk. A line the program does not
+// change is written back with exactly those bytes, so comments, hand edits, lines this reader does not
+// understand and even damaged bytes survive every save; only the line ending becomes "\n". Lines the
+// program writes are UTF-8. Each line is decoded on its own: UTF-8 when its bytes are valid UTF-8,
+// otherwise Windows-1252, which is what the Windows version of the program wrote. Deciding per line
+// rather than per file keeps a UTF-8 file readable after someone adds a line in a Latin editor.
+//
+// A change is made on a copy of the lines, saved, and only then taken over, so a failed save leaves
+// both the file and this object as they were.
+
+namespace nalvor {
+
+namespace {
+
+enum class Kind
+{
+    Blank,
+    Comment,
+    Section,
+    Key,
+    Other // not understood: kept, ignored on read
+};
+
+struct Line
+{
+    QByteArray bytes; // as on disk, without the line ending
+    Kind kind = Kind::Other;
+    QString name; // section or key name, trimmed
+    QString value;
+};
+
+using Lines = std::vector<Line>;
+
+const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// 0x80..0x9F; the five bytes Windows-1252 leaves undefined map to the C1 controls as Windows does.
+constexpr char16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString fromWindows1252(const QByteArray& bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        text[i] =
+            (byte >= 0x80 && byte <= 0x9F) ? QChar(kWindows1252High[byte - 0x80]) : QChar(char16_t(byte));
+    }
+    return text;
+}
+
+QString decodeLine(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return fromWindows1252(bytes);
+}
+
+// Control characters (NUL bytes above all) mark a damaged line, not something typed in an editor.
+bool hasControlCharacter(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
+}
+
+Line parseLine(const QByteArray& bytes)
+{
+    Line line;
+    line.bytes = bytes;
+    const QString text = decodeLine(bytes).trimmed();
+    if (hasControlCharacter(text)) {
+        line.kind = Kind::Other;
+    } else if (text.isEmpty()) {
+        line.kind = Kind::Blank;
+    } else if (text.startsWith(u';') || text.startsWith(u'#')) {
+        line.kind = Kind::Comment;
+    } else if (text.startsWith(u'[')) {
+        const qsizetype close = text.indexOf(u']');
+        if (close > 0) {
+            line.kind = Kind::Section;
+            line.name = text.mid(1, close - 1).trimmed();
+        }
+    } else if (const qsizetype equals = text.indexOf(u'='); equals > 0) {
+        line.name = text.left(equals).trimmed();
+        line.value = text.mid(equals + 1).trimmed();
+        line.kind = line.name.isEmpty() ? Kind::Other : Kind::Key;
+    }
+    return line;
+}
+
+Line makeLine(const QString& text)
+{
+    return parseLine(text.toUtf8());
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The lines of one "[section]" block: its header and what follows up to the next header.
+struct Block
+{
+    std::size_t header;
+    std::size_t end;
+};
+
+// Every block of the section, in file order: a section written twice reads as one.
+std::vector<Block> blocksOf(const Lines& lines, const QString& section)
+{
+    std::vector<Block> blocks;
+    if (section.isEmpty())
+        return blocks;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind != Kind::Section || !sameName(lines[i].name, section))
+            continue;
+        std::size_t end = i + 1;
+        while (end < lines.size() && lines[end].kind != Kind::Section)
+            ++end;
+        blocks.push_back({i, end});
+        i = end - 1;
+    }
+    return blocks;
+}
+
+std::optional<std::size_t> findKey(const Lines& lines, const QString& section, const QString& key)
+{
+    if (key.isEmpty())
+        return std::nullopt;
+    for (const Block& block : blocksOf(lines, section)) {
+        for (std::size_t i = block.header + 1; i < block.end; ++i) {
+            if (lines[i].kind == Kind::Key && sameName(lines[i].name, key))
+                return i;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+struct IniFile::Impl
+{
+    Lines lines;
+    bool bom = false; // a UTF-8 byte order mark opened the file and is written back
+
+    // Saves `next` in place of the file and takes it over; throws, changing nothing, on failure.
+    void save(const QString& path, Lines next);
+};
+
+IniFile::IniFile(const QString& path) : m_path(path), m_impl(std::make_unique<Impl>())
+{
+    reload();
+}
+
+IniFile::~IniFile() = default;
+
+void IniFile::reload()
+{
+    auto impl = std::make_unique<Impl>();
+    QFile file(m_path);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            throw IniError(QStringLiteral("Cannot read the settings file \"%1\": %2")
+                               .arg(QDir::toNativeSeparators(m_path), file.errorString()));
+        QByteArray data = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw IniError(QStringLiteral("Cannot read the settings file \"%1\": %2")
+                               .arg(QDir::toNativeSeparators(m_path), file.errorString()));
+        if (data.startsWith(kUtf8Bom)) {
+            impl->bom = true;
+            data.remove(0, kUtf8Bom.size());
+        }
+        if (!data.isEmpty()) {
+            if (data.endsWith('\n'))
+                data.chop(1);
+            for (QByteArray bytes : data.split('\n')) {
+                if (bytes.endsWith('\r'))
+                    bytes.chop(1);
+                impl->lines.push_back(parseLine(bytes));
+            }
+        }
+    }
+    m_impl = std::move(impl);
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const auto index = findKey(m_impl->lines, section.trimmed(), key.trimmed());
+    return index ? m_impl->lines[*index].value : defaultValue;
+}
+
+bool IniFile::sectionExists(const QString& section) const
+{
+    return !blocksOf(m_impl->lines, section.trimmed()).empty();
+}
+
+bool IniFile::valueExists(const QString& section, const QString& key) const
+{
+    return findKey(m_impl->lines, section.trimmed(), key.trimmed()).has_value();
+}
+
+QStringList IniFile::readSection(const QString& section) const
+{
+    QStringList keys;
+    for (const Block& block : blocksOf(m_impl->lines, section.trimmed())) {
+        for (std::size_t i = block.header + 1; i < block.end; ++i) {
+            const Line& line = m_impl->lines[i];
+            if (line.kind == Kind::Key && !keys.contains(line.name, Qt::CaseInsensitive))
+                keys << line.name;
+        }
+    }
+    return keys;
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    const QString sectionName = section.trimmed();
+    const QString keyName = key.trimmed();
+    const QString text = value.trimmed();
+    // A name or value that would read back as something else is refused rather than written.
+    const QString file = QDir::toNativeSeparators(m_path);
+    const Line header = makeLine(u'[' + sectionName + u']');
+    const Line entry = makeLine(keyName + u'=' + text);
+    if (sectionName.isEmpty() || header.kind != Kind::Section || header.name != sectionName)
+        throw IniError(QStringLiteral("\"%1\" cannot be a section name in the settings file \"%2\".")
+                           .arg(section, file));
+    if (hasControlCharacter(text) || (entry.kind == Kind::Key && entry.value != text))
+        throw IniError(QStringLiteral("The value of \"%1\" cannot be stored in the settings file \"%2\".")
+                           .arg(key, file));
+    if (entry.kind != Kind::Key || entry.name != keyName)
+        throw IniError(
+            QStringLiteral("\"%1\" cannot be a key name in the settings file \"%2\".").arg(key, file));
+
+    Lines lines = m_impl->lines;
+    if (const auto index = findKey(lines, sectionName, keyName)) {
+        // Keep the name as the file spells it.
+        lines[*index] = makeLine(lines[*index].name + u'=' + text);
+    } else if (const auto blocks = blocksOf(lines, sectionName); !blocks.empty()) {
+        std::size_t at = blocks.front().end;
+        while (at > blocks.front().header + 1 && lines[at - 1].kind == Kind::Blank)
+            --at;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), entry);
+    } else {
+        if (!lines.empty() && lines.back().kind != Kind::Blank)
+            lines.push_back(makeLine(QString()));
+        lines.push_back(header);
+        lines.push_back(entry);
+    }
+    m_impl->save(m_path, std::move(lines));
+}
+
+void IniFile::deleteKey(const QString& section, const QString& key)
+{
+    Lines lines = m_impl->lines;
+    bool removed = false;
+    // Every copy of the key goes, or an ignored duplicate would come to light.
+    while (const auto index = findKey(lines, section.trimmed(), key.trimmed())) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*index));
+        removed = true;
+    }
+    if (removed)
+        m_impl->save(m_path, std::move(lines));
+}
+
+void IniFile::eraseSection(const QString& section)
+{
+    Lines lines = m_impl->lines;
+    const auto blocks = blocksOf(lines, section.trimmed());
+    if (blocks.empty())
+        return;
+    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(block->header),
+                    lines.begin() + static_cast<std::ptrdiff_t>(block->end));
+    m_impl->save(m_path, std::move(lines));
+}
+
+void IniFile::Impl::save(const QString& path, Lines next)
+{
+    QByteArray data;
+    if (bom)
+        data += kUtf8Bom;
+    for (const Line& line : next) {
+        data += line.bytes;
+        data += '\n';
+    }
+
+    const bool isNew = !QFileInfo::exists(path);
+    QSaveFile file(path);
+    const auto fail = [&](const QString& step) {
+        throw IniError(QStringLiteral("Cannot save the settings file \"%1\": %2 (%3).")
+                           .arg(QDir::toNativeSeparators(path), step, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("it cannot be opened for writing"));
+    // Settings are personal: a new file is for its owner only. An existing one keeps its mode.
+    if (isNew && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        fail(QStringLiteral("its permissions cannot be set"));
+    if (file.write(data) != data.size())
+        fail(QStringLiteral("writing failed"));
+    if (!file.commit())
+        fail(QStringLiteral("it cannot be replaced"));
+    lines = std::move(next);
+}
+
+} // namespace nalvor

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A Windows-style INI file: "[section]" headers and "key=value" lines. Section and key names match
+// without regard to case; values are plain text (no quoting or escapes). Every write goes to disk at
+// once, atomically (a temporary file renamed over the old one), and keeps the rest of the file as it
+// was: other sections, keys, comments and the order of lines.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <stdexcept>
+
+namespace nalvor {
+
+class IniError : public std::runtime_error
+{
+public:
+    explicit IniError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+class IniFile
+{
+public:
+    // Reads the file if it exists; a missing file is an empty one, created at the first write.
+    // A file that cannot be read throws IniError.
+    explicit IniFile(const QString& path);
+    ~IniFile();
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
+
+    const QString& fileName() const { return m_path; }
+
+    // The raw text of a value, or defaultValue when the section or key is missing. Surrounding
+    // blanks of the value are not part of it.
+    QString readString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
+    // Writes the value (creating the section or key as needed) and saves the file; throws IniError
+    // when the file cannot be written, leaving the file on disk as it was. Also throws IniError for a
+    // name or value that would not read back as given (a line break, a key holding '=', ...).
+    void writeString(const QString& section, const QString& key, const QString& value);
+
+    bool sectionExists(const QString& section) const;
+    bool valueExists(const QString& section, const QString& key) const;
+    QStringList readSection(const QString& section) const; // the key names, in file order
+    // Both save at once like writeString, and leave the file alone when there is nothing to remove.
+    void deleteKey(const QString& section, const QString& key);
+    void eraseSection(const QString& section);
+
+    // Reads the file again from disk (after another program changed it).
+    void reload();
+
+private:
+    struct Impl;
+    QString m_path;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace nalvor

@@ -1,0 +1,478 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Loglib.h"
+#include "LogDM.h"
+#include "support/QtPrinters.h"
+#include "support/TempDataFolder.h"
+
+#include "data/Catalogue.h"
+#include "data/Formats.h"
+#include "data/TableFiles.h"
+#include "db/DbError.h"
+#include "db/Table.h"
+#include "ui/Messages.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QScreen>
+#include <QToolBar>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using nalvor::ui::MsgKind;
+using nalvor::ui::MsgResult;
+using nalvor::ui::ScriptedDialogs;
+using nalvor::ui::SilentAbort;
+
+namespace {
+
+// A data folder as installed, opened by a data module, with the settings file of the run.
+class LoglibTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        nalvor::createMissingTableFiles(folder.path(), nalvor::installedTables());
+        dataModule = std::make_unique<TFormDM>(folder.path());
+        FormDM = dataModule.get();
+        FormDM->nxDatabase1.open(folder.path(), nalvor::programTables());
+        DataPath = folder.path();
+        PilotName.clear();
+        FirstDate = QDate();
+        TimeInHHMM = false;
+        InConfirm = false;
+        nalvor::Formats() = nalvor::FormatSettings();
+    }
+
+    void TearDown() override
+    {
+        delete IniFile;
+        IniFile = nullptr;
+        FormDM = nullptr;
+    }
+
+    void addFlight(const QVariant& date)
+    {
+        FormDM->nxDatabase1.execute(
+            QStringLiteral("INSERT INTO LOGBOOK1 (DATE, REGIST) VALUES (:d, 'G-ABCD')"),
+            {{QStringLiteral("d"), date}});
+    }
+    void addSession(const QVariant& date)
+    {
+        FormDM->nxDatabase1.execute(QStringLiteral("INSERT INTO LOGBOOK4 (DATE, TYPE) VALUES (:d, 'FNPT')"),
+                                    {{QStringLiteral("d"), date}});
+    }
+
+    nalvor::test::TempDataFolder folder;
+    std::unique_ptr<TFormDM> dataModule;
+};
+
+} // namespace
+
+TEST_F(LoglibTest, InitUserSettingsLoadsThePilotAndTheDurationFormOnce)
+{
+    FormDM->nxDatabase1.execute(QStringLiteral("UPDATE LOGBOOK SET PNAME = 'J. BLOGGS'"));
+    QFile ini(
+        folder.file(QStringLiteral("NALVOR.INI"))); // written on another system: the name's case differs
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Settings]\r\nMINS=1\r\n");
+    ini.close();
+
+    EXPECT_EQ(InitUserSettings(), QStringLiteral("J. BLOGGS"));
+    EXPECT_TRUE(TimeInHHMM);
+    EXPECT_EQ(IniFile->fileName(), folder.file(QStringLiteral("NALVOR.INI")));
+    EXPECT_EQ(DataTitle, QStringLiteral("Nalvor Data for J. BLOGGS:"));
+    EXPECT_EQ(ReportTitle, QStringLiteral("Nalvor Report for J. BLOGGS:"));
+
+    FormDM->nxDatabase1.execute(QStringLiteral("UPDATE LOGBOOK SET PNAME = 'SOMEONE ELSE'"));
+    EXPECT_EQ(InitUserSettings(), QStringLiteral("J. BLOGGS")); // read once per run
+}
+
+TEST_F(LoglibTest, AnEmptyPilotNameGivesBareTitles)
+{
+    EXPECT_EQ(InitUserSettings(), QString());
+    EXPECT_EQ(DataTitle, QStringLiteral("Nalvor Data for :"));
+    EXPECT_EQ(ReportTitle, QStringLiteral("Nalvor Report for :"));
+    EXPECT_FALSE(TimeInHHMM);
+}
+
+TEST_F(LoglibTest, HandEditedSettingsReadBackWithDefaultsForWhatIsUnreadable)
+{
+    InitUserSettings();
+    nalvor::Settings settings = UserSettings();
+    settings.setMins(true);
+    settings.setDays(30);
+    settings.setFirstDate(QDate(1995, 4, 1));
+    settings.setFrLeftMarginCm(1.5);
+    settings.setExpiryWarnings(false);
+    delete IniFile;
+    IniFile = nullptr;
+
+    // The pilot edits the file by hand: other case, blanks, a bad number, an old-style date.
+    QFile file(folder.file(QStringLiteral("Nalvor.Ini")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    ASSERT_TRUE(text.contains("days=30"));
+    ASSERT_TRUE(text.contains("firstdate=1995-04-01")); // dates are written ISO
+    text.replace("days=30", "DAYS = thirty");
+    text.replace("firstdate=1995-04-01", "FirstDate=01/04/1995");
+    text.append("Country=49\nPrintRecsNo=\nColorBanding=0\nEditColor=12345\n");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+
+    PilotName.clear();
+    InitUserSettings();
+    const nalvor::Settings reread = UserSettings();
+    struct Case
+    {
+        const char* what;
+        QVariant actual;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"mins", reread.mins(), true},
+        {"days unreadable", reread.days(), 0},
+        {"firstdate in the short date format", reread.firstDate(), QDate(1995, 4, 1)},
+        {"margin", reread.frLeftMarginCm(), 1.5},
+        {"exp", reread.expiryWarnings(), false},
+        {"Country", reread.country(), 49},
+        {"PrintRecsNo empty", reread.printRecsNo(), 20},
+        {"colorbanding", reread.colorBanding(), false},
+        {"confirmsaved missing", reread.confirmSaved(), true},
+        {"EditColor", reread.editColor(), 12345},
+        {"NoEditColor missing", reread.noEditColor(), 0xF3D9D9},
+        {"regn missing", reread.regn(), QStringLiteral("G-")},
+        {"caps missing", reread.caps(), QStringLiteral("?")},
+        {"lookupdate missing", reread.lookupDate(), QDate()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.actual, c.expected);
+    }
+}
+
+TEST_F(LoglibTest, ReadFloatSettingTakesEitherSeparator)
+{
+    InitUserSettings();
+    struct Case
+    {
+        const char* stored;
+        double expected;
+    };
+    const Case cases[] = {{"1,5", 1.5}, {"1.5", 1.5}, {"2", 2.0}, {"", 0.0}, {"1.2.3", 0.0}, {"margin", 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        IniFile->writeString(QStringLiteral("settings"), QStringLiteral("FRLeftMarginCm"),
+                             QString::fromLatin1(c.stored));
+        EXPECT_EQ(ReadFloatSetting(QStringLiteral("frleftmargincm")), c.expected);
+    }
+    EXPECT_EQ(ReadFloatSetting(QStringLiteral("SimLeftMarginCm")), 0.0);
+}
+
+TEST(WindowPosition, TextFormsReadAndWrite)
+{
+    struct Case
+    {
+        const char* text;
+        bool readable;
+        int state, top, left;
+    };
+    const Case cases[] = {
+        {"0 120 45", true, 0, 120, 45}, {"2", true, 2, 0, 0},
+        {"1 10 20", true, 0, 10, 20}, // minimized: normal
+        {"0 -5 7", true, 0, -5, 7},     {"Default", false, 0, 0, 0},
+        {"0 120", false, 0, 0, 0},      {"0  120 45", false, 0, 0, 0},
+        {"x y z", false, 0, 0, 0},      {"", false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TWindowPos pos;
+        ASSERT_EQ(ParsePosition(QString::fromLatin1(c.text), pos), c.readable);
+        if (!c.readable)
+            continue;
+        EXPECT_EQ(pos.State, c.state);
+        if (c.state != 2) {
+            EXPECT_EQ(pos.Top, c.top);
+            EXPECT_EQ(pos.Left, c.left);
+        }
+    }
+    EXPECT_EQ(FormatPosition({120, 45, 0}), QStringLiteral("0 120 45"));
+    EXPECT_EQ(FormatPosition({120, 45, 2}), QStringLiteral("2"));
+}
+
+TEST_F(LoglibTest, PositionsAreSavedAndRestoredOnTheScreen)
+{
+    InitUserSettings();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+
+    QWidget form;
+    form.resize(300, 200);
+    form.move(120, 45);
+    SaveFormPosition(&form, QStringLiteral("FormTot"));
+    EXPECT_EQ(IniFile->readString(QStringLiteral("Positions"), QStringLiteral("formtot")),
+              QStringLiteral("0 45 120"));
+
+    QWidget restored;
+    restored.resize(300, 200);
+    RestoreFormPosition(&restored, QStringLiteral("FormTot"));
+    EXPECT_EQ(restored.pos(), QPoint(120, 45));
+
+    // Saved on a wider screen: the right edge comes back 10 pixels inside this one.
+    IniFile->writeString(QStringLiteral("Positions"), QStringLiteral("FormTot"),
+                         QStringLiteral("0 45 %1").arg(screen.right() + 500));
+    RestoreFormPosition(&restored, QStringLiteral("FormTot"));
+    EXPECT_EQ(restored.x(), screen.right() + 1 - (300 + 10));
+    EXPECT_EQ(restored.y(), 45);
+
+    // Unreadable or default positions leave the form where it is.
+    for (const char* text : {"Default", "0 45", "bad"}) {
+        SCOPED_TRACE(text);
+        IniFile->writeString(QStringLiteral("Positions"), QStringLiteral("FormTot"),
+                             QString::fromLatin1(text));
+        restored.move(10, 20);
+        RestoreFormPosition(&restored, QStringLiteral("FormTot"));
+        EXPECT_EQ(restored.pos(), QPoint(10, 20));
+    }
+
+    QWidget maximized;
+    maximized.setWindowState(Qt::WindowMaximized);
+    SaveFormPosition(&maximized, QStringLiteral("FormMain"));
+    EXPECT_EQ(IniFile->readString(QStringLiteral("Positions"), QStringLiteral("FormMain")),
+              QStringLiteral("2"));
+    QWidget again;
+    RestoreFormPosition(&again, QStringLiteral("FormMain"));
+    EXPECT_TRUE(again.windowState() & Qt::WindowMaximized);
+
+    QWidget minimized;
+    minimized.move(30, 40);
+    minimized.setWindowState(Qt::WindowMinimized);
+    SaveFormPosition(&minimized, QStringLiteral("FormSim"));
+    TWindowPos saved;
+    ASSERT_TRUE(
+        ParsePosition(IniFile->readString(QStringLiteral("Positions"), QStringLiteral("FormSim")), saved));
+    EXPECT_EQ(saved.State, 0); // comes back as a normal window, at its last place
+}
+
+TEST_F(LoglibTest, SaveQuestionPostsOrCancelsAndAlwaysClearsInConfirm)
+{
+    nalvor::db::Table flights(&FormDM->nxDatabase1);
+    flights.setTableName(QStringLiteral("LOGBOOK1"));
+    flights.open();
+    struct Case
+    {
+        quint8 mode;
+        MsgResult answer;
+        const char* question;
+        int flightsAfter;
+    };
+    const Case cases[] = {
+        {1, MsgResult::No, "Save this new Record?", 0},
+        {1, MsgResult::Yes, "Save this new Record?", 1},
+        {2, MsgResult::Yes, "Record amended. Do you want to save the changes?", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        if (c.mode == 1)
+            flights.insert();
+        else
+            flights.edit();
+        flights.setValue(QStringLiteral("REGIST"), QStringLiteral("G-ABCD"));
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(MsgKind::Confirmation, QString::fromLatin1(c.question), c.answer);
+        ConfirmSaveRecord(c.mode, flights);
+        EXPECT_EQ(flights.state(), nalvor::db::Dataset::State::Browse);
+        EXPECT_EQ(flights.recordCount(), c.flightsAfter);
+        EXPECT_FALSE(InConfirm);
+    }
+
+    // A post that the editor's validation refuses passes its error on, with InConfirm cleared, and
+    // the amendment question is not asked a second time while the save question is open.
+    int amendmentQuestions = 0;
+    flights.events.beforePost = [&](nalvor::db::Dataset& ds) {
+        ConfirmAmendment(ds);
+        ++amendmentQuestions;
+        throw std::runtime_error("refused");
+    };
+    flights.edit();
+    flights.setValue(QStringLiteral("REGIST"), QStringLiteral("G-WXYZ"));
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(QStringLiteral("Record amended. Do you want to save the changes?"), MsgResult::Yes);
+    EXPECT_THROW(ConfirmSaveRecord(2, flights), std::runtime_error);
+    EXPECT_FALSE(InConfirm);
+    EXPECT_EQ(amendmentQuestions, 1);
+    EXPECT_EQ(flights.state(), nalvor::db::Dataset::State::Edit);
+    flights.cancel();
+}
+
+TEST_F(LoglibTest, DeclinedAmendmentCancelsTheEditSilently)
+{
+    FormDM->nxDatabase1.execute(QStringLiteral("INSERT INTO LOGBOOK1 (REGIST) VALUES ('G-ABCD')"));
+    nalvor::db::Table flights(&FormDM->nxDatabase1);
+    flights.setTableName(QStringLiteral("LOGBOOK1"));
+    flights.events.beforePost = [](nalvor::db::Dataset& ds) { ConfirmAmendment(ds); };
+    flights.open();
+
+    flights.edit();
+    flights.setValue(QStringLiteral("REGIST"), QStringLiteral("G-WXYZ"));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(MsgKind::Confirmation,
+                              QStringLiteral("Record amended. Are you sure you want to save these changes?"),
+                              MsgResult::No);
+        EXPECT_THROW(flights.post(), SilentAbort);
+    }
+    EXPECT_EQ(flights.state(), nalvor::db::Dataset::State::Browse);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("REGIST")).asString(), QStringLiteral("G-ABCD"));
+
+    flights.edit();
+    flights.setValue(QStringLiteral("REGIST"), QStringLiteral("G-WXYZ"));
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(QStringLiteral("Are you sure"), MsgResult::Yes);
+    flights.post();
+    EXPECT_EQ(FormDM->nxDatabase1.scalar(QStringLiteral("SELECT REGIST FROM LOGBOOK1")).toString(),
+              QStringLiteral("G-WXYZ"));
+}
+
+TEST(EditColors, WindowsColourNumbersBecomeColours)
+{
+    EXPECT_EQ(windowsColor(0xAEEAEA), QColor(0xEA, 0xEA, 0xAE));
+    EXPECT_EQ(windowsColor(0xF3D9D9), QColor(0xD9, 0xD9, 0xF3));
+    EXPECT_EQ(windowsColor(0xFFFF00), QColor(0x00, 0xFF, 0xFF)); // aqua
+    EXPECT_EQ(windowsColor(qint32(0x80000018)), QApplication::palette().color(QPalette::ToolTipBase));
+
+    QWidget form;
+    auto* editable = new QLineEdit(&form);
+    auto* readOnly = new QLineEdit(&form);
+    readOnly->setProperty("tag", 1);
+    auto* picker = new QDateEdit(&form);
+    EditColor = 0xAEEAEA;
+    NoEditColor = 0xFFFF00;
+    SetEditColors(&form);
+    EXPECT_EQ(editable->palette().color(QPalette::Base), QColor(0xEA, 0xEA, 0xAE));
+    EXPECT_EQ(readOnly->palette().color(QPalette::Base), QColor(0x00, 0xFF, 0xFF));
+    EXPECT_EQ(picker->palette().color(QPalette::Base), QColor(0xEA, 0xEA, 0xAE));
+}
+
+TEST(DatePickers, YearListStartsAtTheFirstRecord)
+{
+    struct Case
+    {
+        QDate first;
+        QDate today;
+        bool pilotForm;
+        int firstYear, columns;
+    };
+    const Case cases[] = {
+        {QDate(1995, 6, 1), QDate(2012, 1, 1), false, 1995, 3}, // 1.7 decades: 2, plus 1
+        {QDate(1987, 6, 1), QDate(2012, 1, 1), false, 1987, 3}, // 2.5: a half to the even 2
+        {QDate(1977, 6, 1), QDate(2012, 1, 1), false, 1977, 5}, // 3.5: to the even 4
+        {QDate(2012, 1, 1), QDate(2012, 5, 1), false, 2012, 1},
+        {QDate(1995, 6, 1), QDate(2012, 1, 1), true, 2012, 1}, // expiry dates lie ahead
+        {QDate(), QDate(2012, 1, 1), false, 2012, 1},          // no records yet
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first.toString(Qt::ISODate).toStdString());
+        const YearPopup popup = yearPopupFor(c.first, c.today, c.pilotForm);
+        EXPECT_EQ(popup.firstYear, c.firstYear);
+        EXPECT_EQ(popup.columns, c.columns);
+    }
+}
+
+TEST_F(LoglibTest, TypedDatesAreReadLenientlyOrRefusedWithAMessage)
+{
+    nalvor::db::Table flights(&FormDM->nxDatabase1);
+    flights.setTableName(QStringLiteral("LOGBOOK1"));
+    flights.open();
+    flights.insert();
+    for (const char* text : {"5/3/2009", "5-3-2009", "5.3.2009"}) {
+        SCOPED_TRACE(text);
+        SetDateText(flights.fieldByName(QStringLiteral("DATE")), QString::fromLatin1(text));
+        EXPECT_EQ(flights.fieldByName(QStringLiteral("DATE")).asDate(), QDate(2009, 3, 5));
+    }
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(MsgKind::Error, QStringLiteral("31/02/2009 is an invalid date."));
+    dialogs.expectMessage(MsgKind::Error, QStringLiteral("1/1/x is an invalid date."));
+    EXPECT_THROW(SetDateText(flights.fieldByName(QStringLiteral("DATE")), QStringLiteral("31-02-2009")),
+                 SilentAbort);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("DATE")).asDate(), QDate(2009, 3, 5));
+
+    QDateEdit picker;
+    picker.setDate(QDate(2020, 1, 1));
+    EXPECT_THROW(SetDateText(&picker, QStringLiteral("1.1.x")), SilentAbort);
+    EXPECT_EQ(picker.date(), QDate(2020, 1, 1));
+    SetDateText(&picker, QStringLiteral("7/8/2021"));
+    EXPECT_EQ(picker.date(), QDate(2021, 8, 7));
+    flights.cancel();
+}
+
+TEST_F(LoglibTest, FirstDateComesFromTheEarliestDatedRecord)
+{
+    InitUserSettings();
+    struct Case
+    {
+        const char* what;
+        QVariantList flights;
+        QVariantList sessions;
+        QDate before;
+        QDate expected;
+    };
+    const Case cases[] = {
+        {"undated flights are passed over",
+         {QVariant(), QString(), QDate(2001, 5, 1), QDate(2003, 1, 1)},
+         {},
+         QDate(),
+         QDate(2001, 5, 1)},
+        {"an earlier session moves it back",
+         {QDate(2001, 5, 1)},
+         {QVariant(), QDate(1999, 2, 3)},
+         QDate(),
+         QDate(1999, 2, 3)},
+        {"a later session does not", {QDate(2001, 5, 1)}, {QDate(2002, 2, 3)}, QDate(), QDate(2001, 5, 1)},
+        {"no flights: a session sets nothing", {}, {QDate(1999, 2, 3)}, QDate(), QDate()},
+        {"no flights: an earlier first date stays", {}, {}, QDate(1990, 1, 1), QDate(1990, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormDM->nxDatabase1.execute(QStringLiteral("DELETE FROM LOGBOOK1"));
+        FormDM->nxDatabase1.execute(QStringLiteral("DELETE FROM LOGBOOK4"));
+        for (const QVariant& d : c.flights)
+            addFlight(d);
+        for (const QVariant& d : c.sessions)
+            addSession(d);
+        FirstDate = c.before;
+        UpdateFirstDate();
+        EXPECT_EQ(FirstDate, c.expected);
+        EXPECT_EQ(UserSettings().firstDate(), c.expected);
+    }
+}
+
+TEST_F(LoglibTest, FormatMinutesFollowsTheChosenForm)
+{
+    TimeInHHMM = true;
+    EXPECT_EQ(FormatMinutes(65), QStringLiteral("1:05"));
+    TimeInHHMM = false;
+    EXPECT_EQ(FormatMinutes(65), QStringLiteral("1.1"));
+    nalvor::Formats().decimalSeparator = u',';
+    EXPECT_EQ(FormatMinutes(90), QStringLiteral("1,5"));
+}
+
+TEST_F(LoglibTest, ApproachEntryInTheRemarksField)
+{
+    nalvor::db::Table flights(&FormDM->nxDatabase1);
+    flights.setTableName(QStringLiteral("LOGBOOK1"));
+    flights.open();
+    flights.insert();
+    const nalvor::db::Field remarks = flights.fieldByName(QStringLiteral("REMARKS"));
+    remarks.setValue(QStringLiteral("TRIP TO PARIS"));
+    AddApproachRemarks(remarks, {2, 0, 1, 0, 0, 0});
+    EXPECT_EQ(remarks.asString(), QStringLiteral("TRIP TO PARIS.2ILS 1NDB"));
+    RemoveApproachRemarks(remarks, {2, 0, 1, 0, 0, 0});
+    EXPECT_EQ(remarks.asString(), QStringLiteral("TRIP TO PARIS"));
+    flights.cancel();
+}
