@@ -1,16 +1,151 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "db/Table.h"
+
 #include <QMainWindow>
 
-// The main window: the application's main form.
+#include <functional>
+#include <stdexcept>
+
+class QAction;
+class QGroupBox;
+class QMenu;
+class QPushButton;
+
+// A validation of a record editor refused the record; its text is shown as it stands.
+class EMessage : public std::runtime_error
+{
+public:
+    explicit EMessage(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// A typed text did not fit a field's edit mask (a time or a duration box); controlName says which
+// box, since the message depends on it.
+class EEditMaskError : public std::runtime_error
+{
+public:
+    explicit EEditMaskError(const QString& controlName)
+        : std::runtime_error("text does not fit the edit mask"), m_controlName(controlName)
+    {
+    }
+    const QString& controlName() const { return m_controlName; }
+
+private:
+    QString m_controlName;
+};
+
+namespace nalvor {
+
+// The targets of main-window commands that other windows and procedures provide. A target that is
+// not built yet says so when it is asked for; tests put recorders in their place.
+struct MainCommands
+{
+    std::function<void()> indexBuild; // rebuild every index
+    std::function<void()> repairDatabase;
+    std::function<void(QObject* sender)> backup; // backup, or restore when sender is the restore item
+    std::function<void(bool backup)> internalBackupRestore;
+    std::function<void()> updateWizard;
+    std::function<void()> preferences;
+    std::function<void()> handheldReview; // the handheld records, after they were found
+    std::function<void(const QString& reportId)> print;
+    std::function<void(QObject* sender)> report;     // a report button or menu item
+    std::function<void(const QString& form)> editor; // a record editor by form name
+    std::function<void()> calculator;
+
+    static MainCommands placeholders();
+};
+
+// Gives a lent table back in its default state (closed, unfiltered, no range or master, default
+// table and index) however the borrower leaves, errors included.
+class TableLoan
+{
+public:
+    TableLoan(db::Table& table, QString defaultTable, QString defaultIndex);
+    ~TableLoan();
+    TableLoan(const TableLoan&) = delete;
+    TableLoan& operator=(const TableLoan&) = delete;
+
+    db::Table& operator*() const { return m_table; }
+    db::Table* operator->() const { return &m_table; }
+
+private:
+    db::Table& m_table;
+    QString m_defaultTable;
+    QString m_defaultIndex;
+};
+
+} // namespace nalvor
+
+// The main window: the menus and buttons that open every editor and report, the settings of the run,
+// the exception handler, the tables it lends, the workbook export and the exit sequence.
 class TFormMain : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit TFormMain(QWidget* parent = nullptr);
+    explicit TFormMain(nalvor::MainCommands commands = nalvor::MainCommands::placeholders(),
+                       QWidget* parent = nullptr);
     ~TFormMain() override;
+
+    // Lent tables: nxTable1 defaults to the pilot table, nxTable2 to the flight records in date order.
+    nalvor::TableLoan borrowTable1();
+    nalvor::TableLoan borrowTable2();
+
+    void ExceptionHandler(QObject* sender, const std::exception& e);
+    static QString GetShortDateFormat();
+    static void setCurrency(int index);
+
+    void FileMenuClick(QObject* sender);
+    void ButtonADClick(QObject* sender);
+    void ButtonEXClick();
+    void ExportFlightRecords1Click();
+    void ResetWindows1Click();
+    void AboutExecute();
+    void HelpContextExecute();
+    void HelpTopicSearch1Execute();
+    void DialogHelpExecute();
+    void CopyExecute();
+    void Calculator1Execute();
+    bool CheckForPalmRecs();
+    void FormShow(QObject* sender);
+
+    nalvor::MainCommands Commands;
+    nalvor::db::Table* nxTable1 = nullptr;
+    nalvor::db::Table* nxTable2 = nullptr;
+
+    // Buttons and menu items by their names, for the other windows and for tests.
+    QPushButton *ButtonPD, *ButtonFR, *ButtonSIM, *ButtonAD, *ButtonAP, *Button2, *ButtonHP, *ButtonEX;
+    QPushButton *ButtonTH, *ButtonAH, *ButtonMH, *ButtonIA, *ButtonCF, *ButtonAT, *ButtonRT, *ButtonDS;
+    QAction *Options1, *Backup1, *Restore1, *InternalRestore1, *ReIndex1, *RepairDatabase1, *MPalmRecs,
+        *ExportFlightRecords1, *ResetWindows1, *FileExitItem;
+    QAction *HelpContents1, *HelpTopicSearch1, *HelpOnHelp1, *HelpContext, *DialogHelp, *NalvorURL, *About;
+    QAction *DataSetFirst1, *DataSetLast1, *DataSetNext1, *DataSetPrior1, *DataSetInsert1, *DataSetDelete1,
+        *DataSetPost1, *DataSetCancel1, *Copy, *Calculator1, *CheckforUpdates1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildButtons();
+    void buildActions();
+    void buildMenus();
+    void FormCreate();
+    void FormClose();
+    void warnOfExpiries();
+    void remindOfBackup();
+    void datasetAction(const std::function<void(nalvor::db::Dataset&)>& action);
+    QPushButton* addButton(QGroupBox* group, const char* name, const QString& caption);
+
+    bool m_shown = false;
+    bool m_closed = false;
 };
 
 extern TFormMain* FormMain;
+extern int ExpiryWarnDays; // days before an expiry date at which warnings start
+extern bool ResetWindows;  // erase the saved window positions at exit

@@ -33,7 +33,7 @@ bool NalvorApplication::notify(QObject* receiver, QEvent* event)
     } catch (const ui::SilentAbort&) {
         return false;
     } catch (const std::exception& e) {
-        handleException(e);
+        handleException(e, receiver);
         return false;
     }
 }
@@ -43,12 +43,12 @@ void NalvorApplication::setExceptionHandler(ExceptionHandler handler)
     exceptionHandler() = std::move(handler);
 }
 
-void NalvorApplication::handleException(const std::exception& e)
+void NalvorApplication::handleException(const std::exception& e, QObject* sender)
 {
     if (dynamic_cast<const ui::SilentAbort*>(&e))
         return;
     if (exceptionHandler()) {
-        exceptionHandler()(e);
+        exceptionHandler()(sender, e);
         return;
     }
     if (const auto* dbError = dynamic_cast<const db::DbError*>(&e))

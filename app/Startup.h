@@ -27,9 +27,10 @@ public:
     NalvorApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
-    using ExceptionHandler = std::function<void(const std::exception&)>;
+    // sender: the object whose event handler threw (may be null).
+    using ExceptionHandler = std::function<void(QObject* sender, const std::exception&)>;
     static void setExceptionHandler(ExceptionHandler handler); // empty: the default display
-    static void handleException(const std::exception& e);
+    static void handleException(const std::exception& e, QObject* sender = nullptr);
 };
 
 // The long-lived objects of one run: created in the order of the program entry and freed in the

@@ -89,11 +89,12 @@ void Settings::setExpiryWarnings(bool on)
     writeText(QStringLiteral("exp"), on ? QStringLiteral("on") : QStringLiteral("off"));
 }
 
-QString ratingDisplayName(const IniFile& ini, int key)
+QString ratingDisplayName(const IniFile* ini, int key)
 {
     const int k = key > 50 ? key - 50 : key;
     const QString fallback = (k >= 3 && k <= 7) ? RatingNames[k - 3] + QStringLiteral(" Rating") : QString();
-    return ini.readString(QStringLiteral("Ratings"), QStringLiteral("PRating%1").arg(key), fallback);
+    return ini ? ini->readString(QStringLiteral("Ratings"), QStringLiteral("PRating%1").arg(key), fallback)
+               : fallback;
 }
 
 } // namespace nalvor

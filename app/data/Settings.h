@@ -98,9 +98,9 @@ private:
 
 // The display names of the five rating expiries of the exit warnings, section "Ratings": key
 // PRating<k> (JAR) or PRating<50 + k> (non-JAR), k = 3..7; default the rating's short name followed
-// by " Rating".
+// by " Rating" (also when there is no settings file).
 inline const QStringList RatingNames = {QStringLiteral("IR"), QStringLiteral("IMC"), QStringLiteral("M/E"),
                                         QStringLiteral("Night"), QStringLiteral("Instructor")};
-QString ratingDisplayName(const IniFile& ini, int key);
+QString ratingDisplayName(const IniFile* ini, int key);
 
 } // namespace nalvor

@@ -369,7 +369,7 @@ QVariant Dataset::coerce(const FieldDef& field, const QVariant& v)
             if (s == QLatin1String("N") || s == QLatin1String("F") || s == QLatin1String("FALSE") ||
                 s == QLatin1String("0"))
                 return false;
-            throw DbError(DbError::Kind::Constraint,
+            throw DbError(DbError::Kind::NotBoolean,
                           QStringLiteral("The value of field %1 must be Y or N.").arg(field.name),
                           field.name);
         }
@@ -515,8 +515,10 @@ void Dataset::moveBy(int distance)
 void Dataset::setCurrentRow(int row)
 {
     requireBrowseOrOpen();
-    if (row == m_row && m_state == State::Browse)
+    if (row == m_row && m_state == State::Browse && row >= 0) {
+        m_bof = m_eof = false; // on a record: neither before the first nor past the last
         return;
+    }
     checkBrowseMode();
     if (row < 0 || row >= rowCount())
         return;

@@ -21,6 +21,7 @@ public:
         InUse,            // another program holds the files
         FieldTooLong,     // a text longer than its field's width
         FieldOutOfRange,  // a whole number outside its field's range, or not a whole number
+        NotBoolean,       // a Y/N field given something else
         Constraint,       // another constraint of the table refused the row
         NotEditing,       // a field was set while the dataset was browsing
         NoSuchField,

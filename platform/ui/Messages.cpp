@@ -2,6 +2,7 @@
 #include "ui/Messages.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -27,6 +28,9 @@ struct Expectation
     QString fragment;
     MsgResult answer = MsgResult::Ok;
     QString path;
+    bool form = false; // a modal form named by fragment
+    std::function<void(QDialog&)> interact;
+    int result = 0;
 };
 
 struct ScriptState
@@ -114,6 +118,8 @@ QString describe(const ShownDialog& dialog)
         return u"folder dialog \"%1\""_s.arg(dialog.text);
     case ShownDialog::Type::Progress:
         return u"progress window \"%1\""_s.arg(dialog.text);
+    case ShownDialog::Type::Form:
+        return u"form \"%1\""_s.arg(dialog.text);
     }
     return {};
 }
@@ -122,6 +128,8 @@ QString describe(const Expectation& expected)
 {
     if (expected.fileDialog)
         return u"a file or folder dialog answered with \"%1\""_s.arg(expected.path);
+    if (expected.form)
+        return u"the form \"%1\""_s.arg(expected.fragment);
     const QString kind = expected.kind ? kindName(*expected.kind) + u' ' : QString();
     return u"a %1message containing \"%2\" answered %3"_s.arg(kind, expected.fragment,
                                                               resultName(expected.answer));
@@ -142,7 +150,8 @@ MsgResult scriptedMessage(const QString& text, MsgKind kind, MsgButtons buttons)
 {
     const ShownDialog dialog{ShownDialog::Type::Message, kind, text};
     const Expectation expected = takeExpectation(dialog);
-    if (expected.fileDialog || !text.contains(expected.fragment) || (expected.kind && *expected.kind != kind))
+    if (expected.fileDialog || expected.form || !text.contains(expected.fragment) ||
+        (expected.kind && *expected.kind != kind))
         failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
     const std::vector<MsgResult> offered = buttonResults(buttons);
     if (std::find(offered.begin(), offered.end(), expected.answer) == offered.end()) {
@@ -162,6 +171,17 @@ QString scriptedPath(ShownDialog::Type type, const QString& caption)
     if (!expected.fileDialog)
         failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
     return expected.path;
+}
+
+int scriptedForm(QDialog& form)
+{
+    const ShownDialog dialog{ShownDialog::Type::Form, MsgKind::Information, form.objectName()};
+    const Expectation expected = takeExpectation(dialog);
+    if (!expected.form || expected.fragment != form.objectName())
+        failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
+    if (expected.interact)
+        expected.interact(form);
+    return expected.result;
 }
 
 // A modal dialog on the offscreen platform waits for a click that never comes; a headless run
@@ -290,6 +310,14 @@ QString chooseFolder(const QString& caption, const QString& folder, QWidget* par
     return QFileDialog::getExistingDirectory(parent, caption, folder);
 }
 
+int execModal(QDialog& form)
+{
+    if (g_script)
+        return scriptedForm(form);
+    refuseWhenHeadless({ShownDialog::Type::Form, MsgKind::Information, form.objectName()});
+    return form.exec();
+}
+
 struct ProgressWindow::Impl
 {
     // Empty in scripted mode and without a QApplication; the parent may also delete the dialog first.
@@ -377,19 +405,31 @@ ScriptedDialogs::~ScriptedDialogs()
 
 ScriptedDialogs& ScriptedDialogs::expectMessage(const QString& textFragment, MsgResult answer)
 {
-    m_impl->state.pending.push_back({false, std::nullopt, textFragment, answer, {}});
+    m_impl->state.pending.push_back({false, std::nullopt, textFragment, answer, {}, false, {}, 0});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectForm(const QString& objectName,
+                                             std::function<void(QDialog&)> interact, int result)
+{
+    Expectation expected;
+    expected.form = true;
+    expected.fragment = objectName;
+    expected.interact = std::move(interact);
+    expected.result = result;
+    m_impl->state.pending.push_back(std::move(expected));
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::expectMessage(MsgKind kind, const QString& textFragment, MsgResult answer)
 {
-    m_impl->state.pending.push_back({false, kind, textFragment, answer, {}});
+    m_impl->state.pending.push_back({false, kind, textFragment, answer, {}, false, {}, 0});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::expectFileDialog(const QString& path)
 {
-    m_impl->state.pending.push_back({true, std::nullopt, {}, MsgResult::Ok, path});
+    m_impl->state.pending.push_back({true, std::nullopt, {}, MsgResult::Ok, path, false, {}, 0});
     return *this;
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class QDialog;
 class QWidget;
 
 namespace nalvor::ui {
@@ -85,6 +86,11 @@ QString chooseSaveFile(const QString& caption, const QString& suggestedPath, con
                        QWidget* parent = nullptr);
 QString chooseFolder(const QString& caption, const QString& folder, QWidget* parent = nullptr);
 
+// Shows a form modally and returns its result (QDialog::Accepted or Rejected). In scripted mode the
+// form is not shown: the next expectation must name it (its objectName), may act on it as the pilot
+// would, and gives the result.
+int execModal(QDialog& form);
+
 // A progress window without buttons that does not block: the long operation behind it calls
 // setText/setValue and the window lets queued window messages run on each update.
 class ProgressWindow
@@ -114,7 +120,8 @@ struct ShownDialog
         OpenFile,
         SaveFile,
         Folder,
-        Progress
+        Progress,
+        Form
     };
     Type type = Type::Message;
     MsgKind kind = MsgKind::Information;
@@ -142,6 +149,10 @@ public:
                                    MsgResult answer = MsgResult::Ok);
     // The next file or folder dialog returns path (empty = cancelled).
     ScriptedDialogs& expectFileDialog(const QString& path);
+    // The next modal form must be the one with this objectName; interact (when given) acts on it as
+    // the pilot would, then the form "closes" with result.
+    ScriptedDialogs& expectForm(const QString& objectName, std::function<void(QDialog&)> interact = {},
+                                int result = 1);
 
     int pendingCount() const;                      // expectations not yet consumed
     const std::vector<ShownDialog>& shown() const; // everything shown so far, in order

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Loglib.h"
 #include "LogDM.h"
+#include "RunFixture.h"
 #include "support/QtPrinters.h"
 #include "support/TempDataFolder.h"
 
@@ -30,31 +31,10 @@ using nalvor::ui::SilentAbort;
 
 namespace {
 
-// A data folder as installed, opened by a data module, with the settings file of the run.
-class LoglibTest : public ::testing::Test
+// A data folder as installed, opened by the data module of a run.
+class LoglibTest : public nalvor::test::RunFixture
 {
 protected:
-    void SetUp() override
-    {
-        nalvor::createMissingTableFiles(folder.path(), nalvor::installedTables());
-        dataModule = std::make_unique<TFormDM>(folder.path());
-        FormDM = dataModule.get();
-        FormDM->nxDatabase1.open(folder.path(), nalvor::programTables());
-        DataPath = folder.path();
-        PilotName.clear();
-        FirstDate = QDate();
-        TimeInHHMM = false;
-        InConfirm = false;
-        nalvor::Formats() = nalvor::FormatSettings();
-    }
-
-    void TearDown() override
-    {
-        delete IniFile;
-        IniFile = nullptr;
-        FormDM = nullptr;
-    }
-
     void addFlight(const QVariant& date)
     {
         FormDM->nxDatabase1.execute(
@@ -66,9 +46,6 @@ protected:
         FormDM->nxDatabase1.execute(QStringLiteral("INSERT INTO LOGBOOK4 (DATE, TYPE) VALUES (:d, 'FNPT')"),
                                     {{QStringLiteral("d"), date}});
     }
-
-    nalvor::test::TempDataFolder folder;
-    std::unique_ptr<TFormDM> dataModule;
 };
 
 } // namespace

@@ -36,6 +36,7 @@ using nalvor::Startup;
 using nalvor::db::Database;
 using nalvor::db::DbError;
 using nalvor::ui::MsgKind;
+using nalvor::ui::MsgResult;
 using nalvor::ui::ScriptedDialogs;
 
 namespace {
@@ -150,7 +151,11 @@ TEST_F(StartupTest, ASecondInstanceSaysSoAndEndsQuietly)
 TEST_F(StartupTest, NormalStartHoldsTheFilesUntilDestroyed)
 {
     prepareDataFolder();
-    ScriptedDialogs dialogs; // any message fails the test
+    // A first run has no record of an orderly end: the tables are rebuilt, then the update question.
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(MsgKind::Information, QStringLiteral("did not close down correctly"))
+        .expectMessage(QStringLiteral("Re-building the database"))
+        .expectMessage(MsgKind::Confirmation, QStringLiteral("Check for a free update"), MsgResult::No);
     auto startup = std::make_unique<Startup>(programFolder);
     EXPECT_EQ(startup->start({}), std::nullopt);
 
@@ -174,7 +179,7 @@ TEST_F(StartupTest, NormalStartHoldsTheFilesUntilDestroyed)
     expectNothingCreated();
     EXPECT_TRUE(filesAreFree());
     EXPECT_TRUE(second.tryAcquire());
-    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(dialogs.pendingCount(), 0);
 }
 
 TEST_F(StartupTest, DatabaseHeldElsewhereIsReportedAndNothingIsCreated)

@@ -3,6 +3,14 @@
 
 #include "ui/Messages.h"
 
+#ifdef NALVOR_PROGRAM_APPLICATION
+#include "Startup.h"
+using TestApplication = nalvor::NalvorApplication;
+#else
+#include <QApplication>
+using TestApplication = QApplication;
+#endif
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -41,7 +49,7 @@ int main(int argc, char** argv)
     qputenv("LC_ALL", "C");
     std::setlocale(LC_ALL, "C");
 
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     QLocale::setDefault(QLocale::c());
 
     ::testing::InitGoogleTest(&argc, argv);

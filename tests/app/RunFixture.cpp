@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RunFixture.h"
+
+#include "Loglib.h"
+#include "Logmain.h"
+#include "data/Catalogue.h"
+#include "data/Formats.h"
+#include "data/TableFiles.h"
+
+namespace nalvor::test {
+
+void RunFixture::SetUp()
+{
+    createMissingTableFiles(folder.path(), installedTables());
+    dataModule = std::make_unique<TFormDM>(folder.path());
+    FormDM = dataModule.get();
+    FormDM->nxDatabase1.open(folder.path(), programTables());
+    DataPath = folder.path();
+    PilotName.clear();
+    FirstDate = QDate();
+    DataChanged = false;
+    InConfirm = false;
+    ResetWindows = false;
+    TimeInHHMM = false;
+    Formats() = FormatSettings();
+}
+
+void RunFixture::TearDown()
+{
+    delete ::IniFile;
+    ::IniFile = nullptr;
+    FormDM = nullptr;
+}
+
+} // namespace nalvor::test
