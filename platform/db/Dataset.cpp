@@ -656,13 +656,26 @@ void Dataset::post()
     for (int i = 0; i < m_storedFieldCount; ++i)
         stored[size_t(i)] = coerce(m_fields[size_t(i)], stored[size_t(i)]);
     qint64 id = 0;
-    if (m_state == State::Insert) {
-        id = insertRecord(stored);
+    bool written = false;
+    const std::function<void()> write = [&] {
+        if (written)
+            throw DbError(DbError::Kind::General, QStringLiteral("The record was written already."));
+        written = true;
+        if (m_state == State::Insert) {
+            id = insertRecord(stored);
+        } else {
+            id = m_ids[size_t(m_row)];
+            std::vector<bool> changed(m_changed.begin(), m_changed.begin() + m_storedFieldCount);
+            if (std::find(changed.begin(), changed.end(), true) != changed.end())
+                updateRecord(id, stored, changed);
+        }
+    };
+    if (events.aroundWrite) {
+        events.aroundWrite(*this, write);
+        if (!written)
+            throw DbError(DbError::Kind::General, QStringLiteral("The record was not written."));
     } else {
-        id = m_ids[size_t(m_row)];
-        std::vector<bool> changed(m_changed.begin(), m_changed.begin() + m_storedFieldCount);
-        if (std::find(changed.begin(), changed.end(), true) != changed.end())
-            updateRecord(id, stored, changed);
+        write();
     }
     m_buffer.clear();
     m_old.clear();

@@ -67,6 +67,13 @@ struct DatasetEvents
     Handler beforeScroll, afterScroll;
     Handler onCalcFields; // fills the calculated fields of the record being calculated
     std::function<void(Dataset&, const QString& field)> onFieldChange;
+    // When set, post() hands it the write of the record (its INSERT or UPDATE) instead of running it,
+    // so a form can store rows of its own before and after it in one transaction: the handler opens
+    // a Transaction, calls write() exactly once and commits. Meanwhile the dataset is still inserting
+    // or editing: value() is what is being saved, oldValue() what was there. When the handler throws,
+    // the post fails as a refused write does (state and values kept); its uncommitted transaction
+    // takes back whatever was written.
+    std::function<void(Dataset&, const std::function<void()>& write)> aroundWrite;
 };
 
 class Dataset : public QObject

@@ -18,8 +18,9 @@ protected:
         RunFixture::SetUp();
         InitUserSettings();
         auto& db = FormDM->nxDatabase1;
-        db.execute(QStringLiteral("INSERT INTO LOGBOOK2 (REGIST, TYPE, CAT) VALUES ('G-BBBB', 'C152', 'FSP'), "
-                                  "('G-AAAA', 'PA28', 'FSP'), ('SIM1', 'FNPT', 'SIM'), ('G-NCAT', 'J3', NULL)"));
+        db.execute(
+            QStringLiteral("INSERT INTO LOGBOOK2 (REGIST, TYPE, CAT) VALUES ('G-BBBB', 'C152', 'FSP'), "
+                           "('G-AAAA', 'PA28', 'FSP'), ('SIM1', 'FNPT', 'SIM'), ('G-NCAT', 'J3', NULL)"));
         db.execute(QStringLiteral("INSERT INTO LOGBOOK1 (DATE, REGIST, \"FROM\", \"TO\", CAPT) VALUES "
                                   "('2020-01-01', 'G-AAAA', 'EGOLD', 'EGOLD', 'OLDCAPT'), "
                                   "('2024-05-01', 'G-AAAA', 'EGKK', 'EGLL', 'SELF'), "
@@ -55,7 +56,8 @@ TEST_F(FlightEditorTest, OpensItsTablesAndLookupsAtCreation)
     for (auto* table : {editor->nxTable1, editor->nxTable2, editor->nxTable4, editor->nxTable5})
         EXPECT_TRUE(table->isOpen()) << table->objectName().toStdString();
     EXPECT_EQ(editor->nxTable1->recordCount(), 4);
-    EXPECT_EQ(editor->nxTable1->fieldByName(QStringLiteral("DATE")).asDate(), QDate(2020, 1, 1)); // date order
+    EXPECT_EQ(editor->nxTable1->fieldByName(QStringLiteral("DATE")).asDate(),
+              QDate(2020, 1, 1)); // date order
 
     // Simulators are not aircraft a flight is made in.
     EXPECT_EQ(column(*editor->nxTable2, 0),
@@ -77,11 +79,14 @@ TEST_F(FlightEditorTest, AirportLookupFollowsTheLookupSetting)
     };
     const Case cases[] = {
         {0, {QString(), QString(), QStringLiteral("From"), QStringLiteral("To")}, QString()},
-        {1, {QStringLiteral("NAME"), QStringLiteral("20"), QStringLiteral("ICAO"), QStringLiteral("6")},
+        {1,
+         {QStringLiteral("NAME"), QStringLiteral("20"), QStringLiteral("ICAO"), QStringLiteral("6")},
          QStringLiteral("NAME")},
-        {2, {QStringLiteral("ICAO"), QStringLiteral("6"), QStringLiteral("NAME"), QStringLiteral("20")},
+        {2,
+         {QStringLiteral("ICAO"), QStringLiteral("6"), QStringLiteral("NAME"), QStringLiteral("20")},
          QStringLiteral("ICAO")},
-        {3, {QStringLiteral("IATA"), QStringLiteral("6"), QStringLiteral("NAME"), QStringLiteral("20")},
+        {3,
+         {QStringLiteral("IATA"), QStringLiteral("6"), QStringLiteral("NAME"), QStringLiteral("20")},
          QStringLiteral("IATA")},
     };
     for (const Case& c : cases) {

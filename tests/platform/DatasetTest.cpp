@@ -4,6 +4,7 @@
 #include "db/DatasetModel.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "db/Statement.h"
 #include "db/Table.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,79 @@ TEST_F(DatasetTest, RefusedValuesAndFailedPostsStoreNothing)
     EXPECT_EQ(flights.state(), Dataset::State::Insert);
     EXPECT_EQ(flights.fieldByName(QStringLiteral("REGIST")).asString(), QStringLiteral("G-EEEE"));
     EXPECT_EQ(fx.count(QStringLiteral("FLIGHTS")), 5);
+}
+
+TEST_F(DatasetTest, WritesAroundThePostCommitWithItOrNotAtAll)
+{
+    // The handler stores a row of its own on each side of the flight's write, as a register of
+    // changes does: the old value, then the value being saved.
+    auto jonesMins = [this] {
+        return fx.database.scalar(QStringLiteral("SELECT MINS FROM FLIGHTS WHERE NAME = 'JONES'")).toDouble();
+    };
+    auto planes = [this] {
+        QStringList rows;
+        nalvor::db::Statement st =
+            fx.database.prepare(QStringLiteral("SELECT REGIST, TYPE FROM PLANES ORDER BY rowid"));
+        while (st.step())
+            rows << st.text(0) + QLatin1Char(' ') + st.text(1);
+        return rows;
+    };
+    bool refuse = true;
+    double minsAfterWrite = 0;
+    flights.events.aroundWrite = [&](Dataset& ds, const std::function<void()>& write) {
+        const int mins = ds.fieldIndex(QStringLiteral("MINS"));
+        nalvor::db::Transaction tx(fx.database);
+        fx.addPlane(QStringLiteral("OLD"), ds.oldValue(mins).toString());
+        write();
+        minsAfterWrite = jonesMins();
+        fx.addPlane(QStringLiteral("NEW"), ds.value(mins).toString());
+        if (refuse)
+            throw std::runtime_error("refused");
+        tx.commit();
+    };
+    flights.open();
+    ASSERT_TRUE(flights.locate({QStringLiteral("NAME")}, {QStringLiteral("JONES")}));
+    flights.edit();
+    flights.setValue(QStringLiteral("MINS"), 50);
+
+    EXPECT_THROW(flights.post(), std::runtime_error);
+    EXPECT_EQ(minsAfterWrite, 50.0); // written, then taken back with the handler's rows
+    EXPECT_EQ(jonesMins(), 45.0);
+    EXPECT_EQ(planes(), QStringList());
+    EXPECT_EQ(flights.state(), Dataset::State::Edit);
+    EXPECT_EQ(flights.value(QStringLiteral("MINS")).toDouble(), 50.0);
+
+    refuse = false;
+    flights.post();
+    EXPECT_EQ(flights.state(), Dataset::State::Browse);
+    EXPECT_EQ(jonesMins(), 50.0);
+    EXPECT_EQ(planes(), (QStringList{QStringLiteral("OLD 45"), QStringLiteral("NEW 50")}));
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("MINS")).asFloat(), 50.0);
+}
+
+TEST_F(DatasetTest, AroundWriteMustWriteTheRecordExactlyOnce)
+{
+    struct Case
+    {
+        const char* name;
+        int writes;
+    };
+    flights.open();
+    for (const Case& c : {Case{"never", 0}, Case{"twice", 2}}) {
+        SCOPED_TRACE(c.name);
+        flights.events.aroundWrite = [&](Dataset&, const std::function<void()>& write) {
+            nalvor::db::Transaction tx(fx.database);
+            for (int i = 0; i < c.writes; ++i)
+                write();
+            tx.commit();
+        };
+        flights.insert();
+        flights.setValue(QStringLiteral("REGIST"), QStringLiteral("G-EEEE"));
+        EXPECT_THROW(flights.post(), DbError);
+        EXPECT_EQ(flights.state(), Dataset::State::Insert);
+        EXPECT_EQ(fx.count(QStringLiteral("FLIGHTS")), 5);
+        flights.cancel();
+    }
 }
 
 TEST_F(DatasetTest, FilterValuesAreBoundNeverSpliced)
