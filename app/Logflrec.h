@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <vector>
+
 class QLabel;
 class QTabWidget;
 
@@ -56,6 +58,17 @@ public:
     // Re-reads the lookup lists (places, names) after records changed.
     void RebuildQueries();
 
+    // The page shown: 0 one flight, 1 the table of flights, 2 one cumulative-hours record. A record
+    // being inserted or edited is saved or dropped (as the pilot answers) before the page changes.
+    int ActivePage() const { return m_page; }
+    void SetActivePage(int page);
+
+    // The departure and arrival times typed: the computed flight duration, as the label shows it
+    // ("Duration: 1:55"); empty when either time is missing. Sets FlRecCalcDuration.
+    QString CalcHours(const QString& departure, const QString& arrival);
+    // Puts the computed time not yet given to a capacity into that capacity field (new records).
+    void CopyHours(const QString& field);
+
     nalvor::db::Table* nxTable1 = nullptr; // flight records, in date order
     nalvor::db::Table* nxTable2 = nullptr; // aircraft, without simulators
     nalvor::db::Table* nxTable4 = nullptr; // airports for the place lookups
@@ -64,6 +77,11 @@ public:
     nalvor::db::Query* nxQuery3 = nullptr; // arrival places
     nalvor::db::Query* nxQuery4 = nullptr; // pilot-in-command names
 
+public Q_SLOTS:
+    // Fills the new record from the flight shown when it began (the shared Copy command).
+    void CopyPreviousRecord();
+
+public:
     QString PendingRegistration; // offered to the aircraft editor
     bool AircraftAdded = false;
     bool FlRecGridPage = false;
@@ -71,6 +89,27 @@ public:
 private:
     void createTables();
     void FormCreate();
+    void wireRecordEvents();
+    void nxTable1BeforeInsert(nalvor::db::Dataset& ds);
+    void nxTable1NewRecord(nalvor::db::Dataset& ds);
+    void nxTable1BeforeEdit(nalvor::db::Dataset& ds);
+    void nxTable1BeforePost(nalvor::db::Dataset& ds);
+    void nxTable1AfterPost(nalvor::db::Dataset& ds);
+    void nxTable1BeforeDelete(nalvor::db::Dataset& ds);
+    void nxTable1AfterDelete(nalvor::db::Dataset& ds);
+    void nxTable1BeforeCancel(nalvor::db::Dataset& ds);
+    void nxTable1AfterCancel(nalvor::db::Dataset& ds);
+    void nxTable1FieldChange(nalvor::db::Dataset& ds, const QString& field);
+    void nxTable1CalcFields(nalvor::db::Dataset& ds);
+    void DataSource1StateChange();
+    void totalsChanged(nalvor::db::Dataset& ds, const QString& field);
+    void registrationChanged(nalvor::db::Dataset& ds);
+
+    int m_page = 0;
+    bool m_settingDefaults = false; // new-record defaults do not count as the pilot's changes
+    bool m_amending = false;        // the post under way writes the register rows
+    std::vector<int> m_calcIndexes; // field positions the calculated fields read and write
+    int m_calcFieldCount = 0;
 };
 
 extern TFormFlRec* FormFlRec;

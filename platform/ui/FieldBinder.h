@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Makes ordinary edit controls show and edit the fields of a dataset's current record.
+//
+// A bound control shows its field whenever the dataset moves, reads its rows again, changes state
+// or changes a value; showing never writes back. When the pilot changes a control the binder puts
+// the dataset into edit (which inserts on an empty dataset) unless it is inserting or editing
+// already, and sets the field. Check boxes and combo-box choices are written at once. Text typed
+// into a line edit, into an editable combo box or into a date edit is written when editing finishes
+// (Return, or leaving the control) and only when it differs from what the control showed; until
+// then it is pending. Pending text survives changes of other fields of the same record and is
+// dropped when the record moves, rows are read again, a new record is inserted or editing ends.
+// A form calls commitPending() before it posts, so a shortcut pressed while the caret is still in
+// an edit saves what the pilot typed. When the dataset is destroyed the binder lets go of every
+// control; the controls keep what they show.
+//
+// A value that does not fit (a parse function throws, or the dataset refuses it with a DbError)
+// puts the control back to the field's value, and the exception goes on. The binder writes from the
+// controls' signals: editingFinished, activated and clicked are emitted while Qt delivers a key,
+// mouse or focus-out event, so the exception leaves through the application's notify(), where the
+// program's exception handler shows it. A write started from code (commitPending, or a date set on
+// a date edit that does not have the focus) throws to that code.
+
+#include "db/Dataset.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QWidget;
+
+namespace nalvor::ui {
+
+// How a line edit shows and reads its field. Every member has an initializer, so a designated
+// initializer naming only some of them ({.upperCase = true}) compiles without a warning.
+struct FieldFormat
+{
+    // The text shown for a value (null for a null field). Empty: texts as they are, numbers plain,
+    // dates in the binder's date format, Booleans "Y"/"N".
+    std::function<QString(const QVariant&)> display = {};
+    // The value for a typed text; may throw to refuse it. Empty: the text as it is, a date read in
+    // the date format; the dataset checks the type.
+    std::function<QVariant(const QString&)> parse = {};
+    bool upperCase = false; // letters become capitals as they are typed
+};
+
+class FieldBinder : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Format = FieldFormat;
+
+    explicit FieldBinder(db::Dataset* dataset, QObject* parent = nullptr);
+    ~FieldBinder() override;
+
+    // Binding a control again replaces its earlier binding. A line edit of a Text field without a
+    // format of its own takes the field's width as its maximum length; upperCase installs a
+    // validator on the edit in place of any it had.
+    void bind(QLineEdit* edit, const QString& field, Format format = {});
+    // Each item stands for its item data, or for its text when it has none. An editable combo box
+    // (made editable before it is bound) also takes typed text: an item's text stands for that
+    // item, any other text is stored as typed. Typed text never adds items.
+    void bind(QComboBox* combo, const QString& field);
+    void bind(QCheckBox* box, const QString& field, QVariant checkedValue = true,
+              QVariant uncheckedValue = false);
+    // The edit's minimum date stands for "no date" and shows as a blank. Delete (or Backspace with the
+    // whole date selected) clears the date; a digit typed into a blank date edit starts from today.
+    void bind(QDateEdit* edit, const QString& field);
+
+    // A Qt date pattern for date edits and for dates shown in and read from line edits. Empty (the
+    // default): date edits keep their own display format and line edits use yyyy-MM-dd.
+    void setDateFormat(const QString& qtPattern);
+    const QString& dateFormat() const { return m_dateFormat; }
+
+    // A read-only field or bound control is shown but never written: line and date edits become
+    // read-only, check boxes and combo boxes go back to the field's value when changed.
+    void setReadOnly(const QString& field, bool readOnly = true);
+    void setReadOnly(QWidget* control, bool readOnly = true);
+
+    // Writes every control holding text the pilot changed but did not finish editing.
+    void commitPending();
+    // Shows the field's value in every control holding such text. A form's cancel calls it: when
+    // nothing was written yet the dataset is browsing and its cancel changes nothing on screen.
+    void discardPending();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Kind
+    {
+        LineEdit,
+        ComboBox,
+        CheckBox,
+        DateEdit
+    };
+    struct Binding;
+
+    Binding& add(QWidget* control, const QString& field, Kind kind);
+    Binding* find(const QObject* control) const;
+    void unbind(const QObject* control);
+    void unbindAll();
+
+    const db::FieldDef* fieldDef(const Binding& b) const;
+    QVariant currentValue(const Binding& b) const;
+    bool isReadOnly(const Binding& b) const;
+    bool isPending(const Binding& b) const;
+    QString displayText(const Binding& b, const QVariant& value) const;
+    QVariant parseText(const Binding& b, const QString& text) const;
+
+    void applyFieldProperties(Binding& b);
+    void applyReadOnly(Binding& b);
+    void show(Binding& b);
+    void showAll(bool keepPending);
+    void onStateChanged();
+
+    // Writes the value a control holds; `valueOf` reads it and may throw.
+    void commit(const QObject* control, const std::function<QVariant(Binding&)>& valueOf,
+                bool skipWhenUnchanged);
+    void commitText(const QObject* control);
+    void commitDate(const QObject* control);
+
+    QPointer<db::Dataset> m_dataset;
+    std::vector<std::unique_ptr<Binding>> m_bindings;
+    QString m_dateFormat;
+    QSet<QString> m_readOnlyFields; // upper case
+    bool m_showing = false;
+    bool m_startingEdit = false;
+};
+
+} // namespace nalvor::ui
