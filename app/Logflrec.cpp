@@ -426,14 +426,6 @@ void TFormFlRec::nxTable1BeforePost(Dataset& ds)
     if (m_page == 0) {
         if (const auto message = nalvor::checkRequiredFlightFields(entry))
             throw EMessage(*message);
-        FlRecDefaultTime = false;
-        for (const char* time : {"DEP", "ARR"}) {
-            const QString field = QString::fromLatin1(time);
-            if (ds.value(field).toString().trimmed().isEmpty()) {
-                ds.setValue(field, QStringLiteral("00:00"));
-                FlRecDefaultTime = true;
-            }
-        }
         using nalvor::ui::MsgButtons;
         using nalvor::ui::MsgKind;
         using nalvor::ui::MsgResult;
@@ -448,6 +440,18 @@ void TFormFlRec::nxTable1BeforePost(Dataset& ds)
             throw nalvor::ui::SilentAbort();
         if (const auto message = nalvor::checkPilotInCommand(entry))
             throw EMessage(*message);
+        // Empty times become 00:00 once the record is sure to be saved, so the notice tells of it.
+        FlRecDefaultTime = false;
+        for (const char* time : {"DEP", "ARR"}) {
+            const QString field = QString::fromLatin1(time);
+            if (ds.value(field).toString().trimmed().isEmpty()) {
+                // A time the program fills in is not the pilot's amendment.
+                m_settingDefaults = true;
+                ds.setValue(field, QStringLiteral("00:00"));
+                m_settingDefaults = false;
+                FlRecDefaultTime = true;
+            }
+        }
     } else if (const auto message = nalvor::checkCumulativeRecord(entry)) {
         throw EMessage(*message);
     }

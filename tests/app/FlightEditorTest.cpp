@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logflrec.h"
 #include "Loglib.h"
+#include "Logmain.h"
 #include "RunFixture.h"
 #include "support/QtPrinters.h"
+
+#include "data/FlightRecord.h"
+#include "ui/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +22,17 @@ protected:
         RunFixture::SetUp();
         InitUserSettings();
         auto& db = FormDM->nxDatabase1;
-        db.execute(
-            QStringLiteral("INSERT INTO LOGBOOK2 (REGIST, TYPE, CAT) VALUES ('G-BBBB', 'C152', 'FSP'), "
-                           "('G-AAAA', 'PA28', 'FSP'), ('SIM1', 'FNPT', 'SIM'), ('G-NCAT', 'J3', NULL)"));
-        db.execute(QStringLiteral("INSERT INTO LOGBOOK1 (DATE, REGIST, \"FROM\", \"TO\", CAPT) VALUES "
-                                  "('2020-01-01', 'G-AAAA', 'EGOLD', 'EGOLD', 'OLDCAPT'), "
-                                  "('2024-05-01', 'G-AAAA', 'EGKK', 'EGLL', 'SELF'), "
-                                  "('2024-04-01', 'G-BBBB', 'EGLL', 'LCL', 'JONES'), "
-                                  "('2024-06-01', 'G-BBBB', 'EGKK', '', 'SELF')"));
+        db.execute(QStringLiteral(
+            "INSERT INTO LOGBOOK2 (REGIST, TYPE, CAT, \"FROM\", \"TO\", COST_HR) VALUES "
+            "('G-BBBB', 'C152', 'FSP', 'EGBJ', 'EGBJ', 0), "
+            "('G-AAAA', 'PA28', 'FSP', 'EGKB', 'EGKA', 120), ('SIM1', 'FNPT', 'SIM', '', '', 0), "
+            "('G-NCAT', 'J3', NULL, '', '', 0)"));
+        db.execute(QStringLiteral(
+            "INSERT INTO LOGBOOK1 (DATE, REGIST, TYPE, \"FROM\", \"TO\", CAPT, DP1, DDUR) VALUES "
+            "('2020-01-01', 'G-AAAA', 'PA28', 'EGOLD', 'EGOLD', 'OLDCAPT', 60, 60), "
+            "('2024-05-01', 'G-AAAA', 'PA28', 'EGKK', 'EGLL', 'SELF', 60, 60), "
+            "('2024-04-01', 'G-BBBB', 'C152', 'EGLL', 'LCL', 'JONES', 60, 60), "
+            "('2024-06-01', 'G-BBBB', 'C152', 'EGKK', '', 'SELF', 60, 60)"));
     }
 
     void TearDown() override
@@ -41,6 +48,19 @@ protected:
             values << ds.field(field).asString();
         return values;
     }
+
+    // The editor open on its record page, as a run leaves it.
+    nalvor::db::Table& openEditor()
+    {
+        TimeInHHMM = true;
+        ConfirmSaved = true;
+        editor = std::make_unique<TFormFlRec>();
+        FlRecRecordMode = 0;
+        FlRecChanged = false;
+        return *editor->nxTable1;
+    }
+
+    int count(const QString& sql) { return FormDM->nxDatabase1.scalar(sql).toInt(); }
 
     std::unique_ptr<TFormFlRec> editor;
 };
@@ -99,4 +119,307 @@ TEST_F(FlightEditorTest, AirportLookupFollowsTheLookupSetting)
         editor.reset();
     }
     FRLookup = 0;
+}
+
+using nalvor::ui::MsgKind;
+using nalvor::ui::MsgResult;
+using nalvor::ui::ScriptedDialogs;
+
+TEST_F(FlightEditorTest, ANewFlightFillsItselfFromTheAircraftAndTheTimes)
+{
+    auto& flights = openEditor();
+    flights.last();
+    flights.insert();
+    EXPECT_EQ(FlRecRecordMode, 1);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("REGIST")).asString(), QStringLiteral("G-")); // the prefix
+    EXPECT_TRUE(flights.fieldByName(QStringLiteral("S_CREW")).asBoolean());
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("DP1")).value(), QVariant(0.0));
+    EXPECT_TRUE(flights.fieldByName(QStringLiteral("ILS2")).isNull());
+
+    flights.setValue(QStringLiteral("DATE"), QDate(2024, 7, 1));
+    flights.setValue(QStringLiteral("REGIST"), QStringLiteral("G-AAAA"));
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("TYPE")).asString(), QStringLiteral("PA28"));
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("CAT")).asString(), QStringLiteral("FSP"));
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("FROM")).asString(), QStringLiteral("EGKB"));
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("TO")).asString(), QStringLiteral("EGKA"));
+    flights.setValue(QStringLiteral("CAPT"), QStringLiteral("SELF"));
+    flights.setValue(QStringLiteral("DEP"), QStringLiteral("09:30"));
+    flights.setValue(QStringLiteral("ARR"), QStringLiteral("11:15"));
+    EXPECT_EQ(editor->CalcHours(QStringLiteral("09:30"), QStringLiteral("11:15")),
+              QStringLiteral("Duration: 1:45"));
+
+    flights.setValue(QStringLiteral("DP1"), 60);
+    EXPECT_EQ(FlRecRemainingDuration, 45);
+    flights.setValue(QStringLiteral("DP1"), 70); // a correction counts once
+    EXPECT_EQ(FlRecRemainingDuration, 35);
+    editor->CopyHours(QStringLiteral("NP1"));
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("NP1")).asFloat(), 35.0);
+    EXPECT_EQ(FlRecRemainingDuration, 0);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("DDUR")).asFloat(), 70.0);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("NDUR")).asFloat(), 35.0);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("TOTAL")).asFloat(), 105.0);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("PF")).asString(), QStringLiteral("P1"));
+    EXPECT_DOUBLE_EQ(flights.fieldByName(QStringLiteral("COST")).asFloat(), 210.0); // 1:45 at 120 an hour
+
+    // Another aircraft re-prices the new flight.
+    flights.setValue(QStringLiteral("REGIST"), QStringLiteral("G-BBBB"));
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("TYPE")).asString(), QStringLiteral("C152"));
+
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(MsgKind::Information, QStringLiteral("Flight added to Logbook."));
+    flights.post();
+    EXPECT_EQ(FlRecRecordMode, 0);
+    EXPECT_TRUE(DataChanged);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM LOGBOOK1 WHERE DATE = '2024-07-01' AND DDUR = 70 AND "
+                             "NDUR = 35 AND REGIST = 'G-BBBB' AND TYPE = 'C152'")),
+        1);
+}
+
+TEST_F(FlightEditorTest, AFlightAcrossMidnightAndTheDecimalDurationLabel)
+{
+    auto& flights = openEditor();
+    flights.insert();
+    EXPECT_EQ(editor->CalcHours(QStringLiteral("23:00"), QStringLiteral("01:30")),
+              QStringLiteral("Duration: 2:30"));
+    EXPECT_EQ(FlRecCalcDuration, 150);
+    TimeInHHMM = false;
+    EXPECT_EQ(editor->CalcHours(QStringLiteral("23:10"), QStringLiteral("01:05")),
+              QStringLiteral("Duration: 1.9"));
+    EXPECT_EQ(editor->CalcHours(QStringLiteral("25:00"), QStringLiteral("01:05")), QString());
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(QStringLiteral("Delete the current record?"), MsgResult::Yes)
+        .expectMessage(QStringLiteral("New record deleted."));
+    flights.cancel();
+}
+
+TEST_F(FlightEditorTest, EachMissingFieldIsRefusedWithItsMessageAndNothingStored)
+{
+    auto& flights = openEditor();
+    struct Case
+    {
+        const char* field; // the field left empty
+        QString message;
+    };
+    const Case cases[] = {
+        {"DATE", nalvor::kEnterDateMessage},      {"REGIST", nalvor::kEnterRegistrationMessage},
+        {"TYPE", nalvor::kEnterTypeMessage},      {"CAPT", nalvor::kEnterCaptainMessage},
+        {"FROM", nalvor::kEnterDepartureMessage}, {"TO", nalvor::kEnterArrivalMessage},
+    };
+    const int before = count(QStringLiteral("SELECT count(*) FROM LOGBOOK1"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        flights.insert();
+        flights.setValue(QStringLiteral("DATE"), QDate(2024, 7, 1));
+        flights.setValue(QStringLiteral("REGIST"), QStringLiteral("G-AAAA"));
+        flights.setValue(QStringLiteral("CAPT"), QStringLiteral("SELF"));
+        flights.setValue(QStringLiteral("DP1"), 60);
+        flights.setValue(QString::fromLatin1(c.field), QVariant());
+        try {
+            flights.post();
+            ADD_FAILURE() << "posted";
+        } catch (const EMessage& e) {
+            EXPECT_EQ(e.text(), c.message);
+        }
+        EXPECT_EQ(flights.state(), nalvor::db::Dataset::State::Insert);
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("Delete the current record?"), MsgResult::Yes)
+            .expectMessage(QStringLiteral("New record deleted."));
+        flights.cancel();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK1")), before);
+}
+
+TEST_F(FlightEditorTest, QuestionsAndTheSelfRuleBeforeAFlightIsSaved)
+{
+    auto& flights = openEditor();
+    ConfirmSaved = false;
+    auto newFlight = [&](const char* capacity, int minutes, const char* captain) {
+        flights.insert();
+        flights.setValue(QStringLiteral("DATE"), QDate(2024, 8, 1));
+        flights.setValue(QStringLiteral("REGIST"), QStringLiteral("G-AAAA"));
+        flights.setValue(QStringLiteral("CAPT"), QString::fromLatin1(captain));
+        flights.setValue(QString::fromLatin1(capacity), minutes);
+    };
+    const int before = count(QStringLiteral("SELECT count(*) FROM LOGBOOK1"));
+    {
+        newFlight("DP3", 60, "self"); // co-pilot time under oneself as captain
+        EXPECT_THROW(flights.post(), EMessage);
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("Delete the current record?"), MsgResult::Yes)
+            .expectMessage(QStringLiteral("New record deleted."));
+        flights.cancel();
+    }
+    {
+        newFlight("DP1", 0, "JONES");
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(MsgKind::Warning, nalvor::kNoHoursQuestion, MsgResult::No);
+        EXPECT_THROW(flights.post(), nalvor::ui::SilentAbort);
+    }
+    {
+        // Saved without hours after all: the empty times became 00:00 and the notice says so even
+        // with the added notices switched off.
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(nalvor::kNoHoursQuestion, MsgResult::Yes)
+            .expectMessage(QStringLiteral("Please note a default time '00:00' has been entered"));
+        flights.post();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK1")), before + 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK1 WHERE DEP = '00:00' AND ARR = '00:00'")),
+              1);
+}
+
+TEST_F(FlightEditorTest, AnAmendmentMarksTheRecordAndFillsTheRegister)
+{
+    auto& flights = openEditor();
+    ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
+
+    // Remarks and landings alone are no amendment of the flight.
+    flights.edit();
+    flights.setValue(QStringLiteral("REMARKS"), QStringLiteral("NAV EX"));
+    flights.setValue(QStringLiteral("DLDG"), 3);
+    {
+        ScriptedDialogs dialogs;
+        dialogs
+            .expectMessage(MsgKind::Confirmation,
+                           QStringLiteral("Are you sure you want to save these changes?"), MsgResult::Yes)
+            .expectMessage(QStringLiteral("Flight details amended."));
+        flights.post();
+    }
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("REMARKS")).asString(), QStringLiteral("NAV EX"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK7")), 0);
+
+    // A duration is.
+    flights.edit();
+    flights.setValue(QStringLiteral("DP1"), 65);
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("Are you sure"), MsgResult::Yes)
+            .expectMessage(QStringLiteral("Flight details amended."));
+        flights.post();
+    }
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("REMARKS")).asString(), QStringLiteral("*NAV EX"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK7 WHERE ADATE = '%1'")
+                        .arg(QDate::currentDate().toString(Qt::ISODate))),
+              2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK7 WHERE DP1 = 60 AND REMARKS = 'NAV EX'")),
+              1); // before
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK7 WHERE DP1 = 65 AND REMARKS = '*NAV EX'")),
+              1);
+
+    // Declining the question cancels the amendment.
+    flights.edit();
+    flights.setValue(QStringLiteral("CAPT"), QStringLiteral("SMITH"));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("Are you sure"), MsgResult::No)
+            .expectMessage(QStringLiteral("Amendments cancelled."));
+        EXPECT_THROW(flights.post(), nalvor::ui::SilentAbort);
+    }
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("CAPT")).asString(), QStringLiteral("JONES"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK7")), 2);
+}
+
+TEST_F(FlightEditorTest, AFullRemarkIsNeverCutToMarkAnAmendment)
+{
+    auto& flights = openEditor();
+    ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
+    const QString full(50, u'R');
+    FormDM->nxDatabase1.execute(QStringLiteral("UPDATE LOGBOOK1 SET REMARKS = :r WHERE CAPT = 'JONES'"),
+                                {{QStringLiteral("r"), full}});
+    flights.refresh();
+    flights.edit();
+    flights.setValue(QStringLiteral("DP1"), 50);
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(QStringLiteral("Are you sure"), MsgResult::Yes);
+    EXPECT_THROW(flights.post(), EMessage);
+    EXPECT_EQ(flights.state(), nalvor::db::Dataset::State::Edit);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK7")), 0);
+    EXPECT_EQ(FormDM->nxDatabase1.scalar(QStringLiteral("SELECT REMARKS FROM LOGBOOK1 WHERE CAPT = 'JONES'"))
+                  .toString(),
+              full);
+}
+
+TEST_F(FlightEditorTest, CopyTakesTheReturnLegOrTheSameLocalFlight)
+{
+    auto& flights = openEditor();
+    struct Case
+    {
+        const char* shown; // captain of the flight shown when the new record begins
+        const char* from;
+        const char* to;
+    };
+    // JONES flew EGLL to LCL (local: same again), SELF of May flew EGKK to EGLL (return leg).
+    for (const Case& c : {Case{"JONES", "EGLL", "LCL"}, Case{"SELF", "EGLL", "EGKK"}}) {
+        SCOPED_TRACE(c.shown);
+        ASSERT_TRUE(flights.locate(
+            {QStringLiteral("CAPT"), QStringLiteral("DATE")},
+            {QString::fromLatin1(c.shown),
+             QString::fromLatin1(c.shown) == QLatin1String("SELF") ? QDate(2024, 5, 1) : QDate(2024, 4, 1)}));
+        flights.insert();
+        editor->CopyPreviousRecord();
+        EXPECT_EQ(flights.fieldByName(QStringLiteral("FROM")).asString(), QString::fromLatin1(c.from));
+        EXPECT_EQ(flights.fieldByName(QStringLiteral("TO")).asString(), QString::fromLatin1(c.to));
+        EXPECT_EQ(flights.fieldByName(QStringLiteral("CAPT")).asString(), QString::fromLatin1(c.shown));
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("Delete the current record?"), MsgResult::Yes)
+            .expectMessage(QStringLiteral("New record deleted."));
+        flights.cancel();
+    }
+}
+
+TEST_F(FlightEditorTest, DeletingAsksFirst)
+{
+    auto& flights = openEditor();
+    const int before = flights.recordCount();
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("Delete the current record?"), MsgResult::No)
+            .expectMessage(QStringLiteral("Delete Cancelled."));
+        EXPECT_THROW(flights.deleteRecord(), nalvor::ui::SilentAbort);
+    }
+    EXPECT_EQ(flights.recordCount(), before);
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(QStringLiteral("Delete the current record?"), MsgResult::Yes)
+        .expectMessage(QStringLiteral("Record deleted."));
+    flights.deleteRecord();
+    EXPECT_EQ(flights.recordCount(), before - 1);
+    EXPECT_FALSE(DataChanged); // a deletion alone does not call for a backup
+}
+
+TEST_F(FlightEditorTest, CumulativeRecordsLiveOnTheirOwnPage)
+{
+    auto& flights = openEditor();
+    // Not editable from the flight page.
+    FormDM->nxDatabase1.execute(QStringLiteral("INSERT INTO LOGBOOK1 (DATE, REGIST, CAT, DP1, DDUR) VALUES "
+                                               "('1999-12-31', '', 'FSP', 6000, 6000)"));
+    flights.refresh();
+    flights.first();
+    ASSERT_TRUE(flights.fieldByName(QStringLiteral("REGIST")).asString().isEmpty());
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(
+            QStringLiteral("This record may only be edited in the Cumulative Hours Records page."));
+        EXPECT_THROW(flights.edit(), nalvor::ui::SilentAbort);
+    }
+
+    editor->SetActivePage(1);
+    EXPECT_THROW(flights.insert(), nalvor::ui::SilentAbort); // the table page only shows records
+    EXPECT_EQ(flights.state(), nalvor::db::Dataset::State::Browse);
+
+    editor->SetActivePage(2);
+    EXPECT_EQ(flights.recordCount(), 1);
+    flights.insert();
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("DATE")).asDate(), QDate(1980, 12, 31));
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("REMARKS")).asString(),
+              QStringLiteral("Cumulative Hours Record"));
+    EXPECT_THROW(flights.post(), EMessage); // no category
+    flights.setValue(QStringLiteral("CAT"), QStringLiteral("FMP"));
+    EXPECT_THROW(flights.post(), EMessage); // no hours
+    flights.setValue(QStringLiteral("DP1"), 12000);
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(QStringLiteral("Cumulative Hours record added to Logbook."));
+    flights.post();
+    EXPECT_EQ(flights.recordCount(), 2);
+    EXPECT_EQ(FirstDate, QDate(1980, 12, 31)); // an earlier record moves the first date back at once
 }
