@@ -115,6 +115,7 @@ TFormFlRec::TFormFlRec(QWidget* parent) : QDialog(parent)
     setProperty("helpContext", 130);
     createTables();
     wireRecordEvents();
+    buildView();
     FormFlRec = this;
     FormCreate();
 }
@@ -185,6 +186,7 @@ void TFormFlRec::RebuildQueries()
         q->setParam(QStringLiteral("lookupdate"), lookupFrom());
         q->open();
     }
+    fillLookupLists();
 }
 
 // ---- the record workflow ------------------------------------------------------------------------

@@ -8,10 +8,21 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
+class QAction;
+class QComboBox;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QTabWidget;
+class QTableView;
+
+namespace nalvor::ui {
+class FieldBinder;
+struct FieldFormat;
+} // namespace nalvor::ui
 
 // The last flight shown when a new record began: what "Copy" brings into the new record.
 struct TPreviousFlight
@@ -86,7 +97,44 @@ public:
     bool AircraftAdded = false;
     bool FlRecGridPage = false;
 
+    // Controls by the names other windows and the tests use.
+    QTabWidget* PageControl1 = nullptr;
+    QLabel* Label30 = nullptr;             // the record count
+    QLabel* DurationLabel = nullptr;       // the duration computed from the times
+    QComboBox* wwDBLookupCombo1 = nullptr; // registration
+    QComboBox* wwDBLookupCombo2 = nullptr; // departure place
+    QComboBox* wwDBLookupCombo3 = nullptr; // arrival place
+    QComboBox* wwDBLookupCombo4 = nullptr; // pilot in command
+    QComboBox* wwDBComboBox2 = nullptr;    // operation: single- or multi-pilot
+    QComboBox* wwDBCombobox1 = nullptr;    // category of a cumulative-hours record
+    QLineEdit* DBEdit5 = nullptr;          // departure time
+    QLineEdit* DBEdit6 = nullptr;          // arrival time
+    QLineEdit* DBEdit9 = nullptr;          // instrument approaches flown (Y/N)
+    QGroupBox* AppBox = nullptr;           // the approach counts
+    QTableView* wwDBGrid1 = nullptr;
+    nalvor::ui::FieldBinder* Binder = nullptr;
+    QAction *ActionPost = nullptr, *ActionCancel = nullptr, *ActionInsert = nullptr, *ActionDelete = nullptr,
+            *ActionCopy = nullptr, *ActionCopyHours = nullptr;
+
+    QLineEdit* durationEdit(const QString& field, int page) const; // the capacity edits by field and page
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void buildView();
+    void buildMenus();
+    QWidget* buildRecordPage();
+    QWidget* buildTablePage();
+    QWidget* buildCumulativePage();
+    nalvor::ui::FieldFormat durationFormat(const QString& field, const QString& control) const;
+    void fillLookupLists();
+    void updateCountLabel();
+    void timeEdited();
+    void runRecordCommand(const std::function<void()>& command);
+
     void createTables();
     void FormCreate();
     void wireRecordEvents();

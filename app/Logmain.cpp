@@ -3,6 +3,7 @@
 
 #include "LogDM.h"
 #include "Logabout.h"
+#include "Logflrec.h"
 #include "Loglib.h"
 #include "Startup.h"
 #include "data/Catalogue.h"
@@ -75,7 +76,15 @@ MainCommands MainCommands::placeholders()
         notAvailableYet(caption.isEmpty() ? QStringLiteral("This report")
                                           : QStringLiteral("The report ") + caption);
     };
-    c.editor = [](const QString& form) { notAvailableYet(editorTitle(form)); };
+    c.editor = [](const QString& form) {
+        if (form == QLatin1String("FormFlRec") && FormFlRec) {
+            // The editor lives for the whole run; it opens on the latest flight.
+            FormFlRec->nxTable1->last();
+            ui::execModal(*FormFlRec);
+            return;
+        }
+        notAvailableYet(editorTitle(form));
+    };
     c.calculator = [] {
         notAvailableYet(QStringLiteral("The flight hours calculator"));
         Formats().decimalSeparator = SavedDecimalSeparator;

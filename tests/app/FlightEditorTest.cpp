@@ -8,6 +8,13 @@
 #include "data/FlightRecord.h"
 #include "ui/Messages.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -422,4 +429,65 @@ TEST_F(FlightEditorTest, CumulativeRecordsLiveOnTheirOwnPage)
     flights.post();
     EXPECT_EQ(flights.recordCount(), 2);
     EXPECT_EQ(FirstDate, QDate(1980, 12, 31)); // an earlier record moves the first date back at once
+}
+
+TEST_F(FlightEditorTest, APilotEntersAFlightWithTheKeyboard)
+{
+    openEditor();
+    editor->show();
+    editor->activateWindow();
+    QApplication::setActiveWindow(editor.get());
+    auto& flights = *editor->nxTable1;
+    const int before = flights.recordCount();
+
+    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("NavInsert")), Qt::LeftButton);
+    ASSERT_EQ(flights.state(), nalvor::db::Dataset::State::Insert);
+    flights.setValue(QStringLiteral("DATE"), QDate(2024, 9, 14));
+
+    auto type = [](QWidget* w, const QString& text) {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            edit = combo->lineEdit();
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    type(editor->wwDBLookupCombo1, QStringLiteral("g-aaaa")); // registration: fills type and places
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("TYPE")).asString(), QStringLiteral("PA28"));
+    type(editor->wwDBLookupCombo2, QStringLiteral("EGKK"));
+    type(editor->wwDBLookupCombo3, QStringLiteral("EGLL"));
+    type(editor->wwDBLookupCombo4, QStringLiteral("SELF"));
+    type(editor->DBEdit5, QStringLiteral("09:30"));
+    type(editor->DBEdit6, QStringLiteral("11:15"));
+    EXPECT_EQ(editor->DurationLabel->text(), QStringLiteral("Duration: 1:45"));
+    type(editor->durationEdit(QStringLiteral("DP1"), 0), QStringLiteral("1:45"));
+    EXPECT_EQ(editor->durationEdit(QStringLiteral("DDUR"), 0)->text(), QStringLiteral("1:45"));
+
+    {
+        // A time that is no time is refused with its message and changes nothing.
+        nalvor::ui::ScriptedDialogs dialogs;
+        dialogs.expectMessage(MsgKind::Error, QStringLiteral("Please enter a valid time in format 'HH:MM'."));
+        editor->DBEdit6->setFocus();
+        editor->DBEdit6->selectAll();
+        QTest::keyClicks(editor->DBEdit6, QStringLiteral("25:00"));
+        QMetaObject::invokeMethod(editor->findChild<QPushButton*>(QStringLiteral("NavPost")),
+                                  &QPushButton::click, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("ARR")).asString(), QStringLiteral("11:15"));
+    EXPECT_EQ(flights.state(), nalvor::db::Dataset::State::Insert);
+    editor->DBEdit6->setText(QStringLiteral("11:15"));
+
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(QStringLiteral("Flight added to Logbook."));
+    QTest::keyClick(editor->DBEdit6, Qt::Key_S, Qt::ControlModifier); // Save, with the caret in an edit
+    EXPECT_EQ(flights.state(), nalvor::db::Dataset::State::Browse);
+    EXPECT_EQ(flights.recordCount(), before + 1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM LOGBOOK1 WHERE DATE = '2024-09-14' AND REGIST = 'G-AAAA' "
+                             "AND \"FROM\" = 'EGKK' AND \"TO\" = 'EGLL' AND DEP = '09:30' AND ARR = '11:15' "
+                             "AND DP1 = 105 AND DDUR = 105 AND NDUR = 0 AND CAPT = 'SELF'")),
+        1);
 }

@@ -1,0 +1,657 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The flight record editor's pages, controls and commands. The record workflow itself is in
+// Logflrec.cpp; here the controls are laid out, bound to the flight records and wired to commands.
+
+#include "Logflrec.h"
+
+#include "LogDM.h"
+#include "Loglib.h"
+#include "Logmain.h"
+#include "Startup.h"
+#include "data/Duration.h"
+#include "data/FlightRecord.h"
+#include "data/Formats.h"
+#include "db/DatasetModel.h"
+#include "ui/FieldBinder.h"
+#include "ui/Messages.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using nalvor::Minutes;
+using nalvor::db::Dataset;
+
+namespace {
+
+const char* const kCapacityNames[] = {"DP1", "DP2", "DP3", "DP4", "NP1", "NP2", "NP3", "NP4"};
+const char* const kCapacityCaptions[] = {"P1", "P1/s", "Co-pilot", "Dual"};
+
+QString durationText(const QVariant& value, bool blankZero)
+{
+    if (value.isNull())
+        return {};
+    const Minutes minutes = Minutes::fromStored(value.toDouble());
+    if (minutes.count() == 0 && blankZero)
+        return {};
+    return nalvor::formatDuration(
+        minutes, TimeInHHMM ? nalvor::DurationForm::HoursMinutes : nalvor::DurationForm::DecimalHours,
+        nalvor::Formats().decimalSeparator);
+}
+
+QVariant countValue(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0;
+    bool ok = false;
+    const int value = trimmed.toInt(&ok);
+    if (!ok || value < 0)
+        throw EMessage(QStringLiteral("Please enter a whole number."));
+    return value;
+}
+
+QLineEdit* smallEdit(QWidget* parent, const QString& name, int width)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setFixedWidth(width);
+    edit->setAlignment(Qt::AlignRight);
+    return edit;
+}
+
+QComboBox* lookupCombo(QWidget* parent, const QString& name)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMinimumWidth(160);
+    return combo;
+}
+
+} // namespace
+
+QLineEdit* TFormFlRec::durationEdit(const QString& field, int page) const
+{
+    return findChild<QLineEdit*>(field.toUpper() + (page == 2 ? QStringLiteral("Cum") : QString()));
+}
+
+nalvor::ui::FieldFormat TFormFlRec::durationFormat(const QString& field, const QString& control) const
+{
+    nalvor::ui::FieldFormat format;
+    format.display = [this](const QVariant& v) { return durationText(v, FlRecGridPage); };
+    format.parse = [this, field, control](const QString& text) -> QVariant {
+        if (text.trimmed().isEmpty())
+            return 0.0;
+        const auto minutes = nalvor::parseDuration(
+            text, TimeInHHMM ? nalvor::DurationForm::HoursMinutes : nalvor::DurationForm::DecimalHours,
+            nalvor::Formats().decimalSeparator);
+        if (!minutes)
+            throw EEditMaskError(control);
+        if (const auto message = nalvor::checkDurationEntry(*minutes))
+            throw EMessage(*message);
+        // The day and night totals keep the same limit: a value that would break it is refused here,
+        // before it reaches the record.
+        if (field != QLatin1String("INST")) {
+            nalvor::CapacityMinutes c;
+            Minutes* slots[] = {&c.dp1, &c.dp2, &c.dp3, &c.dp4, &c.np1, &c.np2, &c.np3, &c.np4};
+            for (size_t i = 0; i < std::size(kCapacityNames); ++i) {
+                const QString name = QString::fromLatin1(kCapacityNames[i]);
+                *slots[i] = name == field ? *minutes : Minutes::fromStored(nxTable1->value(name).toDouble());
+            }
+            if (const auto message = nalvor::checkCapacityTotals(c))
+                throw EMessage(*message);
+        }
+        return double(minutes->count());
+    };
+    return format;
+}
+
+void TFormFlRec::buildView()
+{
+    Binder = new nalvor::ui::FieldBinder(nxTable1, this);
+    Binder->setDateFormat(nalvor::Formats().qtDateFormat());
+    setProperty("activeDataset", QVariant::fromValue<QObject*>(nxTable1));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 6);
+    auto* menu = new QMenuBar(this);
+    layout->setMenuBar(menu);
+
+    auto* tools = new QHBoxLayout;
+    auto button = [this, tools](const char* name, const QString& caption, const QString& hint) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setAutoDefault(false);
+        tools->addWidget(b);
+        return b;
+    };
+    QPushButton* first = button("NavFirst", QStringLiteral("|<"), QStringLiteral("First record"));
+    QPushButton* prior = button("NavPrior", QStringLiteral("<"), QStringLiteral("Previous record"));
+    QPushButton* next = button("NavNext", QStringLiteral(">"), QStringLiteral("Next record"));
+    QPushButton* last = button("NavLast", QStringLiteral(">|"), QStringLiteral("Last record"));
+    QPushButton* add = button("NavInsert", QStringLiteral("Add"), QStringLiteral("Add a record"));
+    QPushButton* del = button("NavDelete", QStringLiteral("Delete"), QStringLiteral("Delete the record"));
+    QPushButton* save = button("NavPost", QStringLiteral("Save"), QStringLiteral("Save the record"));
+    QPushButton* cancel = button("NavCancel", QStringLiteral("Cancel"), QStringLiteral("Cancel the changes"));
+    QPushButton* copy = button("CopyBtn", QStringLiteral("Copy"), QStringLiteral("Copy the previous flight"));
+    tools->addStretch();
+    Label30 = new QLabel(this);
+    Label30->setObjectName(QStringLiteral("Label30"));
+    tools->addWidget(Label30);
+    QPushButton* close = button("cl", QStringLiteral("Close"), QStringLiteral("Close"));
+    layout->addLayout(tools);
+
+    connect(first, &QPushButton::clicked, this, [this] { runRecordCommand([this] { nxTable1->first(); }); });
+    connect(prior, &QPushButton::clicked, this, [this] { runRecordCommand([this] { nxTable1->prior(); }); });
+    connect(next, &QPushButton::clicked, this, [this] { runRecordCommand([this] { nxTable1->next(); }); });
+    connect(last, &QPushButton::clicked, this, [this] { runRecordCommand([this] { nxTable1->last(); }); });
+    connect(add, &QPushButton::clicked, this, [this] { runRecordCommand([this] { nxTable1->insert(); }); });
+    connect(del, &QPushButton::clicked, this,
+            [this] { runRecordCommand([this] { nxTable1->deleteRecord(); }); });
+    connect(save, &QPushButton::clicked, this, [this] { runRecordCommand([this] { nxTable1->post(); }); });
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        Binder->discardPending();
+        runRecordCommand([this] { nxTable1->cancel(); });
+    });
+    connect(copy, &QPushButton::clicked, this, &TFormFlRec::CopyPreviousRecord);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->addTab(buildRecordPage(), QStringLiteral("Flight &Records"));
+    PageControl1->addTab(buildTablePage(), QStringLiteral("Flight &Table"));
+    PageControl1->addTab(buildCumulativePage(), QStringLiteral("Cumulative &Hours Records"));
+    layout->addWidget(PageControl1, 1);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page != m_page)
+            SetActivePage(page);
+    });
+
+    buildMenus();
+    connect(nxTable1, &Dataset::rowsReset, this, &TFormFlRec::updateCountLabel);
+    // Record commands keep their keys while the caret is in an edit (which would otherwise take
+    // Ctrl+C, Ctrl+X and Ctrl+Z for itself).
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+    resize(760, 560);
+}
+
+QWidget* TFormFlRec::buildRecordPage()
+{
+    auto* page = new QWidget(this);
+    auto* outer = new QVBoxLayout(page);
+
+    auto* details = new QGroupBox(QStringLiteral("Flight Details"), page);
+    auto* grid = new QGridLayout(details);
+    auto* date = new QDateEdit(details);
+    date->setObjectName(QStringLiteral("wwDBDateTimePicker1"));
+    date->setCalendarPopup(true);
+    date->setMinimumWidth(120);
+    wwDBLookupCombo2 = lookupCombo(details, QStringLiteral("wwDBLookupCombo2"));
+    wwDBLookupCombo3 = lookupCombo(details, QStringLiteral("wwDBLookupCombo3"));
+    DBEdit5 = smallEdit(details, QStringLiteral("DBEdit5"), 60);
+    DBEdit6 = smallEdit(details, QStringLiteral("DBEdit6"), 60);
+    for (QLineEdit* time : {DBEdit5, DBEdit6})
+        time->setPlaceholderText(QStringLiteral("HH:MM"));
+    wwDBLookupCombo1 = lookupCombo(details, QStringLiteral("wwDBLookupCombo1"));
+    auto* type = new QLineEdit(details);
+    type->setObjectName(QStringLiteral("DBEdit7"));
+    type->setReadOnly(true);
+    wwDBComboBox2 = new QComboBox(details);
+    wwDBComboBox2->setObjectName(QStringLiteral("wwDBComboBox2"));
+    wwDBComboBox2->addItem(QStringLiteral("Single-pilot"), true);
+    wwDBComboBox2->addItem(QStringLiteral("Multi-pilot"), false);
+    wwDBLookupCombo4 = lookupCombo(details, QStringLiteral("wwDBLookupCombo4"));
+    auto* remarks = new QLineEdit(details);
+    remarks->setObjectName(QStringLiteral("DBEdit8"));
+    auto* cost = smallEdit(details, QStringLiteral("DBEdit10"), 90);
+
+    int row = 0;
+    auto label = [details](const QString& text) { return new QLabel(text, details); };
+    grid->addWidget(label(QStringLiteral("Date")), row, 0);
+    grid->addWidget(date, row, 1);
+    grid->addWidget(label(QStringLiteral("Operation")), row, 2);
+    grid->addWidget(wwDBComboBox2, row++, 3);
+    grid->addWidget(label(QStringLiteral("From")), row, 0);
+    grid->addWidget(wwDBLookupCombo2, row, 1);
+    grid->addWidget(label(QStringLiteral("Dep. Time")), row, 2);
+    grid->addWidget(DBEdit5, row++, 3);
+    grid->addWidget(label(QStringLiteral("To")), row, 0);
+    grid->addWidget(wwDBLookupCombo3, row, 1);
+    grid->addWidget(label(QStringLiteral("Arr. Time")), row, 2);
+    grid->addWidget(DBEdit6, row++, 3);
+    grid->addWidget(label(QStringLiteral("Registration")), row, 0);
+    grid->addWidget(wwDBLookupCombo1, row, 1);
+    grid->addWidget(label(QStringLiteral("Type")), row, 2);
+    grid->addWidget(type, row++, 3);
+    grid->addWidget(label(QStringLiteral("Pilot in Command")), row, 0);
+    grid->addWidget(wwDBLookupCombo4, row, 1);
+    grid->addWidget(label(QStringLiteral("Cost")), row, 2);
+    grid->addWidget(cost, row++, 3);
+    grid->addWidget(label(QStringLiteral("Remarks")), row, 0);
+    grid->addWidget(remarks, row++, 1, 1, 3);
+    outer->addWidget(details);
+
+    auto* lower = new QHBoxLayout;
+    auto* hours = new QGroupBox(QStringLiteral("Flight Hours"), page);
+    auto* hoursGrid = new QGridLayout(hours);
+    hoursGrid->addWidget(new QLabel(QStringLiteral("Day"), hours), 0, 1, Qt::AlignCenter);
+    hoursGrid->addWidget(new QLabel(QStringLiteral("Night"), hours), 0, 2, Qt::AlignCenter);
+    for (int i = 0; i < 4; ++i) {
+        hoursGrid->addWidget(new QLabel(QString::fromLatin1(kCapacityCaptions[i]), hours), i + 1, 0);
+        for (int night = 0; night < 2; ++night) {
+            const QString field = QString::fromLatin1(kCapacityNames[i + 4 * night]);
+            QLineEdit* edit = smallEdit(hours, field, 70);
+            hoursGrid->addWidget(edit, i + 1, 1 + night);
+            Binder->bind(edit, field, durationFormat(field, field));
+        }
+    }
+    hoursGrid->addWidget(new QLabel(QStringLiteral("Total"), hours), 5, 0);
+    for (const char* total : {"DDUR", "NDUR"}) {
+        QLineEdit* edit = smallEdit(hours, QString::fromLatin1(total), 70);
+        edit->setReadOnly(true);
+        hoursGrid->addWidget(edit, 5, total[0] == 'D' ? 1 : 2);
+        Binder->bind(edit, QString::fromLatin1(total), durationFormat(QString::fromLatin1(total), {}));
+        Binder->setReadOnly(edit);
+    }
+    hoursGrid->addWidget(new QLabel(QStringLiteral("IFR"), hours), 6, 0);
+    QLineEdit* ifr = smallEdit(hours, QStringLiteral("Ain"), 70);
+    hoursGrid->addWidget(ifr, 6, 1);
+    Binder->bind(ifr, QStringLiteral("INST"), durationFormat(QStringLiteral("INST"), QStringLiteral("Ain")));
+    hoursGrid->addWidget(new QLabel(QStringLiteral("Instr. App. (Y/N)"), hours), 7, 0);
+    DBEdit9 = smallEdit(hours, QStringLiteral("DBEdit9"), 40);
+    hoursGrid->addWidget(DBEdit9, 7, 1);
+    DurationLabel = new QLabel(hours);
+    DurationLabel->setObjectName(QStringLiteral("DurationLabel"));
+    hoursGrid->addWidget(DurationLabel, 8, 0, 1, 3);
+    hoursGrid->setRowStretch(9, 1);
+    lower->addWidget(hours);
+
+    auto* misc = new QGroupBox(QStringLiteral("Misc Data"), page);
+    auto* miscGrid = new QGridLayout(misc);
+    miscGrid->addWidget(new QLabel(QStringLiteral("T/Os"), misc), 0, 1, Qt::AlignCenter);
+    miscGrid->addWidget(new QLabel(QStringLiteral("LDGs"), misc), 0, 2, Qt::AlignCenter);
+    const std::tuple<const char*, const char*, const char*> counts[] = {{"Day", "DTO", "DLDG"},
+                                                                        {"Night", "NTO", "NLDG"}};
+    int countRow = 1;
+    for (const auto& [caption, takeOffs, landings] : counts) {
+        miscGrid->addWidget(new QLabel(QString::fromLatin1(caption), misc), countRow, 0);
+        int column = 1;
+        for (const char* field : {takeOffs, landings}) {
+            QLineEdit* edit = smallEdit(misc, QString::fromLatin1(field), 40);
+            edit->setMaxLength(2);
+            miscGrid->addWidget(edit, countRow, column++);
+            nalvor::ui::FieldFormat format;
+            format.display = [this](const QVariant& v) {
+                return v.toInt() == 0 && FlRecGridPage ? QString() : QString::number(v.toInt());
+            };
+            format.parse = countValue;
+            Binder->bind(edit, QString::fromLatin1(field), format);
+        }
+        ++countRow;
+    }
+    miscGrid->setRowStretch(countRow, 1);
+    lower->addWidget(misc);
+
+    AppBox = new QGroupBox(QStringLiteral("Approaches"), page);
+    AppBox->setObjectName(QStringLiteral("AppBox"));
+    auto* approaches = new QGridLayout(AppBox);
+    for (int i = 0; i < 6; ++i) {
+        approaches->addWidget(new QLabel(nalvor::ApproachRemarkNames[i], AppBox), 0, i, Qt::AlignCenter);
+        QLineEdit* edit = smallEdit(AppBox, QStringLiteral("DBEdit%1").arg(21 + i), 30);
+        edit->setMaxLength(1);
+        approaches->addWidget(edit, 1, i);
+        nalvor::ui::FieldFormat format;
+        format.parse = countValue;
+        Binder->bind(edit, nalvor::ApproachNames[i], format);
+    }
+    AppBox->hide();
+    lower->addWidget(AppBox);
+    lower->addStretch();
+    outer->addLayout(lower);
+    outer->addStretch();
+
+    Binder->bind(date, QStringLiteral("DATE"));
+    for (const auto& [combo, field] :
+         {std::pair{wwDBLookupCombo2, "FROM"}, std::pair{wwDBLookupCombo3, "TO"},
+          std::pair{wwDBLookupCombo1, "REGIST"}, std::pair{wwDBLookupCombo4, "CAPT"}})
+        Binder->bind(combo, QString::fromLatin1(field));
+    nalvor::ui::FieldFormat time;
+    time.parse = [](const QString& text) -> QVariant {
+        if (text.trimmed().isEmpty())
+            return QString();
+        const auto minutes = nalvor::parseClockTime(text);
+        if (!minutes)
+            throw EMessage(QStringLiteral("Please enter a valid time in format 'HH:MM'."));
+        return QStringLiteral("%1:%2")
+            .arg(*minutes / 60, 2, 10, QLatin1Char('0'))
+            .arg(*minutes % 60, 2, 10, QLatin1Char('0'));
+    };
+    Binder->bind(DBEdit5, QStringLiteral("DEP"), time);
+    Binder->bind(DBEdit6, QStringLiteral("ARR"), time);
+    connect(DBEdit5, &QLineEdit::editingFinished, this, &TFormFlRec::timeEdited);
+    connect(DBEdit6, &QLineEdit::editingFinished, this, &TFormFlRec::timeEdited);
+    Binder->bind(type, QStringLiteral("TYPE"));
+    Binder->setReadOnly(type);
+    Binder->bind(wwDBComboBox2, QStringLiteral("S_CREW"));
+    Binder->bind(remarks, QStringLiteral("REMARKS"));
+    nalvor::ui::FieldFormat money;
+    money.display = [](const QVariant& v) {
+        return v.isNull() ? QString() : nalvor::Formats().formatCurrency(v.toDouble());
+    };
+    money.parse = [](const QString& text) -> QVariant {
+        QString digits;
+        for (const QChar c : text) {
+            if (c.isDigit() || c == nalvor::Formats().decimalSeparator || c == u'-')
+                digits += c == nalvor::Formats().decimalSeparator ? u'.' : c;
+        }
+        bool ok = digits.isEmpty();
+        const double value = digits.isEmpty() ? 0.0 : digits.toDouble(&ok);
+        if (!ok)
+            throw EMessage(QStringLiteral("Please enter the cost as a number."));
+        return value;
+    };
+    Binder->bind(cost, QStringLiteral("COST"), money);
+    Binder->bind(DBEdit9, QStringLiteral("I_A"));
+    return page;
+}
+
+QWidget* TFormFlRec::buildTablePage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    wwDBGrid1 = new QTableView(page);
+    wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
+    wwDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    wwDBGrid1->setAlternatingRowColors(ColorBanding);
+    wwDBGrid1->verticalHeader()->setDefaultSectionSize(20);
+    auto* model = new nalvor::db::DatasetModel(nxTable1, wwDBGrid1);
+    auto duration = [this](const QVariant& v) { return durationText(v, FlRecGridPage); };
+    auto count = [this](const QVariant& v) {
+        return v.toInt() == 0 && FlRecGridPage ? QString() : QString::number(v.toInt());
+    };
+    auto tick = [](const QVariant& v) { return v.toBool() ? QStringLiteral("\u2713") : QString(); };
+    auto date = [](const QVariant& v) { return nalvor::Formats().formatDate(v.toDate()); };
+    auto yesNo = [](const QVariant& v) {
+        return v.isNull() ? QString() : (v.toBool() ? QStringLiteral("Y") : QStringLiteral("N"));
+    };
+    auto money = [](const QVariant& v) {
+        return v.isNull() ? QString() : nalvor::Formats().formatCurrency(v.toDouble());
+    };
+    using Column = nalvor::db::DatasetModel::Column;
+    model->setColumns({
+        Column{QStringLiteral("DATE"), QStringLiteral("Date"), date, true},
+        Column{QStringLiteral("FROM"), QStringLiteral("Dep. Place"), {}, true},
+        Column{QStringLiteral("DEP"), QStringLiteral("Dep. Time"), {}, true},
+        Column{QStringLiteral("TO"), QStringLiteral("Arr. Place"), {}, true},
+        Column{QStringLiteral("ARR"), QStringLiteral("Arr. Time"), {}, true},
+        Column{QStringLiteral("TYPE"), QStringLiteral("A/C Type"), {}, true},
+        Column{QStringLiteral("REGIST"), QStringLiteral("Registration"), {}, true},
+        Column{QStringLiteral("CAPT"), QStringLiteral("Pilot in Command"), {}, true},
+        Column{QStringLiteral("SE"), QStringLiteral("SP SE"), tick, true},
+        Column{QStringLiteral("ME"), QStringLiteral("SP ME"), tick, true},
+        Column{QStringLiteral("MULTI"), QStringLiteral("Multi-Pilot"), duration, true},
+        Column{QStringLiteral("TOTAL"), QStringLiteral("Total"), duration, true},
+        Column{QStringLiteral("DTO"), QStringLiteral("Day T/Os"), count, true},
+        Column{QStringLiteral("DLDG"), QStringLiteral("Day LDGs"), count, true},
+        Column{QStringLiteral("NTO"), QStringLiteral("Night T/Os"), count, true},
+        Column{QStringLiteral("NLDG"), QStringLiteral("Night LDGs"), count, true},
+        Column{QStringLiteral("NDUR"), QStringLiteral("Night"), duration, true},
+        Column{QStringLiteral("INST"), QStringLiteral("IFR"), duration, true},
+        Column{QStringLiteral("PIC"), QStringLiteral("PIC"), duration, true},
+        Column{QStringLiteral("P2"), QStringLiteral("Co-pilot"), duration, true},
+        Column{QStringLiteral("PUT"), QStringLiteral("Dual"), duration, true},
+        Column{QStringLiteral("INSTR"), QStringLiteral("Instructor"), duration, true},
+        Column{QStringLiteral("I_A"), QStringLiteral("I/A"), yesNo, true},
+        Column{QStringLiteral("REMARKS"), QStringLiteral("Remarks"), {}, true},
+        Column{QStringLiteral("COST"), QStringLiteral("Cost"), money, true},
+    });
+    wwDBGrid1->setModel(model);
+    connect(wwDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && current.row() != nxTable1->currentRow())
+                    runRecordCommand([this, row = current.row()] { nxTable1->setCurrentRow(row); });
+            });
+    layout->addWidget(wwDBGrid1);
+    return page;
+}
+
+QWidget* TFormFlRec::buildCumulativePage()
+{
+    auto* page = new QWidget(this);
+    auto* outer = new QVBoxLayout(page);
+    auto* details = new QGroupBox(QStringLiteral("Cumulative Hours"), page);
+    auto* form = new QFormLayout(details);
+    auto* date = new QDateEdit(details);
+    date->setObjectName(QStringLiteral("wwDBDateTimePicker2"));
+    date->setCalendarPopup(true);
+    form->addRow(QStringLiteral("End of month/year"), date);
+    wwDBCombobox1 = new QComboBox(details);
+    wwDBCombobox1->setObjectName(QStringLiteral("wwDBCombobox1"));
+    for (const QString& item : nalvor::CumulativeCategoryItems)
+        wwDBCombobox1->addItem(item.toUpper(), nalvor::categoryCode(item));
+    wwDBCombobox1->setMaxVisibleItems(4);
+    form->addRow(QStringLiteral("Category"), wwDBCombobox1);
+    auto* type = new QLineEdit(details);
+    type->setObjectName(QStringLiteral("TypeCum"));
+    form->addRow(QStringLiteral("Type"), type);
+    auto* operation = new QComboBox(details);
+    operation->setObjectName(QStringLiteral("OperationCum"));
+    operation->addItem(QStringLiteral("Single-Pilot"), true);
+    operation->addItem(QStringLiteral("Multi-Pilot"), false);
+    form->addRow(QStringLiteral("Operation"), operation);
+    auto* remarks = new QLineEdit(details);
+    remarks->setObjectName(QStringLiteral("RemarksCum"));
+    form->addRow(QStringLiteral("Remarks"), remarks);
+    auto* local = new QCheckBox(QStringLiteral("Local Flights"), details);
+    local->setObjectName(QStringLiteral("LocalFlights"));
+    form->addRow(QString(), local);
+    outer->addWidget(details);
+
+    auto* hours = new QGroupBox(QStringLiteral("Hours"), page);
+    auto* grid = new QGridLayout(hours);
+    grid->addWidget(new QLabel(QStringLiteral("Day"), hours), 0, 1, Qt::AlignCenter);
+    grid->addWidget(new QLabel(QStringLiteral("Night"), hours), 0, 2, Qt::AlignCenter);
+    for (int i = 0; i < 4; ++i) {
+        grid->addWidget(new QLabel(QString::fromLatin1(kCapacityCaptions[i]), hours), i + 1, 0);
+        for (int night = 0; night < 2; ++night) {
+            const QString field = QString::fromLatin1(kCapacityNames[i + 4 * night]);
+            QLineEdit* edit = smallEdit(hours, field + QStringLiteral("Cum"), 90);
+            grid->addWidget(edit, i + 1, 1 + night);
+            Binder->bind(edit, field, durationFormat(field, edit->objectName()));
+        }
+    }
+    grid->addWidget(new QLabel(QStringLiteral("IFR"), hours), 5, 0);
+    QLineEdit* ifr = smallEdit(hours, QStringLiteral("INSTCum"), 90);
+    grid->addWidget(ifr, 5, 1);
+    Binder->bind(ifr, QStringLiteral("INST"), durationFormat(QStringLiteral("INST"), ifr->objectName()));
+    grid->addWidget(new QLabel(QStringLiteral("Total"), hours), 6, 0);
+    for (const char* total : {"DDUR", "NDUR"}) {
+        QLineEdit* edit = smallEdit(hours, QString::fromLatin1(total) + QStringLiteral("Cum"), 90);
+        grid->addWidget(edit, 6, total[0] == 'D' ? 1 : 2);
+        Binder->bind(edit, QString::fromLatin1(total), durationFormat(QString::fromLatin1(total), {}));
+        Binder->setReadOnly(edit);
+    }
+    outer->addWidget(hours);
+    outer->addStretch();
+
+    Binder->bind(date, QStringLiteral("DATE"));
+    Binder->bind(wwDBCombobox1, QStringLiteral("CAT"));
+    Binder->bind(type, QStringLiteral("TYPE"));
+    Binder->bind(operation, QStringLiteral("S_CREW"));
+    Binder->bind(remarks, QStringLiteral("REMARKS"));
+    Binder->bind(local, QStringLiteral("TO"), QStringLiteral("LCL"), QStringLiteral(" "));
+    return page;
+}
+
+void TFormFlRec::buildMenus()
+{
+    auto* menuBar = qobject_cast<QMenuBar*>(layout()->menuBar());
+    auto action = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& key,
+                         const std::function<void()>& work) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty())
+            a->setShortcut(key);
+        connect(a, &QAction::triggered, this, [this, work] { runRecordCommand(work); });
+        return a;
+    };
+    QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
+    action(file, "Macdata", QStringLiteral("&Aircraft Records..."), {}, [] {
+        if (FormMain)
+            FormMain->ButtonADClick(nullptr);
+    });
+    file->addSeparator();
+    action(file, "Close1", QStringLiteral("&Close"), {}, [this] { close(); });
+
+    QMenu* flights = menuBar->addMenu(QStringLiteral("F&lights"));
+    action(flights, "First1", QStringLiteral("&First"), QKeySequence(Qt::CTRL | Qt::Key_F),
+           [this] { nxTable1->first(); });
+    action(flights, "Last1", QStringLiteral("&Last"), QKeySequence(Qt::CTRL | Qt::Key_L),
+           [this] { nxTable1->last(); });
+    action(flights, "Next1", QStringLiteral("&Next"), QKeySequence(Qt::CTRL | Qt::Key_N),
+           [this] { nxTable1->next(); });
+    action(flights, "Prior1", QStringLiteral("&Previous"), QKeySequence(Qt::CTRL | Qt::Key_P),
+           [this] { nxTable1->prior(); });
+    ActionInsert = action(flights, "Add1", QStringLiteral("&Add"), QKeySequence(Qt::Key_Insert),
+                          [this] { nxTable1->insert(); });
+    ActionCopy = action(flights, "Copy1", QStringLiteral("&Copy Record"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                        [this] { CopyPreviousRecord(); });
+    ActionDelete = action(flights, "Delete1", QStringLiteral("&Delete"),
+                          QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { nxTable1->deleteRecord(); });
+    ActionPost = action(flights, "Save1", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                        [this] { nxTable1->post(); });
+    ActionCancel =
+        action(flights, "Cancel1", QStringLiteral("Canc&el"), QKeySequence(Qt::CTRL | Qt::Key_X), [this] {
+            Binder->discardPending();
+            nxTable1->cancel();
+        });
+    ActionCopyHours = action(flights, "CopyHours1", QStringLiteral("C&opy Hours"),
+                             QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
+                                 if (auto* edit = qobject_cast<QLineEdit*>(focusWidget())) {
+                                     const QString field = edit->objectName().remove(QStringLiteral("Cum"));
+                                     CopyHours(field);
+                                 }
+                             });
+    flights->addSeparator();
+    for (int page = 0; page < 3; ++page) {
+        const QString caption = PageControl1->tabText(page);
+        QAction* a = flights->addAction(caption);
+        a->setProperty("tag", page);
+        connect(a, &QAction::triggered, this, [this, page] { PageControl1->setCurrentIndex(page); });
+    }
+}
+
+// A command of the editor: the pilot's pending typing goes in first, and a failure reaches the
+// program's exception handler (a declined question ends the command quietly).
+void TFormFlRec::runRecordCommand(const std::function<void()>& command)
+{
+    try {
+        Binder->commitPending();
+        command();
+    } catch (const nalvor::ui::SilentAbort&) {
+    } catch (const std::exception& e) {
+        nalvor::NalvorApplication::handleException(e, this);
+    }
+}
+
+void TFormFlRec::fillLookupLists()
+{
+    auto fill = [](QComboBox* combo, nalvor::db::Dataset& source, int column) {
+        const QString text = combo->currentText();
+        QSignalBlocker block(combo);
+        combo->clear();
+        if (source.isOpen()) {
+            for (int r = 0; r < source.recordCount(); ++r)
+                combo->addItem(source.valueAt(r, column).toString());
+        }
+        combo->setCurrentIndex(-1);
+        combo->setEditText(text);
+    };
+    fill(wwDBLookupCombo1, *nxTable2, 0);
+    fill(wwDBLookupCombo4, *nxQuery4, 0);
+    if (FRLookup == 0) {
+        fill(wwDBLookupCombo2, *nxQuery2, 0);
+        fill(wwDBLookupCombo3, *nxQuery3, 0);
+    } else {
+        const int key = nxTable4->fieldIndex(AirportLookupFields[0]);
+        fill(wwDBLookupCombo2, *nxTable4, key);
+        fill(wwDBLookupCombo3, *nxTable4, key);
+    }
+}
+
+void TFormFlRec::updateCountLabel()
+{
+    if (Label30)
+        Label30->setText(QStringLiteral("%1 Records").arg(nxTable1->recordCount()));
+}
+
+void TFormFlRec::timeEdited()
+{
+    DurationLabel->setText(CalcHours(nxTable1->value(QStringLiteral("DEP")).toString(),
+                                     nxTable1->value(QStringLiteral("ARR")).toString()));
+}
+
+bool TFormFlRec::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction* a : {ActionCopy, ActionCancel, ActionCopyHours, ActionDelete, ActionInsert}) {
+            if (a && a->shortcut() == pressed) {
+                event->ignore();
+                return true; // the editor's record command takes the key, not the edit
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormFlRec::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    fillLookupLists();
+    updateCountLabel();
+}
+
+void TFormFlRec::closeEvent(QCloseEvent* event)
+{
+    try {
+        Binder->commitPending();
+        if (FlRecRecordMode != 0)
+            ConfirmSaveRecord(FlRecRecordMode, *nxTable1);
+    } catch (const nalvor::ui::SilentAbort&) {
+        event->ignore();
+        return;
+    } catch (const std::exception& e) {
+        nalvor::NalvorApplication::handleException(e, this);
+        event->ignore(); // the record the pilot was saving stays on screen
+        return;
+    }
+    if (FlRecDateChanged) {
+        FlRecDateChanged = false;
+        runRecordCommand([] { UpdateFirstDate(); });
+    }
+    event->accept();
+}
