@@ -10,6 +10,7 @@
 #include "db/DbError.h"
 #include "ui/Messages.h"
 
+#include <QGroupBox>
 #include <QVBoxLayout>
 
 TFormFlRec* FormFlRec = nullptr;
@@ -24,6 +25,7 @@ bool FlRecBatchUpdate = false;
 int FlRecCalcDuration = 0;
 int FlRecRemainingDuration = 0;
 TPreviousFlight PreviousFlight;
+bool FlRecApproachesChanged = false;
 QString FlRecCaption;
 QString CumRecCaption;
 QStringList AirportLookupFields;
@@ -309,6 +311,8 @@ void TFormFlRec::nxTable1FieldChange(Dataset& ds, const QString& field)
         FlRecChanged = true;
     if (name == QLatin1String("DATE"))
         FlRecDateChanged = true;
+    if (nalvor::ApproachNames.contains(name))
+        FlRecApproachesChanged = true;
     if (kCapacityFields.contains(name) || name == QLatin1String("DDUR") || name == QLatin1String("NDUR"))
         totalsChanged(ds, name);
     else if (name == QLatin1String("REGIST"))
@@ -421,6 +425,8 @@ void TFormFlRec::nxTable1BeforePost(Dataset& ds)
         return;
     if (FlRecRecordMode == 2)
         ConfirmAmendment(ds);
+    if (AppBox && AppBox->isVisible())
+        ApproachesExit();
 
     const nalvor::FlightEntry entry = entryOf(ds);
     if (const auto message = nalvor::checkCapacityTotals(entry.capacities))

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "data/ApproachRemarks.h"
 #include "db/Query.h"
 #include "db/Table.h"
 
@@ -48,6 +49,7 @@ extern bool FlRecBatchUpdate; // another window rewrites records through the edi
 extern int FlRecCalcDuration;
 extern int FlRecRemainingDuration;
 extern TPreviousFlight PreviousFlight;
+extern bool FlRecApproachesChanged; // an approach count changed since the approach group was entered
 extern QString FlRecCaption;
 extern QString CumRecCaption;
 // The airport lookup of the From and To lists: key field, its width, shown field, its width.
@@ -118,6 +120,11 @@ public:
 
     QLineEdit* durationEdit(const QString& field, int page) const; // the capacity edits by field and page
 
+    // The approach group: shown for a record with instrument approaches, its counts written into the
+    // remarks when the pilot leaves it.
+    void ShowApproaches(bool focusLastCount);
+    void ApproachesExit();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -153,7 +160,12 @@ private:
     void totalsChanged(nalvor::db::Dataset& ds, const QString& field);
     void registrationChanged(nalvor::db::Dataset& ds);
 
+    void focusMoved(QWidget* from, QWidget* to);
+    nalvor::ApproachCounts approachCounts() const;
+
     int m_page = 0;
+    nalvor::ApproachCounts m_writtenCounts{}; // the counts the remarks entry was written for
+    bool m_lastDurationWasIfr = false;
     bool m_settingDefaults = false; // new-record defaults do not count as the pilot's changes
     bool m_amending = false;        // the post under way writes the register rows
     std::vector<int> m_calcIndexes; // field positions the calculated fields read and write

@@ -16,6 +16,7 @@
 #include "ui/Messages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -189,6 +190,11 @@ void TFormFlRec::buildView()
 
     buildMenus();
     connect(nxTable1, &Dataset::rowsReset, this, &TFormFlRec::updateCountLabel);
+    connect(qApp, &QApplication::focusChanged, this, &TFormFlRec::focusMoved);
+    connect(nxTable1, &Dataset::currentRowChanged, this, [this] {
+        if (AppBox)
+            AppBox->hide(); // the group belongs to the record it was opened for
+    });
     // Record commands keep their keys while the caret is in an edit (which would otherwise take
     // Ctrl+C, Ctrl+X and Ctrl+Z for itself).
     for (QWidget* w : findChildren<QWidget*>())
@@ -373,6 +379,11 @@ QWidget* TFormFlRec::buildRecordPage()
     };
     Binder->bind(cost, QStringLiteral("COST"), money);
     Binder->bind(DBEdit9, QStringLiteral("I_A"));
+    DBEdit9->setMaxLength(1);
+    connect(DBEdit9, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
+            ShowApproaches(m_lastDurationWasIfr);
+    });
     return page;
 }
 
@@ -654,4 +665,84 @@ void TFormFlRec::closeEvent(QCloseEvent* event)
         runRecordCommand([] { UpdateFirstDate(); });
     }
     event->accept();
+}
+
+// ---- the approach group ---------------------------------------------------------------------------
+
+nalvor::ApproachCounts TFormFlRec::approachCounts() const
+{
+    nalvor::ApproachCounts counts{};
+    for (size_t i = 0; i < counts.size(); ++i)
+        counts[i] = nxTable1->value(nalvor::ApproachNames[int(i)]).toInt();
+    return counts;
+}
+
+void TFormFlRec::ShowApproaches(bool focusLastCount)
+{
+    AppBox->show();
+    auto* target =
+        findChild<QLineEdit*>(focusLastCount ? QStringLiteral("DBEdit26") : QStringLiteral("DBEdit21"));
+    if (target)
+        target->setFocus();
+}
+
+void TFormFlRec::focusMoved(QWidget* from, QWidget* to)
+{
+    if (!AppBox || !isVisible())
+        return;
+    const bool wasInGroup = from && AppBox->isAncestorOf(from);
+    const bool nowInGroup = to && AppBox->isAncestorOf(to);
+    if (!wasInGroup && nowInGroup) {
+        FlRecApproachesChanged = false;
+        m_writtenCounts = approachCounts();
+    } else if (wasInGroup && !nowInGroup) {
+        runRecordCommand([this] { ApproachesExit(); });
+    }
+    if (to == DBEdit9 && nxTable1->value(QStringLiteral("I_A")).toBool())
+        AppBox->show();
+    if (auto* edit = qobject_cast<QLineEdit*>(to)) {
+        const QString name = edit->objectName().remove(QStringLiteral("Cum"));
+        const bool capacity =
+            std::find_if(std::begin(kCapacityNames), std::end(kCapacityNames),
+                         [&](const char* c) { return name == QLatin1String(c); }) != std::end(kCapacityNames);
+        if (capacity || name == QLatin1String("Ain") || name == QLatin1String("INST")) {
+            m_lastDurationWasIfr = name == QLatin1String("Ain") || name == QLatin1String("INST");
+            AppBox->hide();
+        }
+    }
+}
+
+// Leaving the group: the counts go into the flag and the remarks entry, written whole or not at all.
+void TFormFlRec::ApproachesExit()
+{
+    AppBox->hide();
+    Binder->commitPending();
+    const bool editing =
+        nxTable1->state() == Dataset::State::Insert || nxTable1->state() == Dataset::State::Edit;
+    if (editing) {
+        const nalvor::ApproachCounts counts = approachCounts();
+        int sum = 0;
+        for (int c : counts)
+            sum += c;
+        const nalvor::db::Field remarks = nxTable1->fieldByName(QStringLiteral("REMARKS"));
+        if (sum == 0) {
+            nxTable1->setValue(QStringLiteral("I_A"), false);
+            RemoveApproachRemarks(remarks, m_writtenCounts);
+        } else {
+            nxTable1->setValue(QStringLiteral("I_A"), true);
+            if (FlRecApproachesChanged) {
+                const QString without = nalvor::removeApproachEntry(remarks.asString(), m_writtenCounts);
+                if (!nalvor::approachEntryFits(without, counts)) {
+                    nalvor::ui::showWarning(
+                        QStringLiteral("Please note that there is not enough space in the Remarks "
+                                       "field for the full Instrument Approach entry."));
+                } else {
+                    remarks.setValue(without);
+                    AddApproachRemarks(remarks, counts);
+                }
+            }
+        }
+        m_writtenCounts = counts;
+    }
+    FlRecApproachesChanged = false;
 }

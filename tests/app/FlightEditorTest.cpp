@@ -6,10 +6,12 @@
 #include "support/QtPrinters.h"
 
 #include "data/FlightRecord.h"
+#include "ui/FieldBinder.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -490,4 +492,57 @@ TEST_F(FlightEditorTest, APilotEntersAFlightWithTheKeyboard)
                              "AND \"FROM\" = 'EGKK' AND \"TO\" = 'EGLL' AND DEP = '09:30' AND ARR = '11:15' "
                              "AND DP1 = 105 AND DDUR = 105 AND NDUR = 0 AND CAPT = 'SELF'")),
         1);
+}
+
+TEST_F(FlightEditorTest, TheApproachGroupWritesItsCountsIntoTheRemarks)
+{
+    openEditor();
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    auto& flights = *editor->nxTable1;
+    ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
+    flights.edit();
+    flights.setValue(QStringLiteral("REMARKS"), QStringLiteral("Night check"));
+
+    auto typeCount = [&](const char* edit, const char* count) {
+        auto* box = editor->findChild<QLineEdit*>(QString::fromLatin1(edit));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(count));
+    };
+    editor->DBEdit9->setFocus();
+    QTest::keyClicks(editor->DBEdit9, QStringLiteral("y"));
+    ASSERT_TRUE(editor->AppBox->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), editor->findChild<QLineEdit*>(QStringLiteral("DBEdit21")));
+    typeCount("DBEdit21", "2");
+    typeCount("DBEdit23", "1");
+    editor->findChild<QLineEdit*>(QStringLiteral("DBEdit8"))->setFocus(); // leaving the group
+    EXPECT_FALSE(editor->AppBox->isVisible());
+    EXPECT_TRUE(flights.fieldByName(QStringLiteral("I_A")).asBoolean());
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("REMARKS")).asString(),
+              QStringLiteral("Night check.2ILS 1NDB"));
+
+    // Back to no approaches: the flag and the entry go, the pilot's words stay.
+    editor->ShowApproaches(false);
+    typeCount("DBEdit21", "0");
+    typeCount("DBEdit23", "0");
+    editor->findChild<QLineEdit*>(QStringLiteral("DBEdit8"))->setFocus();
+    EXPECT_FALSE(flights.fieldByName(QStringLiteral("I_A")).asBoolean());
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("REMARKS")).asString(), QStringLiteral("Night check"));
+
+    // An entry that would not fit is not written at all.
+    flights.setValue(QStringLiteral("REMARKS"), QString(45, u'R'));
+    editor->ShowApproaches(false);
+    typeCount("DBEdit21", "2");
+    typeCount("DBEdit22", "3");
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(MsgKind::Warning, QStringLiteral("not enough space in the Remarks field"));
+        editor->findChild<QLineEdit*>(QStringLiteral("DBEdit8"))->setFocus();
+    }
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("REMARKS")).asString(), QString(45, u'R'));
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(QStringLiteral("Amendments cancelled."));
+    editor->Binder->discardPending();
+    flights.cancel();
 }
