@@ -10,6 +10,7 @@
 #include "db/DbError.h"
 #include "ui/Messages.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QVBoxLayout>
 
@@ -206,6 +207,10 @@ void TFormFlRec::wireRecordEvents()
     e.beforeCancel = [this](Dataset& ds) { nxTable1BeforeCancel(ds); };
     e.afterCancel = [this](Dataset& ds) { nxTable1AfterCancel(ds); };
     e.onFieldChange = [this](Dataset& ds, const QString& field) { nxTable1FieldChange(ds, field); };
+    e.onFieldValidate = [this](Dataset&, const QString& field, const QVariant& value) {
+        if (!m_settingDefaults && field.compare(QLatin1String("REGIST"), Qt::CaseInsensitive) == 0)
+            registrationValidate(value.toString());
+    };
     e.onCalcFields = [this](Dataset& ds) { nxTable1CalcFields(ds); };
     e.aroundWrite = [this](Dataset& ds, const std::function<void()>& write) {
         if (m_amending)
@@ -344,6 +349,29 @@ void TFormFlRec::totalsChanged(Dataset& ds, const QString& field)
         nxTable2->findKey({ds.value(QStringLiteral("REGIST"))})) {
         if (const auto cost = nalvor::flightCost(capacities.total(), nxTable2->field(6).asFloat()))
             ds.setValue(QStringLiteral("COST"), *cost);
+    }
+}
+
+// A registration that is not among the aircraft is offered to the aircraft editor; unless the pilot
+// adds it there, it is refused and the record keeps its registration.
+void TFormFlRec::registrationValidate(const QString& registration)
+{
+    if (registration.isEmpty() || !nxTable2->isOpen() || nxTable2->findKey({registration}))
+        return;
+    AircraftAdded = false;
+    if (nalvor::ui::askYesNo(
+            QStringLiteral("A/C %1 is not in your Aircraft Records Table. Would you like to enter it now?")
+                .arg(registration))) {
+        PendingRegistration = registration.left(7);
+        if (FormMain)
+            FormMain->ButtonADClick(wwDBLookupCombo1);
+        PendingRegistration.clear();
+        nxTable2->refresh();
+    }
+    if (!AircraftAdded || !nxTable2->findKey({registration})) {
+        if (wwDBLookupCombo1)
+            wwDBLookupCombo1->setFocus();
+        throw nalvor::ui::SilentAbort();
     }
 }
 

@@ -159,6 +159,7 @@ private:
     void DataSource1StateChange();
     void totalsChanged(nalvor::db::Dataset& ds, const QString& field);
     void registrationChanged(nalvor::db::Dataset& ds);
+    void registrationValidate(const QString& registration);
 
     void focusMoved(QWidget* from, QWidget* to);
     nalvor::ApproachCounts approachCounts() const;

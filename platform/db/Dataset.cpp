@@ -415,7 +415,10 @@ void Dataset::setValue(int index, const QVariant& v)
     if (isCalculated(index))
         throw DbError(DbError::Kind::ReadOnly, QStringLiteral("Field %1 is calculated.").arg(def.name),
                       def.name);
-    m_buffer[size_t(index)] = coerce(def, v);
+    const QVariant value = coerce(def, v);
+    if (events.onFieldValidate)
+        events.onFieldValidate(*this, def.name, value);
+    m_buffer[size_t(index)] = value;
     m_changed[size_t(index)] = true;
     if (events.onFieldChange)
         events.onFieldChange(*this, def.name);

@@ -66,6 +66,9 @@ struct DatasetEvents
     Handler beforeDelete, afterDelete;
     Handler beforeScroll, afterScroll;
     Handler onCalcFields; // fills the calculated fields of the record being calculated
+    // Before a field takes a new value (already converted to the field's type); throwing refuses it
+    // and the field keeps its value.
+    std::function<void(Dataset&, const QString& field, const QVariant& value)> onFieldValidate;
     std::function<void(Dataset&, const QString& field)> onFieldChange;
     // When set, post() hands it the write of the record (its INSERT or UPDATE) instead of running it,
     // so a form can store rows of its own before and after it in one transaction: the handler opens

@@ -546,3 +546,27 @@ TEST_F(FlightEditorTest, TheApproachGroupWritesItsCountsIntoTheRemarks)
     editor->Binder->discardPending();
     flights.cancel();
 }
+
+TEST_F(FlightEditorTest, AnUnknownRegistrationIsOfferedToTheAircraftEditorOrRefused)
+{
+    auto& flights = openEditor();
+    flights.insert();
+    flights.setValue(QStringLiteral("REGIST"), QStringLiteral("G-AAAA"));
+    for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(
+            MsgKind::Confirmation,
+            QStringLiteral("A/C G-ZZZZ is not in your Aircraft Records Table. Would you like to enter "
+                           "it now?"),
+            answer);
+        // No aircraft editor added it here, so the registration is refused either way.
+        EXPECT_THROW(flights.setValue(QStringLiteral("REGIST"), QStringLiteral("G-ZZZZ")),
+                     nalvor::ui::SilentAbort);
+        EXPECT_EQ(flights.fieldByName(QStringLiteral("REGIST")).asString(), QStringLiteral("G-AAAA"));
+        EXPECT_TRUE(editor->PendingRegistration.isEmpty());
+    }
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(QStringLiteral("Delete the current record?"), MsgResult::Yes)
+        .expectMessage(QStringLiteral("New record deleted."));
+    flights.cancel();
+}
