@@ -69,6 +69,15 @@ protected:
         return *editor->nxTable1;
     }
 
+    // Cancels the new record being entered, answering the question as the pilot would.
+    void dropNewRecord()
+    {
+        nalvor::ui::ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("Delete the current record?"), nalvor::ui::MsgResult::Yes)
+            .expectMessage(QStringLiteral("New record deleted."));
+        editor->nxTable1->cancel();
+    }
+
     int count(const QString& sql) { return FormDM->nxDatabase1.scalar(sql).toInt(); }
 
     std::unique_ptr<TFormFlRec> editor;
@@ -196,10 +205,7 @@ TEST_F(FlightEditorTest, AFlightAcrossMidnightAndTheDecimalDurationLabel)
     EXPECT_EQ(editor->CalcHours(QStringLiteral("23:10"), QStringLiteral("01:05")),
               QStringLiteral("Duration: 1.9"));
     EXPECT_EQ(editor->CalcHours(QStringLiteral("25:00"), QStringLiteral("01:05")), QString());
-    ScriptedDialogs dialogs;
-    dialogs.expectMessage(QStringLiteral("Delete the current record?"), MsgResult::Yes)
-        .expectMessage(QStringLiteral("New record deleted."));
-    flights.cancel();
+    dropNewRecord();
 }
 
 TEST_F(FlightEditorTest, EachMissingFieldIsRefusedWithItsMessageAndNothingStored)
@@ -231,10 +237,7 @@ TEST_F(FlightEditorTest, EachMissingFieldIsRefusedWithItsMessageAndNothingStored
             EXPECT_EQ(e.text(), c.message);
         }
         EXPECT_EQ(flights.state(), nalvor::db::Dataset::State::Insert);
-        ScriptedDialogs dialogs;
-        dialogs.expectMessage(QStringLiteral("Delete the current record?"), MsgResult::Yes)
-            .expectMessage(QStringLiteral("New record deleted."));
-        flights.cancel();
+        dropNewRecord();
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK1")), before);
 }
@@ -254,10 +257,7 @@ TEST_F(FlightEditorTest, QuestionsAndTheSelfRuleBeforeAFlightIsSaved)
     {
         newFlight("DP3", 60, "self"); // co-pilot time under oneself as captain
         EXPECT_THROW(flights.post(), EMessage);
-        ScriptedDialogs dialogs;
-        dialogs.expectMessage(QStringLiteral("Delete the current record?"), MsgResult::Yes)
-            .expectMessage(QStringLiteral("New record deleted."));
-        flights.cancel();
+        dropNewRecord();
     }
     {
         newFlight("DP1", 0, "JONES");
@@ -370,10 +370,7 @@ TEST_F(FlightEditorTest, CopyTakesTheReturnLegOrTheSameLocalFlight)
         EXPECT_EQ(flights.fieldByName(QStringLiteral("FROM")).asString(), QString::fromLatin1(c.from));
         EXPECT_EQ(flights.fieldByName(QStringLiteral("TO")).asString(), QString::fromLatin1(c.to));
         EXPECT_EQ(flights.fieldByName(QStringLiteral("CAPT")).asString(), QString::fromLatin1(c.shown));
-        ScriptedDialogs dialogs;
-        dialogs.expectMessage(QStringLiteral("Delete the current record?"), MsgResult::Yes)
-            .expectMessage(QStringLiteral("New record deleted."));
-        flights.cancel();
+        dropNewRecord();
     }
 }
 
@@ -565,8 +562,5 @@ TEST_F(FlightEditorTest, AnUnknownRegistrationIsOfferedToTheAircraftEditorOrRefu
         EXPECT_EQ(flights.fieldByName(QStringLiteral("REGIST")).asString(), QStringLiteral("G-AAAA"));
         EXPECT_TRUE(editor->PendingRegistration.isEmpty());
     }
-    ScriptedDialogs dialogs;
-    dialogs.expectMessage(QStringLiteral("Delete the current record?"), MsgResult::Yes)
-        .expectMessage(QStringLiteral("New record deleted."));
-    flights.cancel();
+    dropNewRecord();
 }
