@@ -10,8 +10,11 @@
 #include "db/DbError.h"
 #include "ui/Messages.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 TFormFlRec* FormFlRec = nullptr;
@@ -233,6 +236,20 @@ void TFormFlRec::SetActivePage(int page)
     if (!FlRecFindActive)
         setWindowTitle(page == 2 ? CumRecCaption : FlRecCaption);
     setProperty("helpContext", page == 1 ? 200 : (page == 2 ? 215 : 130));
+    // The table page only shows records: it adds and deletes none, and its zeros show blank.
+    const bool editable = page != 1;
+    for (const char* name : {"NavInsert", "NavDelete", "NavPost", "NavCancel"}) {
+        if (auto* button = findChild<QWidget*>(QString::fromLatin1(name)))
+            button->setEnabled(editable);
+    }
+    for (QAction* action : {ActionInsert, ActionDelete}) {
+        if (action)
+            action->setEnabled(editable);
+    }
+    if (PageControl1 && PageControl1->currentIndex() != page)
+        PageControl1->setCurrentIndex(page);
+    if (wwDBGrid1 && wwDBGrid1->model())
+        wwDBGrid1->viewport()->update();
 }
 
 void TFormFlRec::DataSource1StateChange()

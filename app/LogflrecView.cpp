@@ -690,6 +690,15 @@ void TFormFlRec::focusMoved(QWidget* from, QWidget* to)
 {
     if (!AppBox || !isVisible())
         return;
+    // The control being typed into stands out in the edit colour.
+    if (from && isAncestorOf(from))
+        from->setPalette(QPalette());
+    if (to && isAncestorOf(to) &&
+        (qobject_cast<QLineEdit*>(to) || qobject_cast<QComboBox*>(to) || qobject_cast<QDateEdit*>(to))) {
+        QPalette palette = to->palette();
+        palette.setColor(QPalette::Base, windowsColor(EditColor));
+        to->setPalette(palette);
+    }
     const bool wasInGroup = from && AppBox->isAncestorOf(from);
     const bool nowInGroup = to && AppBox->isAncestorOf(to);
     if (!wasInGroup && nowInGroup) {

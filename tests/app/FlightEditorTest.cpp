@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -563,4 +564,23 @@ TEST_F(FlightEditorTest, AnUnknownRegistrationIsOfferedToTheAircraftEditorOrRefu
         EXPECT_TRUE(editor->PendingRegistration.isEmpty());
     }
     dropNewRecord();
+}
+
+TEST_F(FlightEditorTest, TheTablePageOnlyShowsRecords)
+{
+    auto& flights = openEditor();
+    editor->PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(editor->ActivePage(), 1);
+    EXPECT_TRUE(editor->FlRecGridPage);
+    EXPECT_FALSE(editor->ActionInsert->isEnabled());
+    EXPECT_FALSE(editor->findChild<QPushButton*>(QStringLiteral("NavInsert"))->isEnabled());
+    const QModelIndex nightLandings = editor->wwDBGrid1->model()->index(0, 15);
+    EXPECT_EQ(editor->wwDBGrid1->model()->data(nightLandings).toString(), QString()); // zero shows blank
+    EXPECT_EQ(editor->wwDBGrid1->model()->data(editor->wwDBGrid1->model()->index(0, 11)).toString(),
+              QStringLiteral("1:00")); // TOTAL of 60 minutes in hours and minutes
+
+    editor->PageControl1->setCurrentIndex(0);
+    EXPECT_TRUE(editor->ActionInsert->isEnabled());
+    EXPECT_FALSE(editor->FlRecGridPage);
+    EXPECT_EQ(flights.state(), nalvor::db::Dataset::State::Browse);
 }
