@@ -472,3 +472,53 @@ void AddApproachRemarks(nalvor::db::Field remarks, const nalvor::ApproachCounts&
 {
     remarks.setValue(nalvor::addApproachEntry(remarks.asString(), counts));
 }
+
+// ---- totals -------------------------------------------------------------------------------------
+
+TTotalsArray TotalsArray{};
+TBroughtForward BroughtForward{};
+TPeriodArray PeriodArray;
+qint32 PeriodCount = -1;
+qint64 PeriodGrandTotal = 0;
+float PeriodMaxValue = 0;
+QString PeriodText;
+
+qint32 CalcTotals(QChar mode, const nalvor::FlightFilter& filter, quint8 capacity)
+{
+    TotalsArray.fill(0);
+    BroughtForward.fill(0);
+    const nalvor::Totals totals = nalvor::calcTotals(
+        FormDM->nxDatabase1, {nalvor::totalsModeFromLetter(mode), filter, capacity, StartDate, EndDate});
+    TotalsArray = totals.cells;
+    BroughtForward = totals.broughtForward;
+    return totals.records;
+}
+
+qint64 SimulatorTotals(QChar mode, const QString& deviceType)
+{
+    if (mode == u'P') {
+        BroughtForward.fill(0);
+        BroughtForward = nalvor::simulatorBroughtForward(FormDM->nxDatabase1, StartDate);
+        return 0;
+    }
+    if (mode == u'T')
+        return nalvor::simulatorMinutes(FormDM->nxDatabase1, StartDate, EndDate, deviceType);
+    return nalvor::simulatorMinutes(FormDM->nxDatabase1);
+}
+
+void CalcHoursByPeriod(QChar mode, const QDate& from, const QDate& to)
+{
+    PeriodArray.clear();
+    PeriodCount = -1;
+    PeriodGrandTotal = 0;
+    PeriodMaxValue = 0;
+    PeriodText.clear();
+    nalvor::PeriodTable table =
+        nalvor::calcHoursByPeriod(FormDM->nxDatabase1, nalvor::periodKindFromLetter(mode), from, to);
+    PeriodText =
+        nalvor::Formats().formatDate(from) + QStringLiteral(" - ") + nalvor::Formats().formatDate(to);
+    PeriodCount = qint32(table.rows.size()) - 1;
+    PeriodGrandTotal = table.grandTotal;
+    PeriodMaxValue = float(table.largestTotal);
+    PeriodArray = std::move(table.rows);
+}

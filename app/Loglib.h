@@ -7,6 +7,7 @@
 
 #include "data/ApproachRemarks.h"
 #include "data/Settings.h"
+#include "data/Totals.h"
 #include "db/Dataset.h"
 #include "ini/IniFile.h"
 
@@ -123,3 +124,37 @@ bool OpenFlightTables(bool open);
 // entry written for the counts it was written with, add the entry for the current counts.
 void RemoveApproachRemarks(nalvor::db::Field remarks, const nalvor::ApproachCounts& written);
 void AddApproachRemarks(nalvor::db::Field remarks, const nalvor::ApproachCounts& counts);
+
+// ---- totals -------------------------------------------------------------------------------------
+
+// The accumulators of the last CalcTotals call, and the totals carried onto the first printed page
+// (or shown by the recency check); layouts and cells as nalvor::TotalsCells describes them.
+using TTotalsArray = nalvor::TotalsCells;
+using TBroughtForward = nalvor::BroughtForwardCells;
+using TPeriodRec = nalvor::PeriodRow;
+using TPeriodArray = std::vector<TPeriodRec>;
+
+extern TTotalsArray TotalsArray;
+extern TBroughtForward BroughtForward;
+extern TPeriodArray PeriodArray; // rows of the last CalcHoursByPeriod call, in date order
+extern qint32 PeriodCount;       // the index of the last row of PeriodArray; -1 when it has none
+extern qint64 PeriodGrandTotal;  // hours reports: the total minutes of all rows
+extern float PeriodMaxValue;     // hours reports: the largest total minutes of a row
+extern QString PeriodText;       // "<From> - <To>" in the short date format
+
+// Each call clears the arrays it fills before it reads anything, so a failure (an exception to the
+// caller) leaves them cleared rather than half filled.
+
+// Totals of the flight records into TotalsArray (and BroughtForward in modes C, J and K) for a mode
+// letter of nalvor::TotalsMode: C and J cover every dated record before StartDate, the others
+// StartDate to EndDate. capacity 0 counts every capacity, 1 to 4 one. Returns the number of records
+// of the range that pass the filter. In mode T the simulator time of the range is of the filter's
+// aircraft type when one is given.
+qint32 CalcTotals(QChar mode, const nalvor::FlightFilter& filter, quint8 capacity);
+// Simulator minutes. Mode P: the sessions before StartDate into BroughtForward (minutes, day and
+// night landings in cells 1 to 3), returning 0. Mode T: the minutes from StartDate to EndDate, of
+// deviceType only when it is not empty. Any other letter: the minutes of every session.
+qint64 SimulatorTotals(QChar mode, const QString& deviceType = QString());
+// One PeriodArray row per calendar year (mode A) or month (M: hours, I: instrument approaches) from
+// `from` to `to`, with PeriodCount, PeriodGrandTotal, PeriodMaxValue and PeriodText.
+void CalcHoursByPeriod(QChar mode, const QDate& from, const QDate& to);

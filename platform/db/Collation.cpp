@@ -3,6 +3,7 @@
 
 #include "db/DbError.h"
 
+#include <QByteArray>
 #include <QList>
 
 #include <sqlite3.h>
@@ -84,13 +85,51 @@ int compareUtf8NoCase(void*, int lengthA, const void* a, int lengthB, const void
     return 0;
 }
 
+void appendUtf8(QByteArray& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+void foldFunction(sqlite3_context* context, int, sqlite3_value** args)
+{
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* p = sqlite3_value_text(args[0]);
+    const auto* end = p + sqlite3_value_bytes(args[0]);
+    QByteArray folded;
+    folded.reserve(end - p);
+    while (p < end)
+        appendUtf8(folded, foldCase(nextCodePoint(p, end)));
+    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 void registerCollations(sqlite3* db)
 {
-    const int rc = sqlite3_create_collation(db, kNoCaseCollation, SQLITE_UTF8, nullptr, compareUtf8NoCase);
+    int rc = sqlite3_create_collation(db, kNoCaseCollation, SQLITE_UTF8, nullptr, compareUtf8NoCase);
     if (rc != SQLITE_OK)
         throw DbError::fromSqlite(db, rc, QStringLiteral("registering the text collation"));
+    rc = sqlite3_create_function(db, kFoldFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                 nullptr, foldFunction, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw DbError::fromSqlite(db, rc, QStringLiteral("registering the text folding function"));
 }
 
 int compareNoCase(const QString& a, const QString& b)

@@ -12,6 +12,11 @@ namespace nalvor::db {
 // and "ÉMILE" sort and match together.
 inline constexpr const char* kNoCaseCollation = "NALCI";
 
+// Name of the SQL function that folds a text as the collation does (NULL stays NULL), for matches
+// inside a text: instr(nalfold(x), nalfold(:part)) finds "café" in "CAFÉ BREAK". SQLite's own
+// upper(), lower() and LIKE fold ASCII letters only.
+inline constexpr const char* kFoldFunction = "nalfold";
+
 // Registers the collation and the helper functions on a connection. Every connection that opens a
 // table file must call it before touching an index.
 void registerCollations(sqlite3* db);

@@ -55,3 +55,29 @@ TEST(Collation, IndexOrderAndInMemorySearchAgree)
     EXPECT_TRUE(t.findKey({QStringLiteral("émile")}));
     EXPECT_EQ(t.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("Émile"));
 }
+
+TEST(Collation, FoldFunctionFindsTextInsideTextAsTheCollationCompares)
+{
+    nalvor::test::DbFixture fx;
+    struct Case
+    {
+        const char* text;
+        const char* part;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Night CAFÉ run", "café", true}, {"ŒUVRE ŠKODA", "œuvre škoda", true},
+        {"egll", "EGLL", true},           {"100% fun", "%", true},
+        {"100 fun", "%", false}, // no wildcards: the text is taken as it stands
+        {"G-ABCD", "G_A", false},         {"abc", "abcd", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QVariant found =
+            fx.database.scalar(QStringLiteral("SELECT instr(nalfold(:text), nalfold(:part)) > 0"),
+                               {{QStringLiteral("text"), QString::fromUtf8(c.text)},
+                                {QStringLiteral("part"), QString::fromUtf8(c.part)}});
+        EXPECT_EQ(found.toBool(), c.found);
+    }
+    EXPECT_TRUE(fx.database.scalar(QStringLiteral("SELECT nalfold(NULL)")).isNull());
+}
