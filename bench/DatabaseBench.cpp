@@ -3,6 +3,7 @@
 // folder, and a full scan of the flight records through the dataset layer against the same scan
 // as one raw SQLite query on the same connection.
 
+#include "BenchSupport.h"
 #include "data/Catalogue.h"
 #include "data/TableFiles.h"
 #include "db/Database.h"
@@ -11,15 +12,11 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -76,31 +73,6 @@ void fillFlights(const QString& folder)
     tx.commit();
 }
 
-double medianMs(const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int r = 0; r < kRuns; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,7 +84,7 @@ int main(int argc, char** argv)
     nalvor::createMissingTableFiles(dir.path(), nalvor::installedTables());
     fillFlights(dir.path());
 
-    const double openMs = medianMs([&] {
+    const double openMs = nalvor::bench::medianMs(kRuns, [&] {
         nalvor::db::Database db;
         db.open(dir.path(), nalvor::programTables(), nalvor::db::Access::Exclusive);
     });
@@ -121,7 +93,7 @@ int main(int argc, char** argv)
     db.open(dir.path(), nalvor::programTables(), nalvor::db::Access::Exclusive);
     volatile double sink = 0;
 
-    const double datasetMs = medianMs([&] {
+    const double datasetMs = nalvor::bench::medianMs(kRuns, [&] {
         nalvor::db::Table t(&db);
         t.setTableName(QStringLiteral("LOGBOOK1"));
         t.setIndexName(QStringLiteral("Date"));
@@ -145,7 +117,7 @@ int main(int argc, char** argv)
         QStringLiteral("SELECT %1, rowid FROM LOGBOOK1 ORDER BY \"DATE\", \"DEP\" COLLATE NALCI, rowid")
             .arg(columns.join(QStringLiteral(", ")))
             .toUtf8();
-    const double rawMs = medianMs([&] {
+    const double rawMs = nalvor::bench::medianMs(kRuns, [&] {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &st, nullptr);
         double sum = 0;
@@ -162,12 +134,12 @@ int main(int argc, char** argv)
         sink = sink + sum;
     });
 
-    const long before = residentKiB();
+    const long before = nalvor::bench::residentKiB();
     nalvor::db::Table held(&db);
     held.setTableName(QStringLiteral("LOGBOOK1"));
     held.setIndexName(QStringLiteral("Date"));
     held.open();
-    const long after = residentKiB();
+    const long after = nalvor::bench::residentKiB();
 
     std::printf("open_database_%d_flights: %.2f ms\n", kFlights, openMs);
     std::printf("scan_dataset_%d_flights: %.2f ms\n", kFlights, datasetMs);

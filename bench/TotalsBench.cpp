@@ -4,6 +4,7 @@
 // aggregate query that computes the same sums over the same file, and the monthly hours table.
 // The two results are compared cell by cell; a difference ends the run with an error.
 
+#include "BenchSupport.h"
 #include "data/Catalogue.h"
 #include "data/TableFiles.h"
 #include "data/Totals.h"
@@ -11,15 +12,11 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -84,31 +81,6 @@ void fillFlights(const QString& folder)
         st.reset();
     }
     tx.commit();
-}
-
-double medianMs(const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int r = 0; r < kRuns; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return 0;
 }
 
 // The sums of one pass, written as SQL: every accumulated cell, by the same rules.
@@ -189,15 +161,15 @@ int main(int argc, char** argv)
     const QDate first(1900, 1, 1), last(2100, 12, 31);
     const nalvor::TotalsRequest request{nalvor::TotalsMode::Recency, {}, 0, first, last};
 
-    const long before = residentKiB();
+    const long before = nalvor::bench::residentKiB();
     nalvor::Totals totals = nalvor::calcTotals(db, request);
-    const long after = residentKiB();
+    const long after = nalvor::bench::residentKiB();
 
-    const double calcMs = medianMs([&] { totals = nalvor::calcTotals(db, request); });
+    const double calcMs = nalvor::bench::medianMs(kRuns, [&] { totals = nalvor::calcTotals(db, request); });
     const QByteArray start = first.toString(Qt::ISODate).toUtf8(), end = last.toString(Qt::ISODate).toUtf8();
     RawTotals raw;
-    const double rawMs = medianMs([&] { raw = rawTotals(db.handle(), start, end); });
-    const double periodMs = medianMs([&] {
+    const double rawMs = nalvor::bench::medianMs(kRuns, [&] { raw = rawTotals(db.handle(), start, end); });
+    const double periodMs = nalvor::bench::medianMs(kRuns, [&] {
         nalvor::calcHoursByPeriod(db, nalvor::PeriodKind::Months, QDate(1990, 1, 1), QDate(2024, 12, 31));
     });
 

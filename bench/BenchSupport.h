@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <functional>
+
+namespace nalvor::bench {
+
+// The median wall time of `runs` runs of work, in milliseconds.
+double medianMs(int runs, const std::function<void()>& work);
+
+// The process's resident memory, in KiB (0 where it cannot be read).
+long residentKiB();
+
+} // namespace nalvor::bench
