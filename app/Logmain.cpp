@@ -151,7 +151,6 @@ TFormMain::TFormMain(nalvor::MainCommands commands, QWidget* parent)
 
 TFormMain::~TFormMain()
 {
-    nalvor::NalvorApplication::setExceptionHandler({});
     if (IniFile) {
         try {
             SaveFormPosition(this, QStringLiteral("FormMain"));
@@ -439,8 +438,6 @@ void TFormMain::FormCreate()
     nalvor::Settings settings = UserSettings();
     RestoreFormPosition(this, QStringLiteral("FormMain"));
     LargeFonts = logicalDpiX() > 96;
-    nalvor::NalvorApplication::setExceptionHandler(
-        [this](QObject* sender, const std::exception& e) { ExceptionHandler(sender, e); });
 
     GetShortDateFormat();
     Formats().decimalSeparator = QLocale::system().decimalPoint().front();

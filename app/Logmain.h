@@ -96,7 +96,9 @@ public:
     nalvor::TableLoan borrowTable1();
     nalvor::TableLoan borrowTable2();
 
-    void ExceptionHandler(QObject* sender, const std::exception& e);
+    // Shows the pilot the message for an exception that escaped an event handler. It needs no main
+    // window, so exceptions before the window exists read the same.
+    static void ExceptionHandler(QObject* sender, const std::exception& e);
     static QString GetShortDateFormat();
     static void setCurrency(int index);
 

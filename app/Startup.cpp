@@ -6,23 +6,12 @@
 #include "Logflrec.h"
 #include "Logmain.h"
 #include "data/DataFolder.h"
-#include "db/DbError.h"
 #include "ui/Messages.h"
 
 #include "Logdatst.h"
 #include "Logsel.h"
 
 namespace nalvor {
-
-namespace {
-
-NalvorApplication::ExceptionHandler& exceptionHandler()
-{
-    static NalvorApplication::ExceptionHandler handler;
-    return handler;
-}
-
-} // namespace
 
 NalvorApplication::NalvorApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -38,23 +27,11 @@ bool NalvorApplication::notify(QObject* receiver, QEvent* event)
     }
 }
 
-void NalvorApplication::setExceptionHandler(ExceptionHandler handler)
-{
-    exceptionHandler() = std::move(handler);
-}
-
 void NalvorApplication::handleException(const std::exception& e, QObject* sender)
 {
     if (dynamic_cast<const ui::SilentAbort*>(&e))
         return;
-    if (exceptionHandler()) {
-        exceptionHandler()(sender, e);
-        return;
-    }
-    if (const auto* dbError = dynamic_cast<const db::DbError*>(&e))
-        ui::showError(dbError->text());
-    else
-        ui::showError(QString::fromUtf8(e.what()));
+    TFormMain::ExceptionHandler(sender, e);
 }
 
 Startup::Startup(QString programFolder) : m_programFolder(std::move(programFolder)) {}

@@ -20,7 +20,7 @@ class TFormFlRec;
 namespace nalvor {
 
 // The application object. Every exception that escapes an event handler arrives in notify() and
-// goes to one handler (the main window installs its own once it exists); a SilentAbort is dropped.
+// goes to the main window's exception handler; a SilentAbort is dropped.
 class NalvorApplication : public QApplication
 {
 public:
@@ -28,8 +28,6 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
     // sender: the object whose event handler threw (may be null).
-    using ExceptionHandler = std::function<void(QObject* sender, const std::exception&)>;
-    static void setExceptionHandler(ExceptionHandler handler); // empty: the default display
     static void handleException(const std::exception& e, QObject* sender = nullptr);
 };
 

@@ -584,3 +584,44 @@ TEST_F(FlightEditorTest, TheTablePageOnlyShowsRecords)
     EXPECT_FALSE(editor->FlRecGridPage);
     EXPECT_EQ(flights.state(), nalvor::db::Dataset::State::Browse);
 }
+
+TEST_F(FlightEditorTest, BadDurationsAreRefusedWithTheirMessages)
+{
+    openEditor();
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    auto& flights = *editor->nxTable1;
+    ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
+    const int stored = count(QStringLiteral("SELECT count(*) FROM LOGBOOK1 WHERE DP1 = 60 AND DDUR = 60"));
+
+    struct Case
+    {
+        const char* field;
+        const char* typed;
+        QString message;
+    };
+    const Case cases[] = {
+        {"DP1", "abc", QStringLiteral("Please enter hours in HH:MM format.")},
+        {"DP1", "1600:01", nalvor::kEntryLimitMessage},
+        {"DP2", "1599:30", nalvor::kTotalLimitMessage}, // with the 1:00 already in DP1
+        {"NP1", "-1:00", QStringLiteral("Please enter hours in HH:MM format.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit* edit = editor->durationEdit(QString::fromLatin1(c.field), 0);
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(MsgKind::Error, c.message);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        // Leaving the edit is a focus event, as when the pilot clicks elsewhere.
+        QMetaObject::invokeMethod(
+            editor.get(), [&] { editor->DBEdit9->setFocus(); }, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        EXPECT_EQ(edit->text(), editor->durationEdit(QString::fromLatin1(c.field), 0)->text());
+    }
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("DP1")).asFloat(), 60.0);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("DDUR")).asFloat(), 60.0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK1 WHERE DP1 = 60 AND DDUR = 60")), stored);
+}
