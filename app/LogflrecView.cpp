@@ -341,7 +341,7 @@ QWidget* TFormFlRec::buildRecordPage()
     for (const auto& [combo, field] :
          {std::pair{wwDBLookupCombo2, "FROM"}, std::pair{wwDBLookupCombo3, "TO"},
           std::pair{wwDBLookupCombo1, "REGIST"}, std::pair{wwDBLookupCombo4, "CAPT"}})
-        Binder->bind(combo, QString::fromLatin1(field));
+        Binder->bind(combo, QString::fromLatin1(field), true);
     nalvor::ui::FieldFormat time;
     time.parse = [](const QString& text) -> QVariant {
         if (text.trimmed().isEmpty())

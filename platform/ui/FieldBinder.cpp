@@ -123,9 +123,12 @@ void FieldBinder::bind(QLineEdit* edit, const QString& field, Format format)
     show(b);
 }
 
-void FieldBinder::bind(QComboBox* combo, const QString& field)
+void FieldBinder::bind(QComboBox* combo, const QString& field, bool upperCase)
 {
     Binding& b = add(combo, field, Kind::ComboBox);
+    if (QLineEdit* line = combo->lineEdit(); line && upperCase)
+        line->setValidator(new UpperCaseValidator(line));
+    applyFieldProperties(b);
     b.connections.push_back(connect(combo, &QComboBox::activated, this, [this, combo](int index) {
         commit(
             combo, [combo, index](Binding&) { return itemValue(combo, index); }, true);
@@ -304,11 +307,16 @@ QVariant FieldBinder::parseText(const Binding& b, const QString& text) const
 
 void FieldBinder::applyFieldProperties(Binding& b)
 {
-    if (b.kind != Kind::LineEdit || !b.control || b.format.display || b.format.parse)
+    if (!b.control)
         return;
-    const db::FieldDef* def = fieldDef(b);
+    QLineEdit* line = nullptr;
+    if (b.kind == Kind::LineEdit && !b.format.display && !b.format.parse)
+        line = b.as<QLineEdit>();
+    else if (b.kind == Kind::ComboBox)
+        line = b.as<QComboBox>()->lineEdit();
+    const db::FieldDef* def = line ? fieldDef(b) : nullptr;
     if (def && def->type == FieldType::Text && def->width > 0)
-        b.as<QLineEdit>()->setMaxLength(def->width);
+        line->setMaxLength(def->width);
 }
 
 void FieldBinder::applyReadOnly(Binding& b)

@@ -71,8 +71,9 @@ public:
     void bind(QLineEdit* edit, const QString& field, Format format = {});
     // Each item stands for its item data, or for its text when it has none. An editable combo box
     // (made editable before it is bound) also takes typed text: an item's text stands for that
-    // item, any other text is stored as typed. Typed text never adds items.
-    void bind(QComboBox* combo, const QString& field);
+    // item, any other text is stored as typed. Typed text never adds items; with upperCase its
+    // letters become capitals as they are typed, and a text field's width limits it.
+    void bind(QComboBox* combo, const QString& field, bool upperCase = false);
     void bind(QCheckBox* box, const QString& field, QVariant checkedValue = true,
               QVariant uncheckedValue = false);
     // The edit's minimum date stands for "no date" and shows as a blank. Delete (or Backspace with the

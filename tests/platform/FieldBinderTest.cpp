@@ -284,6 +284,7 @@ TEST_F(FieldBinderTest, RefusedValueRevertsTheControlAndReachesTheCaller)
         {"MINS", u"ten"_s, DbError::Kind::Constraint},
         {"DATE", u"31/02/2024"_s, DbError::Kind::Constraint},
         {"FLAG", u"maybe"_s, DbError::Kind::NotBoolean},
+        // Typed text is held to the width, so the too-long value is a list item the pilot picks.
         {"REGIST", u"G-TOOLONG"_s, DbError::Kind::FieldTooLong, true},
         {"MINS", u"1:75"_s, std::nullopt, false, true},
     };
@@ -298,10 +299,10 @@ TEST_F(FieldBinderTest, RefusedValueRevertsTheControlAndReachesTheCaller)
         if (c.combo) {
             auto* combo = control<QComboBox>();
             combo->setEditable(true);
-            combo->addItems({u"G-AAAA"_s, u"G-BBBB"_s});
+            combo->addItems({u"G-AAAA"_s, u"G-BBBB"_s, c.typed});
             binder.bind(combo, field);
             created = combo;
-            typedInto = combo->lineEdit();
+            typedInto = combo;
             shown = [combo] { return combo->currentText(); };
         } else {
             auto* edit = control<QLineEdit>();
@@ -313,7 +314,13 @@ TEST_F(FieldBinderTest, RefusedValueRevertsTheControlAndReachesTheCaller)
         const QString before = shown();
         const QVariant valueBefore = value(c.field);
         try {
-            typeInto(typedInto, c.typed);
+            if (auto* combo = qobject_cast<QComboBox*>(typedInto)) {
+                const int item = combo->findText(c.typed);
+                combo->setCurrentIndex(item);
+                Q_EMIT combo->activated(item); // as a pick from the list does
+            } else {
+                typeInto(typedInto, c.typed);
+            }
             ADD_FAILURE() << "accepted";
         } catch (const DbError& e) {
             EXPECT_EQ(std::optional(e.kind()), c.kind);
@@ -539,4 +546,16 @@ TEST_F(FieldBinderTest, DatasetOrControlMayGoFirst)
     typeInto(name, u"JONES"_s);
     EXPECT_EQ(name->text(), u"JONES"_s);
     own.commitPending();
+}
+
+TEST_F(FieldBinderTest, TypedComboTextKeepsToTheFieldWidthAndCase)
+{
+    auto* combo = control<QComboBox>();
+    combo->setEditable(true);
+    binder.bind(combo, u"REGIST"_s, true);
+    flights.open();
+    EXPECT_EQ(combo->lineEdit()->maxLength(), 7);
+    typeInto(combo->lineEdit(), u"g-abcdefgh"_s);
+    EXPECT_EQ(value("REGIST"), QVariant(u"G-ABCDE"_s));
+    flights.cancel();
 }
