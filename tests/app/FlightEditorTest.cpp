@@ -625,3 +625,53 @@ TEST_F(FlightEditorTest, BadDurationsAreRefusedWithTheirMessages)
     EXPECT_EQ(flights.fieldByName(QStringLiteral("DDUR")).asFloat(), 60.0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK1 WHERE DP1 = 60 AND DDUR = 60")), stored);
 }
+
+TEST_F(FlightEditorTest, APilotAmendsAFlightAndEntersCumulativeHoursWithTheControls)
+{
+    openEditor();
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    auto& flights = *editor->nxTable1;
+    auto click = [&](const char* button) {
+        QTest::mouseClick(editor->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    };
+    auto type = [](QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+
+    ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
+    type(editor->durationEdit(QStringLiteral("DP1"), 0), QStringLiteral("1:05"));
+    ASSERT_EQ(flights.state(), nalvor::db::Dataset::State::Edit);
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("Are you sure you want to save these changes?"), MsgResult::Yes)
+            .expectMessage(QStringLiteral("Flight details amended."));
+        click("NavPost");
+    }
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM LOGBOOK1 WHERE CAPT = 'JONES' AND DP1 = 65 AND DDUR = 65 "
+                             "AND REMARKS = '*'")),
+        1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK7")), 2);
+
+    editor->PageControl1->setCurrentIndex(2);
+    click("NavInsert");
+    ASSERT_EQ(flights.state(), nalvor::db::Dataset::State::Insert);
+    const int rotary = editor->wwDBCombobox1->findData(QStringLiteral("RSP"));
+    editor->wwDBCombobox1->setCurrentIndex(rotary);
+    Q_EMIT editor->wwDBCombobox1->activated(rotary); // the pilot picks "RSP - RW S/E PISTON"
+    type(editor->durationEdit(QStringLiteral("DP1"), 2), QStringLiteral("250:00"));
+    type(editor->durationEdit(QStringLiteral("NP1"), 2), QStringLiteral("12:30"));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("Cumulative Hours record added to Logbook."));
+        click("NavPost");
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK1 WHERE REGIST IS NULL AND CAT = 'RSP' AND "
+                                   "DP1 = 15000 AND NP1 = 750 AND DDUR = 15000 AND NDUR = 750 AND "
+                                   "DATE = '1980-12-31'")),
+              1);
+}
