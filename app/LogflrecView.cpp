@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -626,6 +627,14 @@ void TFormFlRec::timeEdited()
 
 bool TFormFlRec::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == DBEdit9) {
+        // A double click on the approaches flag turns it over.
+        runRecordCommand([this] {
+            nxTable1->edit();
+            nxTable1->setValue(QStringLiteral("I_A"), !nxTable1->value(QStringLiteral("I_A")).toBool());
+        });
+        return true;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
@@ -709,6 +718,11 @@ void TFormFlRec::focusMoved(QWidget* from, QWidget* to)
     }
     if (to == DBEdit9 && nxTable1->value(QStringLiteral("I_A")).toBool())
         AppBox->show();
+    // A new flight's calendar opens where the previous flight was flown.
+    if (auto* picker = qobject_cast<QDateEdit*>(to);
+        picker && nxTable1->value(QStringLiteral("DATE")).isNull() && PreviousFlight.DATE.isValid() &&
+        picker->calendarWidget())
+        picker->calendarWidget()->setCurrentPage(PreviousFlight.DATE.year(), PreviousFlight.DATE.month());
     if (auto* edit = qobject_cast<QLineEdit*>(to)) {
         const QString name = edit->objectName().remove(QStringLiteral("Cum"));
         const bool capacity =

@@ -10,7 +10,9 @@
 #include "ui/Messages.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -674,4 +676,30 @@ TEST_F(FlightEditorTest, APilotAmendsAFlightAndEntersCumulativeHoursWithTheContr
                                    "DP1 = 15000 AND NP1 = 750 AND DDUR = 15000 AND NDUR = 750 AND "
                                    "DATE = '1980-12-31'")),
               1);
+}
+
+TEST_F(FlightEditorTest, TheApproachFlagTurnsOverOnADoubleClickAndTheCalendarOpensAtThePreviousFlight)
+{
+    openEditor();
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    auto& flights = *editor->nxTable1;
+    ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
+    QTest::mouseDClick(editor->DBEdit9, Qt::LeftButton);
+    EXPECT_EQ(flights.state(), nalvor::db::Dataset::State::Edit);
+    EXPECT_TRUE(flights.fieldByName(QStringLiteral("I_A")).asBoolean());
+    QTest::mouseDClick(editor->DBEdit9, Qt::LeftButton);
+    EXPECT_FALSE(flights.fieldByName(QStringLiteral("I_A")).asBoolean());
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("Amendments cancelled."));
+        flights.cancel();
+    }
+
+    flights.insert(); // the previous flight is JONES's of April 2024
+    auto* picker = editor->findChild<QDateEdit*>(QStringLiteral("wwDBDateTimePicker1"));
+    picker->setFocus();
+    EXPECT_EQ(picker->calendarWidget()->yearShown(), 2024);
+    EXPECT_EQ(picker->calendarWidget()->monthShown(), 4);
+    dropNewRecord();
 }
