@@ -501,16 +501,30 @@ bool FieldBinder::eventFilter(QObject* watched, QEvent* event)
         return false;
     const auto* keyEvent = static_cast<QKeyEvent*>(event);
     const int key = keyEvent->key();
+    // Qt moves on to the next section as soon as a typed number cannot grow ("14" in the day), and a
+    // separator typed after it would move on once more: a pilot typing "14/09/2024" would skip the
+    // month. A separator right after such a move is taken as already done.
+    const QVariant sectionBeforeDigit = edit->property("nalvorSectionBeforeDigit");
+    edit->setProperty("nalvorSectionBeforeDigit", QVariant());
+    const QString typed = keyEvent->text();
+    if (typed.size() == 1 && !typed.at(0).isLetterOrNumber() && !typed.at(0).isSpace() &&
+        sectionBeforeDigit.isValid() && sectionBeforeDigit.toInt() != edit->currentSectionIndex())
+        return true;
     if (key == Qt::Key_Delete || (key == Qt::Key_Backspace && wholeTextSelected(edit))) {
         edit->setDate(edit->minimumDate());
         return true;
     }
+    const bool digit = typed.size() == 1 && typed.at(0).isDigit();
     if (edit->date() != edit->minimumDate() ||
-        (keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        (keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        if (digit)
+            edit->setProperty("nalvorSectionBeforeDigit", edit->currentSectionIndex());
         return false;
-    if (keyEvent->text().size() == 1 && keyEvent->text().at(0).isDigit()) {
+    }
+    if (digit) {
         edit->setDate(QDate::currentDate());
         edit->setSelectedSection(edit->sectionAt(0));
+        edit->setProperty("nalvorSectionBeforeDigit", edit->currentSectionIndex());
         return false;
     }
     if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {

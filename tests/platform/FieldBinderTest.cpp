@@ -448,6 +448,17 @@ TEST_F(FieldBinderTest, DateEditShowsAndStoresNoDate)
     QTest::keyClick(date, Qt::Key_Return);
     EXPECT_EQ(value("DATE"), QDate(2024, 3, 5));
     EXPECT_EQ(date->text(), u"05/03/2024"_s);
+
+    // Typed with separators, as a date is written: the separators do not skip a section.
+    for (const auto& [typed, expected] :
+         {std::pair{u"14/09/2024"_s, QDate(2024, 9, 14)}, std::pair{u"5/3/2023"_s, QDate(2023, 3, 5)},
+          std::pair{u"1/12/2022"_s, QDate(2022, 12, 1)}}) {
+        SCOPED_TRACE(typed.toStdString());
+        QTest::keyClick(date, Qt::Key_Delete);
+        QTest::keyClicks(date, typed);
+        QTest::keyClick(date, Qt::Key_Return);
+        EXPECT_EQ(value("DATE"), expected);
+    }
 }
 
 TEST_F(FieldBinderTest, PendingTextWaitsForCommitAndGoesWithTheRecord)
