@@ -51,23 +51,12 @@ QDate lookupFrom()
 using nalvor::Minutes;
 using nalvor::db::Dataset;
 
-const QStringList kCapacityFields = {QStringLiteral("DP1"), QStringLiteral("DP2"), QStringLiteral("DP3"),
-                                     QStringLiteral("DP4"), QStringLiteral("NP1"), QStringLiteral("NP2"),
-                                     QStringLiteral("NP3"), QStringLiteral("NP4")};
 // Counts that stay null in a new record: records written before these fields existed have none.
 const QStringList kNullableCounts = {QStringLiteral("ILS2"), QStringLiteral("ILS3")};
 
 Minutes minutesOf(const Dataset& ds, const QString& field)
 {
     return Minutes::fromStored(ds.value(field).toDouble());
-}
-
-nalvor::CapacityMinutes capacitiesOf(const Dataset& ds)
-{
-    return {minutesOf(ds, QStringLiteral("DP1")), minutesOf(ds, QStringLiteral("DP2")),
-            minutesOf(ds, QStringLiteral("DP3")), minutesOf(ds, QStringLiteral("DP4")),
-            minutesOf(ds, QStringLiteral("NP1")), minutesOf(ds, QStringLiteral("NP2")),
-            minutesOf(ds, QStringLiteral("NP3")), minutesOf(ds, QStringLiteral("NP4"))};
 }
 
 nalvor::FlightEntry entryOf(const Dataset& ds)
@@ -80,7 +69,7 @@ nalvor::FlightEntry entryOf(const Dataset& ds)
             text("FROM"),
             text("TO"),
             text("CAT"),
-            capacitiesOf(ds)};
+            nalvor::capacitiesOf(ds)};
 }
 
 bool isStoredNumber(nalvor::db::FieldType type)
@@ -342,7 +331,8 @@ void TFormFlRec::nxTable1FieldChange(Dataset& ds, const QString& field)
         FlRecDateChanged = true;
     if (nalvor::ApproachNames.contains(name))
         FlRecApproachesChanged = true;
-    if (kCapacityFields.contains(name) || name == QLatin1String("DDUR") || name == QLatin1String("NDUR"))
+    if (nalvor::CapacityFields.contains(name) || name == QLatin1String("DDUR") ||
+        name == QLatin1String("NDUR"))
         totalsChanged(ds, name);
     else if (name == QLatin1String("REGIST"))
         registrationChanged(ds);
@@ -353,8 +343,8 @@ void TFormFlRec::nxTable1FieldChange(Dataset& ds, const QString& field)
 
 void TFormFlRec::totalsChanged(Dataset& ds, const QString& field)
 {
-    const nalvor::CapacityMinutes capacities = capacitiesOf(ds);
-    if (kCapacityFields.contains(field)) {
+    const nalvor::CapacityMinutes capacities = nalvor::capacitiesOf(ds);
+    if (nalvor::CapacityFields.contains(field)) {
         if (const auto message = nalvor::checkCapacityTotals(capacities))
             throw EMessage(*message);
         ds.setValue(QStringLiteral("DDUR"), double(capacities.ddur().count()));
@@ -412,7 +402,8 @@ void TFormFlRec::registrationChanged(Dataset& ds)
         if (ds.value(QStringLiteral("TO")).toString().isEmpty())
             ds.setValue(QStringLiteral("TO"), nxTable2->field(5).value());
         // A new flight is priced from the aircraft it is now on.
-        if (const auto cost = nalvor::flightCost(capacitiesOf(ds).total(), nxTable2->field(6).asFloat()))
+        if (const auto cost =
+                nalvor::flightCost(nalvor::capacitiesOf(ds).total(), nxTable2->field(6).asFloat()))
             ds.setValue(QStringLiteral("COST"), *cost);
     }
 }
@@ -616,15 +607,15 @@ QString TFormFlRec::CalcHours(const QString& departure, const QString& arrival)
         return {};
     const Minutes duration = nalvor::flightDuration(*dep, *arr);
     FlRecCalcDuration = int(duration.count());
-    FlRecRemainingDuration = FlRecRecordMode == 1
-                                 ? int(nalvor::remainingToCopy(duration, capacitiesOf(*nxTable1)).count())
-                                 : FlRecCalcDuration;
+    FlRecRemainingDuration =
+        FlRecRecordMode == 1 ? int(nalvor::remainingToCopy(duration, nalvor::capacitiesOf(*nxTable1)).count())
+                             : FlRecCalcDuration;
     return nalvor::durationLabel(duration, durationForm(), nalvor::Formats().decimalSeparator);
 }
 
 void TFormFlRec::CopyHours(const QString& field)
 {
-    if (nxTable1->state() != Dataset::State::Insert || !kCapacityFields.contains(field.toUpper()))
+    if (nxTable1->state() != Dataset::State::Insert || !nalvor::CapacityFields.contains(field.toUpper()))
         return;
     nxTable1->setValue(field, double(FlRecRemainingDuration));
 }

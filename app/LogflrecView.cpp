@@ -43,7 +43,6 @@ using nalvor::db::Dataset;
 
 namespace {
 
-const char* const kCapacityNames[] = {"DP1", "DP2", "DP3", "DP4", "NP1", "NP2", "NP3", "NP4"};
 const char* const kCapacityCaptions[] = {"P1", "P1/s", "Co-pilot", "Dual"};
 
 QString durationText(const QVariant& value, bool blankZero)
@@ -113,12 +112,8 @@ nalvor::ui::FieldFormat TFormFlRec::durationFormat(const QString& field, const Q
         // The day and night totals keep the same limit: a value that would break it is refused here,
         // before it reaches the record.
         if (field != QLatin1String("INST")) {
-            nalvor::CapacityMinutes c;
-            Minutes* slots[] = {&c.dp1, &c.dp2, &c.dp3, &c.dp4, &c.np1, &c.np2, &c.np3, &c.np4};
-            for (size_t i = 0; i < std::size(kCapacityNames); ++i) {
-                const QString name = QString::fromLatin1(kCapacityNames[i]);
-                *slots[i] = name == field ? *minutes : Minutes::fromStored(nxTable1->value(name).toDouble());
-            }
+            nalvor::CapacityMinutes c = nalvor::capacitiesOf(*nxTable1);
+            c.at(int(nalvor::CapacityFields.indexOf(field))) = *minutes;
             if (const auto message = nalvor::checkCapacityTotals(c))
                 throw EMessage(*message);
         }
@@ -267,7 +262,7 @@ QWidget* TFormFlRec::buildRecordPage()
     for (int i = 0; i < 4; ++i) {
         hoursGrid->addWidget(new QLabel(QString::fromLatin1(kCapacityCaptions[i]), hours), i + 1, 0);
         for (int night = 0; night < 2; ++night) {
-            const QString field = QString::fromLatin1(kCapacityNames[i + 4 * night]);
+            const QString field = nalvor::CapacityFields[i + 4 * night];
             QLineEdit* edit = smallEdit(hours, field, 70);
             hoursGrid->addWidget(edit, i + 1, 1 + night);
             Binder->bind(edit, field, durationFormat(field, field));
@@ -488,7 +483,7 @@ QWidget* TFormFlRec::buildCumulativePage()
     for (int i = 0; i < 4; ++i) {
         grid->addWidget(new QLabel(QString::fromLatin1(kCapacityCaptions[i]), hours), i + 1, 0);
         for (int night = 0; night < 2; ++night) {
-            const QString field = QString::fromLatin1(kCapacityNames[i + 4 * night]);
+            const QString field = nalvor::CapacityFields[i + 4 * night];
             QLineEdit* edit = smallEdit(hours, field + QStringLiteral("Cum"), 90);
             grid->addWidget(edit, i + 1, 1 + night);
             Binder->bind(edit, field, durationFormat(field, edit->objectName()));
@@ -725,10 +720,8 @@ void TFormFlRec::focusMoved(QWidget* from, QWidget* to)
         picker->calendarWidget()->setCurrentPage(PreviousFlight.DATE.year(), PreviousFlight.DATE.month());
     if (auto* edit = qobject_cast<QLineEdit*>(to)) {
         const QString name = edit->objectName().remove(QStringLiteral("Cum"));
-        const bool capacity =
-            std::find_if(std::begin(kCapacityNames), std::end(kCapacityNames),
-                         [&](const char* c) { return name == QLatin1String(c); }) != std::end(kCapacityNames);
-        if (capacity || name == QLatin1String("Ain") || name == QLatin1String("INST")) {
+        if (nalvor::CapacityFields.contains(name) || name == QLatin1String("Ain") ||
+            name == QLatin1String("INST")) {
             m_lastDurationWasIfr = name == QLatin1String("Ain") || name == QLatin1String("INST");
             AppBox->hide();
         }

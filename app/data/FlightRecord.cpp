@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/FlightRecord.h"
 
+#include "db/Dataset.h"
+
 #include "data/Catalogue.h"
 
 #include <initializer_list>
@@ -90,6 +92,20 @@ Minutes durationAsShown(Minutes duration, DurationForm form)
 QString durationLabel(Minutes duration, DurationForm form, QChar decimalSeparator)
 {
     return QStringLiteral("Duration: ") + formatDuration(duration, form, decimalSeparator);
+}
+
+Minutes& CapacityMinutes::at(int index)
+{
+    Minutes* const slots[] = {&dp1, &dp2, &dp3, &dp4, &np1, &np2, &np3, &np4};
+    return *slots[index];
+}
+
+CapacityMinutes capacitiesOf(const db::Dataset& record)
+{
+    CapacityMinutes capacities;
+    for (int i = 0; i < CapacityFields.size(); ++i)
+        capacities.at(i) = Minutes::fromStored(record.value(CapacityFields[i]).toDouble());
+    return capacities;
 }
 
 Minutes CapacityMinutes::ddur() const

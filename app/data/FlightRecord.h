@@ -21,6 +21,10 @@
 
 namespace nalvor {
 
+namespace db {
+class Dataset;
+}
+
 // A time of day typed as "HH:MM" or "H:MM" (blanks around ignored), as minutes since midnight;
 // nothing unless the hours are 0-23 and the minutes two digits 0-59.
 std::optional<int> parseClockTime(const QString& text);
@@ -43,7 +47,17 @@ struct CapacityMinutes
     Minutes ddur() const;  // the day total
     Minutes ndur() const;  // the night total
     Minutes total() const; // DDUR + NDUR
+
+    // The capacity of CapacityFields[index].
+    Minutes& at(int index);
 };
+
+// The capacity fields of a flight record, in the order of CapacityMinutes.
+inline const QStringList CapacityFields = {
+    QStringLiteral("DP1"), QStringLiteral("DP2"), QStringLiteral("DP3"), QStringLiteral("DP4"),
+    QStringLiteral("NP1"), QStringLiteral("NP2"), QStringLiteral("NP3"), QStringLiteral("NP4")};
+// The capacities of the current record of a dataset holding those fields.
+CapacityMinutes capacitiesOf(const db::Dataset& record);
 
 inline const QString kEntryLimitMessage = QStringLiteral("Maximum entry allowable is 1600 hours!");
 inline const QString kTotalLimitMessage =
