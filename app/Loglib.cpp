@@ -2,6 +2,8 @@
 #include "Loglib.h"
 
 #include "LogDM.h"
+#include "Logflrec.h"
+#include "Logsel.h"
 #include "data/DataFolder.h"
 #include "data/Duration.h"
 #include "data/Formats.h"
@@ -419,11 +421,9 @@ void UpdateFirstDate()
         session.isValid() && FirstDate.isValid() && session < FirstDate)
         FirstDate = session;
     UserSettings().setFirstDate(FirstDate);
-    for (const QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() != QLatin1String("FormSel"))
-            continue;
+    if (FormSel) {
         for (const char* name : {"FDate", "FPDate"}) {
-            if (auto* picker = top->findChild<QDateEdit*>(QString::fromLatin1(name)))
+            if (auto* picker = FormSel->findChild<QDateEdit*>(QString::fromLatin1(name)))
                 picker->setDate(FirstDate);
         }
     }
@@ -433,16 +433,12 @@ bool OpenFlightTables(bool open)
 {
     struct FormTables
     {
-        const char* form;
+        QObject* form;
         std::initializer_list<int> numbers;
     };
     bool allOpened = true;
-    for (const FormTables& entry : {FormTables{"FormFlRec", {1, 2, 4, 5}}, FormTables{"FormSel", {1}}}) {
-        QObject* form = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->objectName() == QLatin1String(entry.form))
-                form = top;
-        }
+    for (const FormTables& entry : {FormTables{FormFlRec, {1, 2, 4, 5}}, FormTables{FormSel, {1}}}) {
+        QObject* form = entry.form;
         if (!form)
             continue;
         for (const int n : entry.numbers) {
