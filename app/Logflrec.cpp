@@ -175,6 +175,7 @@ void TFormFlRec::FormCreate()
     FlRecCaption = DataTitle + QStringLiteral(" Flight Records");
     CumRecCaption = DataTitle + QStringLiteral(" Cumulative Hours Records");
     setWindowTitle(FlRecCaption);
+    SetTimeFormat(0);
     FlRecFindActive = false;
 }
 
@@ -231,6 +232,8 @@ void TFormFlRec::SetActivePage(int page)
         nxTable1->first();
     if (!FlRecFindActive)
         setWindowTitle(page == 2 ? CumRecCaption : FlRecCaption);
+    if (page != 1)
+        SetTimeFormat(page);
     setProperty("helpContext", page == 1 ? 200 : (page == 2 ? 215 : 130));
     // The table page only shows records: it adds and deletes none, and its zeros show blank.
     const bool editable = page != 1;

@@ -119,6 +119,10 @@ public:
             *ActionCopy = nullptr, *ActionCopyHours = nullptr;
 
     QLineEdit* durationEdit(const QString& field, int page) const; // the capacity edits by field and page
+    // The edit masks of the duration edits of the record page (mode 0) or the cumulative page (other
+    // modes), in the duration form of the settings: two hour digits for a flight, four for
+    // cumulative hours.
+    void SetTimeFormat(int mode);
 
     // The approach group: shown for a record with instrument approaches, its counts written into the
     // remarks when the pilot leaves it.
@@ -136,7 +140,9 @@ private:
     QWidget* buildRecordPage();
     QWidget* buildTablePage();
     QWidget* buildCumulativePage();
-    nalvor::ui::FieldFormat durationFormat(const QString& field, const QString& control) const;
+    nalvor::ui::FieldFormat durationFormat(const QString& field, QLineEdit* edit) const;
+    QList<QLineEdit*> durationEntryEdits(int page) const;
+    void placeDurationCaret(QLineEdit* edit);
     void fillLookupLists();
     void updateCountLabel();
     void timeEdited();

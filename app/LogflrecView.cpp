@@ -12,6 +12,7 @@
 #include "data/FlightRecord.h"
 #include "data/Formats.h"
 #include "db/DatasetModel.h"
+#include "ui/EditMask.h"
 #include "ui/FieldBinder.h"
 #include "ui/Messages.h"
 
@@ -31,12 +32,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using nalvor::Minutes;
 using nalvor::db::Dataset;
@@ -95,18 +99,49 @@ QLineEdit* TFormFlRec::durationEdit(const QString& field, int page) const
     return findChild<QLineEdit*>(field.toUpper() + (page == 2 ? QStringLiteral("Cum") : QString()));
 }
 
-nalvor::ui::FieldFormat TFormFlRec::durationFormat(const QString& field, const QString& control) const
+namespace {
+
+// A value wider than the page's mask (cumulative hours met on the record page) shows whole in an
+// edit without mask rather than cut to the mask's digits; any other shows right-aligned in the mask.
+void fitDurationMask(QLineEdit& edit, QString& text)
+{
+    const QString mask = edit.property("durationMask").toString();
+    const int width = nalvor::ui::editMaskWidth(mask);
+    const QString qtMask = mask.isEmpty() || text.size() > width ? QString() : nalvor::ui::qtInputMask(mask);
+    if (edit.inputMask() != qtMask)
+        edit.setInputMask(qtMask);
+    if (!qtMask.isEmpty())
+        text = text.rightJustified(width);
+}
+
+} // namespace
+
+nalvor::ui::FieldFormat TFormFlRec::durationFormat(const QString& field, QLineEdit* edit) const
 {
     nalvor::ui::FieldFormat format;
-    format.display = [this](const QVariant& v) { return durationText(v, FlRecGridPage); };
+    const QPointer<QLineEdit> control(edit);
+    format.display = [this, control](const QVariant& v) {
+        QString text = durationText(v, FlRecGridPage);
+        if (control)
+            fitDurationMask(*control, text);
+        return text;
+    };
     format.parse = [this, field, control](const QString& text) -> QVariant {
-        if (text.trimmed().isEmpty())
+        const bool masked = control && !control->inputMask().isEmpty();
+        // An emptied masked edit still holds its separator.
+        const bool empty = masked
+                               ? std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })
+                               : text.trimmed().isEmpty();
+        if (empty)
             return 0.0;
+        const QString controlName = control ? control->objectName() : QString();
+        if (masked && !control->hasAcceptableInput())
+            throw EEditMaskError(controlName);
         const auto minutes = nalvor::parseDuration(
             text, TimeInHHMM ? nalvor::DurationForm::HoursMinutes : nalvor::DurationForm::DecimalHours,
             nalvor::Formats().decimalSeparator);
         if (!minutes)
-            throw EEditMaskError(control);
+            throw EEditMaskError(controlName);
         if (const auto message = nalvor::checkDurationEntry(*minutes))
             throw EMessage(*message);
         // The day and night totals keep the same limit: a value that would break it is refused here,
@@ -120,6 +155,49 @@ nalvor::ui::FieldFormat TFormFlRec::durationFormat(const QString& field, const Q
         return double(minutes->count());
     };
     return format;
+}
+
+QList<QLineEdit*> TFormFlRec::durationEntryEdits(int page) const
+{
+    QList<QLineEdit*> edits;
+    for (const QString& field : nalvor::CapacityFields)
+        edits << durationEdit(field, page);
+    edits << findChild<QLineEdit*>(page == 2 ? QStringLiteral("INSTCum") : QStringLiteral("Ain"));
+    edits.removeAll(nullptr);
+    return edits;
+}
+
+void TFormFlRec::SetTimeFormat(int mode)
+{
+    const QString hours = mode == 0 ? QStringLiteral("!#9") : QStringLiteral("!###9");
+    const QString mask = TimeInHHMM ? hours + QStringLiteral(":00;1; ")
+                                    : hours + nalvor::Formats().decimalSeparator + QStringLiteral("0;1; ");
+    for (QLineEdit* edit : durationEntryEdits(mode == 0 ? 0 : 2))
+        edit->setProperty("durationMask", mask);
+    if (Binder)
+        Binder->redisplay();
+}
+
+// While a record is inserted or edited, the caret waits before the first hour digit, so that typing
+// overwrites the hours; a zero shows all its digits, with the caret after the first.
+void TFormFlRec::placeDurationCaret(QLineEdit* edit)
+{
+    if (edit->inputMask().isEmpty() || edit->isReadOnly() ||
+        (nxTable1->state() != Dataset::State::Insert && nxTable1->state() != Dataset::State::Edit))
+        return;
+    const int page = edit->objectName().endsWith(QStringLiteral("Cum")) ? 2 : 0;
+    const QString field = edit->objectName() == QLatin1String("Ain")
+                              ? QStringLiteral("INST")
+                              : edit->objectName().remove(QStringLiteral("Cum"));
+    const qint64 v = Minutes::fromStored(nxTable1->value(field).toDouble()).count();
+    const QChar separator = TimeInHHMM ? QLatin1Char(':') : nalvor::Formats().decimalSeparator;
+    if (v == 0) {
+        const QString zeros = page == 2 ? QStringLiteral("0000") : QStringLiteral("00");
+        edit->setText(zeros + separator + (TimeInHHMM ? QStringLiteral("00") : QStringLiteral("0")));
+        edit->setCursorPosition(1);
+        return;
+    }
+    edit->setCursorPosition(v < 600 ? page + 1 : v < 6000 ? page : v < 60000 ? 1 : 0);
 }
 
 void TFormFlRec::buildView()
@@ -265,7 +343,7 @@ QWidget* TFormFlRec::buildRecordPage()
             const QString field = nalvor::CapacityFields[i + 4 * night];
             QLineEdit* edit = smallEdit(hours, field, 70);
             hoursGrid->addWidget(edit, i + 1, 1 + night);
-            Binder->bind(edit, field, durationFormat(field, field));
+            Binder->bind(edit, field, durationFormat(field, edit));
         }
     }
     hoursGrid->addWidget(new QLabel(QStringLiteral("Total"), hours), 5, 0);
@@ -273,13 +351,13 @@ QWidget* TFormFlRec::buildRecordPage()
         QLineEdit* edit = smallEdit(hours, QString::fromLatin1(total), 70);
         edit->setReadOnly(true);
         hoursGrid->addWidget(edit, 5, total[0] == 'D' ? 1 : 2);
-        Binder->bind(edit, QString::fromLatin1(total), durationFormat(QString::fromLatin1(total), {}));
+        Binder->bind(edit, QString::fromLatin1(total), durationFormat(QString::fromLatin1(total), nullptr));
         Binder->setReadOnly(edit);
     }
     hoursGrid->addWidget(new QLabel(QStringLiteral("IFR"), hours), 6, 0);
     QLineEdit* ifr = smallEdit(hours, QStringLiteral("Ain"), 70);
     hoursGrid->addWidget(ifr, 6, 1);
-    Binder->bind(ifr, QStringLiteral("INST"), durationFormat(QStringLiteral("INST"), QStringLiteral("Ain")));
+    Binder->bind(ifr, QStringLiteral("INST"), durationFormat(QStringLiteral("INST"), ifr));
     hoursGrid->addWidget(new QLabel(QStringLiteral("Instr. App. (Y/N)"), hours), 7, 0);
     DBEdit9 = smallEdit(hours, QStringLiteral("DBEdit9"), 40);
     hoursGrid->addWidget(DBEdit9, 7, 1);
@@ -486,18 +564,18 @@ QWidget* TFormFlRec::buildCumulativePage()
             const QString field = nalvor::CapacityFields[i + 4 * night];
             QLineEdit* edit = smallEdit(hours, field + QStringLiteral("Cum"), 90);
             grid->addWidget(edit, i + 1, 1 + night);
-            Binder->bind(edit, field, durationFormat(field, edit->objectName()));
+            Binder->bind(edit, field, durationFormat(field, edit));
         }
     }
     grid->addWidget(new QLabel(QStringLiteral("IFR"), hours), 5, 0);
     QLineEdit* ifr = smallEdit(hours, QStringLiteral("INSTCum"), 90);
     grid->addWidget(ifr, 5, 1);
-    Binder->bind(ifr, QStringLiteral("INST"), durationFormat(QStringLiteral("INST"), ifr->objectName()));
+    Binder->bind(ifr, QStringLiteral("INST"), durationFormat(QStringLiteral("INST"), ifr));
     grid->addWidget(new QLabel(QStringLiteral("Total"), hours), 6, 0);
     for (const char* total : {"DDUR", "NDUR"}) {
         QLineEdit* edit = smallEdit(hours, QString::fromLatin1(total) + QStringLiteral("Cum"), 90);
         grid->addWidget(edit, 6, total[0] == 'D' ? 1 : 2);
-        Binder->bind(edit, QString::fromLatin1(total), durationFormat(QString::fromLatin1(total), {}));
+        Binder->bind(edit, QString::fromLatin1(total), durationFormat(QString::fromLatin1(total), nullptr));
         Binder->setReadOnly(edit);
     }
     outer->addWidget(hours);
@@ -724,6 +802,7 @@ void TFormFlRec::focusMoved(QWidget* from, QWidget* to)
             name == QLatin1String("INST")) {
             m_lastDurationWasIfr = name == QLatin1String("Ain") || name == QLatin1String("INST");
             AppBox->hide();
+            placeDurationCaret(edit);
         }
     }
 }

@@ -117,6 +117,7 @@ void FieldBinder::bind(QLineEdit* edit, const QString& field, Format format)
         edit->setValidator(new UpperCaseValidator(edit));
     b.connections.push_back(
         connect(edit, &QLineEdit::editingFinished, this, [this, edit] { commitText(edit); }));
+    edit->installEventFilter(this);
     applyFieldProperties(b);
     if (isReadOnly(b))
         applyReadOnly(b);
@@ -491,11 +492,24 @@ void FieldBinder::discardPending()
     showAll(false);
 }
 
+void FieldBinder::redisplay()
+{
+    showAll(true);
+}
+
 // A date edit knows no empty date: its minimum stands for one and shows blank. Qt lets nobody type
 // over that blank, so the first digit typed into it starts from today's date, in the first section,
 // and the first arrow key shows today.
 bool FieldBinder::eventFilter(QObject* watched, QEvent* event)
 {
+    // Qt finishes no editing when the pilot leaves an edit whose mask is half filled in; what was
+    // typed goes to the field all the same, so that its parse function refuses it where it stands.
+    if (event->type() == QEvent::FocusOut) {
+        auto* line = qobject_cast<QLineEdit*>(watched);
+        if (line && !line->inputMask().isEmpty() && !line->hasAcceptableInput() && find(line))
+            commitText(line);
+        return false;
+    }
     auto* edit = qobject_cast<QDateEdit*>(watched);
     if (event->type() != QEvent::KeyPress || !edit || edit->isReadOnly() || !find(edit))
         return false;

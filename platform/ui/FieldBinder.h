@@ -95,6 +95,8 @@ public:
     // Shows the field's value in every control holding such text. A form's cancel calls it: when
     // nothing was written yet the dataset is browsing and its cancel changes nothing on screen.
     void discardPending();
+    // Shows every control again, as its format now shows the value; pending text stays.
+    void redisplay();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -589,28 +589,36 @@ TEST_F(FlightEditorTest, TheTablePageOnlyShowsRecords)
 
 TEST_F(FlightEditorTest, BadDurationsAreRefusedWithTheirMessages)
 {
+    // A cumulative record takes four hour digits, so only there can a single entry pass the limit.
+    FormDM->nxDatabase1.execute(QStringLiteral("INSERT INTO LOGBOOK1 (DATE, CAT, DP1, DDUR) VALUES "
+                                               "('1990-12-31', 'FSP', 60, 60)"));
     openEditor();
     editor->show();
     QApplication::setActiveWindow(editor.get());
     auto& flights = *editor->nxTable1;
-    ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
     const int stored = count(QStringLiteral("SELECT count(*) FROM LOGBOOK1 WHERE DP1 = 60 AND DDUR = 60"));
 
     struct Case
     {
+        int page;
         const char* field;
         const char* typed;
         QString message;
     };
     const Case cases[] = {
-        {"DP1", "abc", QStringLiteral("Please enter hours in HH:MM format.")},
-        {"DP1", "1600:01", nalvor::kEntryLimitMessage},
-        {"DP2", "1599:30", nalvor::kTotalLimitMessage}, // with the 1:00 already in DP1
-        {"NP1", "-1:00", QStringLiteral("Please enter hours in HH:MM format.")},
+        {0, "DP1", "1:3", QStringLiteral("Please enter hours in HH:MM format.")}, // minutes half typed
+        {0, "NP1", "-1:00", QStringLiteral("Please enter hours in HH:MM format.")},
+        {2, "DP1", "1600:01", nalvor::kEntryLimitMessage},
+        {2, "DP2", "1599:30", nalvor::kTotalLimitMessage}, // with the 1:00 already in DP1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        QLineEdit* edit = editor->durationEdit(QString::fromLatin1(c.field), 0);
+        editor->SetActivePage(c.page);
+        if (c.page == 0) {
+            ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
+        }
+        QLineEdit* edit = editor->durationEdit(QString::fromLatin1(c.field), c.page);
+        const QString shown = edit->text();
         ScriptedDialogs dialogs;
         dialogs.expectMessage(MsgKind::Error, c.message);
         edit->setFocus();
@@ -618,14 +626,66 @@ TEST_F(FlightEditorTest, BadDurationsAreRefusedWithTheirMessages)
         QTest::keyClicks(edit, QString::fromLatin1(c.typed));
         // Leaving the edit is a focus event, as when the pilot clicks elsewhere.
         QMetaObject::invokeMethod(
-            editor.get(), [&] { editor->DBEdit9->setFocus(); }, Qt::QueuedConnection);
+            editor.get(), [&] { editor->wwDBCombobox1->setFocus(); }, Qt::QueuedConnection);
         QCoreApplication::processEvents();
         EXPECT_EQ(dialogs.pendingCount(), 0);
-        EXPECT_EQ(edit->text(), editor->durationEdit(QString::fromLatin1(c.field), 0)->text());
+        EXPECT_EQ(edit->text(), shown);
+        EXPECT_EQ(flights.fieldByName(QStringLiteral("DP1")).asFloat(), 60.0);
+        EXPECT_EQ(flights.fieldByName(QStringLiteral("DDUR")).asFloat(), 60.0);
+        flights.cancel();
     }
-    EXPECT_EQ(flights.fieldByName(QStringLiteral("DP1")).asFloat(), 60.0);
-    EXPECT_EQ(flights.fieldByName(QStringLiteral("DDUR")).asFloat(), 60.0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK1 WHERE DP1 = 60 AND DDUR = 60")), stored);
+}
+
+TEST_F(FlightEditorTest, DurationEditsTakeTheDigitsOfTheirPage)
+{
+    FormDM->nxDatabase1.execute(QStringLiteral("INSERT INTO LOGBOOK1 (DATE, CAT, DP1, DDUR) VALUES "
+                                               "('1990-12-31', 'FSP', 15000, 15000)"));
+    openEditor();
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    auto& flights = *editor->nxTable1;
+    QLineEdit* dp1 = editor->durationEdit(QStringLiteral("DP1"), 0);
+
+    // Letters never reach a duration, and a flight has two hour digits.
+    ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
+    EXPECT_EQ(dp1->displayText(), QStringLiteral(" 1:00"));
+    dp1->setFocus();
+    dp1->selectAll();
+    QTest::keyClicks(dp1, QStringLiteral("ab123:45"));
+    EXPECT_EQ(dp1->text(), QStringLiteral("12:34"));
+    flights.cancel();
+
+    // Cumulative hours met on the record page show whole, not cut to two digits.
+    ASSERT_TRUE(flights.locate({QStringLiteral("DATE")}, {QDate(1990, 12, 31)}));
+    EXPECT_EQ(dp1->text(), QStringLiteral("250:00"));
+
+    // A new flight: the zero shows its digits with the caret after the first, so "130" is 1:30.
+    flights.insert();
+    QLineEdit* np1 = editor->durationEdit(QStringLiteral("NP1"), 0);
+    np1->setFocus();
+    EXPECT_EQ(np1->displayText(), QStringLiteral("00:00"));
+    EXPECT_EQ(np1->cursorPosition(), 1);
+    QTest::keyClicks(np1, QStringLiteral("130"));
+    QTest::keyClick(np1, Qt::Key_Return);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("NP1")).asFloat(), 90.0);
+    // The caret waits before the first hour digit of a value.
+    dp1->setFocus();
+    np1->setFocus();
+    EXPECT_EQ(np1->cursorPosition(), 1);
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("Delete the current record?"), MsgResult::Yes)
+            .expectMessage(QStringLiteral("New record deleted."));
+        flights.cancel();
+    }
+
+    // Decimal hours: one hour digit more on the cumulative page than the minutes allow.
+    TimeInHHMM = false;
+    editor->SetActivePage(2);
+    QLineEdit* cumulative = editor->durationEdit(QStringLiteral("DP1"), 2);
+    EXPECT_EQ(cumulative->displayText(), QStringLiteral(" 250.0"));
+    TimeInHHMM = true;
 }
 
 TEST_F(FlightEditorTest, APilotAmendsAFlightAndEntersCumulativeHoursWithTheControls)
