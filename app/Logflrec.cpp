@@ -4,6 +4,7 @@
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
+#include "Logsel.h"
 #include "data/AmendmentRegister.h"
 #include "data/FlightRecord.h"
 #include "data/Formats.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -177,6 +179,59 @@ void TFormFlRec::FormCreate()
     setWindowTitle(FlRecCaption);
     SetTimeFormat(0);
     FlRecFindActive = false;
+}
+
+void TFormFlRec::lcClick()
+{
+    if (!FlRecFindActive) {
+        TFormSel::Caller(scFindFlightRecords);
+        setFindActive(true);
+        // The selection dialog sets the range, filter, caption and count of a find it confirms.
+        if (!FormSel || FormSel->ShowModal() != QDialog::Accepted)
+            setFindActive(false);
+        return;
+    }
+    nxTable1->cancelRange();
+    nxTable1->setFilter({});
+    nxTable1->setFiltered(false);
+    SelectionCriteria.clear();
+    setFindActive(false);
+    updateCountLabel();
+    setWindowTitle(m_page == 2 ? CumRecCaption : FlRecCaption);
+}
+
+void TFormFlRec::setFindActive(bool active)
+{
+    FlRecFindActive = active;
+    MFind->setEnabled(!active);
+    MAllRecords->setEnabled(active);
+    lc->setChecked(active);
+    lc->setText(active ? QStringLiteral("All Records") : QStringLiteral("Find Records"));
+    lc->setToolTip(active ? QStringLiteral("All Records") : QStringLiteral("Find records"));
+}
+
+void TFormFlRec::prClick()
+{
+    if (nxTable1->state() == Dataset::State::Insert || nxTable1->state() == Dataset::State::Edit)
+        nxTable1->post();
+    if (windowTitle().contains(QStringLiteral("Selected"))) {
+        if (FormMain)
+            FormMain->Commands.print(QStringLiteral("1")); // the records found, as logbook pages
+    } else {
+        TFormSel::Caller(scPrintFlightRecords);
+        if (FormSel)
+            FormSel->ShowModal();
+    }
+    setWindowTitle(m_page == 2 ? CumRecCaption : FlRecCaption);
+    raise();
+}
+
+void TFormFlRec::acClick()
+{
+    if (FormMain)
+        FormMain->ButtonADClick(nullptr);
+    nxTable2->refresh();
+    fillLookupLists();
 }
 
 void TFormFlRec::RebuildQueries()

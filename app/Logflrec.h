@@ -17,6 +17,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
 class QTableView;
 
@@ -95,6 +96,15 @@ public Q_SLOTS:
     void CopyPreviousRecord();
 
 public:
+    // The find toggle: opens the find selection, or drops the find in force. The selection dialog
+    // calls it to drop a find that found nothing.
+    void lcClick();
+    // Prints the records found, or opens the print selection.
+    void prClick();
+    // Opens the aircraft editor, then reads the aircraft again.
+    void acClick();
+
+public:
     QString PendingRegistration; // offered to the aircraft editor
     bool AircraftAdded = false;
     bool FlRecGridPage = false;
@@ -115,6 +125,8 @@ public:
     QGroupBox* AppBox = nullptr;           // the approach counts
     QTableView* wwDBGrid1 = nullptr;
     nalvor::ui::FieldBinder* Binder = nullptr;
+    QPushButton* lc = nullptr; // the find toggle
+    QAction *MFind = nullptr, *MAllRecords = nullptr;
     QAction *ActionPost = nullptr, *ActionCancel = nullptr, *ActionInsert = nullptr, *ActionDelete = nullptr,
             *ActionCopy = nullptr, *ActionCopyHours = nullptr;
 
@@ -145,6 +157,7 @@ private:
     void placeDurationCaret(QLineEdit* edit);
     void fillLookupLists();
     void updateCountLabel();
+    void setFindActive(bool active);
     void timeEdited();
     void runRecordCommand(const std::function<void()>& command);
 

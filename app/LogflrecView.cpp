@@ -229,6 +229,10 @@ void TFormFlRec::buildView()
     QPushButton* save = button("NavPost", QStringLiteral("Save"), QStringLiteral("Save the record"));
     QPushButton* cancel = button("NavCancel", QStringLiteral("Cancel"), QStringLiteral("Cancel the changes"));
     QPushButton* copy = button("CopyBtn", QStringLiteral("Copy"), QStringLiteral("Copy the previous flight"));
+    lc = button("lc", QStringLiteral("Find Records"), QStringLiteral("Find records"));
+    lc->setCheckable(true);
+    QPushButton* print = button("pr", QStringLiteral("Print"), QStringLiteral("Print"));
+    QPushButton* aircraft = button("ac", QStringLiteral("Aircraft"), QStringLiteral("Aircraft records"));
     tools->addStretch();
     Label30 = new QLabel(this);
     Label30->setObjectName(QStringLiteral("Label30"));
@@ -249,6 +253,9 @@ void TFormFlRec::buildView()
         runRecordCommand([this] { nxTable1->cancel(); });
     });
     connect(copy, &QPushButton::clicked, this, &TFormFlRec::CopyPreviousRecord);
+    connect(lc, &QPushButton::clicked, this, [this] { runRecordCommand([this] { lcClick(); }); });
+    connect(print, &QPushButton::clicked, this, [this] { runRecordCommand([this] { prClick(); }); });
+    connect(aircraft, &QPushButton::clicked, this, [this] { runRecordCommand([this] { acClick(); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 
     PageControl1 = new QTabWidget(this);
@@ -603,9 +610,14 @@ void TFormFlRec::buildMenus()
         return a;
     };
     QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
-    action(file, "Macdata", QStringLiteral("&Aircraft Records..."), {}, [] {
+    action(file, "Print1", QStringLiteral("&Print"), {}, [this] { prClick(); });
+    action(file, "Macdata", QStringLiteral("&Aircraft Records..."), {}, [this] { acClick(); });
+    if (FormMain && FormMain->Calculator1)
+        file->addAction(FormMain->Calculator1);
+    action(file, "ChangeFlightRecordData1", QStringLiteral("Change Flight &Record Data..."), {}, [this] {
         if (FormMain)
-            FormMain->ButtonADClick(nullptr);
+            FormMain->Commands.editor(QStringLiteral("FormChgFRData"));
+        RebuildQueries();
     });
     file->addSeparator();
     action(file, "Close1", QStringLiteral("&Close"), {}, [this] { close(); });
@@ -639,6 +651,9 @@ void TFormFlRec::buildMenus()
                                      CopyHours(field);
                                  }
                              });
+    MFind = action(flights, "MFind", QStringLiteral("F&ind Records"), {}, [this] { lcClick(); });
+    MAllRecords = action(flights, "MAllRecords", QStringLiteral("&All Records"), {}, [this] { lcClick(); });
+    MAllRecords->setEnabled(false);
     flights->addSeparator();
     for (int page = 0; page < 3; ++page) {
         const QString caption = PageControl1->tabText(page);

@@ -2,6 +2,7 @@
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "Logmain.h"
+#include "Logsel.h"
 #include "RunFixture.h"
 #include "support/QtPrinters.h"
 
@@ -762,4 +763,39 @@ TEST_F(FlightEditorTest, TheApproachFlagTurnsOverOnADoubleClickAndTheCalendarOpe
     EXPECT_EQ(picker->calendarWidget()->yearShown(), 2024);
     EXPECT_EQ(picker->calendarWidget()->monthShown(), 4);
     dropNewRecord();
+}
+
+TEST_F(FlightEditorTest, TheFindToggleDropsAFindInForce)
+{
+    openEditor();
+    auto& flights = *editor->nxTable1;
+    const int all = flights.recordCount();
+    TFormSel selection;
+    FormSel = &selection;
+    {
+        // Until the selection dialog can find, asking for a find says so and changes nothing.
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(
+            QStringLiteral("Finding records is not available in this version of Nalvor yet."));
+        editor->lc->click();
+    }
+    EXPECT_FALSE(FlRecFindActive);
+    EXPECT_TRUE(editor->MFind->isEnabled());
+
+    // A find the selection dialog set: the toggle brings every record back.
+    FlRecFindActive = true;
+    editor->MFind->setEnabled(false);
+    editor->MAllRecords->setEnabled(true);
+    flights.setFilter(QStringLiteral("CAPT = :capt"), {{QStringLiteral("capt"), QStringLiteral("SELF")}});
+    flights.setFiltered(true);
+    editor->setWindowTitle(QStringLiteral("Selected Flight Records"));
+    ASSERT_EQ(flights.recordCount(), 2);
+    editor->lc->click();
+    FormSel = nullptr;
+    EXPECT_FALSE(FlRecFindActive);
+    EXPECT_EQ(flights.recordCount(), all);
+    EXPECT_EQ(editor->Label30->text(), QStringLiteral("%1 Records").arg(all));
+    EXPECT_EQ(editor->windowTitle(), FlRecCaption);
+    EXPECT_TRUE(editor->MFind->isEnabled());
+    EXPECT_FALSE(editor->MAllRecords->isEnabled());
 }
