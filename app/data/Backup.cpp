@@ -162,7 +162,8 @@ void backupToFolder(db::Database& live, const QString& settingsFile, const QStri
             const QString part = dir.filePath(table + db::Database::tableFileExtension() + kPartSuffix);
             parts << part;
             live.copyTableFile(table, part);
-            if (const QString problem = db::tableFileProblem(part, tableDef(table)); !problem.isEmpty())
+            if (const QString problem = db::tableFileProblem(part, tableDef(table), db::FileCheck::Quick);
+                !problem.isEmpty())
                 fail(BackupError::Kind::Failed,
                      QStringLiteral("The copy of table %1 is not sound: %2").arg(table, problem));
         }

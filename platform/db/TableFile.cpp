@@ -68,7 +68,7 @@ void createTableFile(const QString& path, const TableDef& def, bool withEmptyRec
     }
 }
 
-QString tableFileProblem(const QString& path, const TableDef& expected)
+QString tableFileProblem(const QString& path, const TableDef& expected, FileCheck check)
 {
     const QString name = QFileInfo(path).fileName();
     sqlite3* raw = nullptr;
@@ -84,8 +84,9 @@ QString tableFileProblem(const QString& path, const TableDef& expected)
         sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         registerCollations(raw);
         {
-            Statement check(raw, QStringLiteral("PRAGMA integrity_check"));
-            if (!check.step() || check.text(0) != QLatin1String("ok"))
+            Statement integrity(raw, check == FileCheck::Full ? QStringLiteral("PRAGMA integrity_check")
+                                                              : QStringLiteral("PRAGMA quick_check"));
+            if (!integrity.step() || integrity.text(0) != QLatin1String("ok"))
                 return QStringLiteral("%1 is damaged.").arg(name);
         }
         QString tableName;
