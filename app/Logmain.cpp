@@ -60,13 +60,10 @@ QString editorTitle(const QString& form)
 MainCommands MainCommands::placeholders()
 {
     MainCommands c;
-    c.indexBuild = [] { notAvailableYet(QStringLiteral("Re-building the database")); };
-    c.repairDatabase = [] { notAvailableYet(QStringLiteral("Repairing the database")); };
-    c.backup = [](QObject*) { notAvailableYet(QStringLiteral("Backup and restore")); };
-    c.internalBackupRestore = [](bool backup) {
-        notAvailableYet(backup ? QStringLiteral("The automatic internal backup")
-                               : QStringLiteral("The internal restore"));
-    };
+    c.indexBuild = [] { FormMain->IndexBuildClick(); };
+    c.repairDatabase = [] { FormMain->RepairDatabase1Click(); };
+    c.backup = [](QObject* sender) { FormMain->Backup1Click(sender); };
+    c.internalBackupRestore = [](bool backup) { FormMain->InternalBackupRestore(backup); };
     c.updateWizard = [] { notAvailableYet(QStringLiteral("Checking for updates")); };
     c.preferences = [] { notAvailableYet(QStringLiteral("The preferences")); };
     c.handheldReview = [] { notAvailableYet(QStringLiteral("Reviewing handheld records")); };

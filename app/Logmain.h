@@ -103,6 +103,11 @@ public:
     static void setCurrency(int index);
 
     void FileMenuClick(QObject* sender);
+    // Maintenance and backup (the last two in Logback.cpp).
+    void IndexBuildClick();
+    void RepairDatabase1Click(QObject* sender = nullptr);
+    void Backup1Click(QObject* sender);
+    void InternalBackupRestore(bool Backup);
     void ButtonADClick(QObject* sender);
     void ButtonEXClick();
     void ExportFlightRecords1Click();

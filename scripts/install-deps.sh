@@ -11,7 +11,7 @@ packages=(
   libzip-dev zlib1g-dev libxlsxwriter-dev libshp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fontconfig
-  poppler-utils xvfb xauth
+  poppler-utils xvfb xauth zip
   qt6-qpa-plugins
 )
 

@@ -5,10 +5,16 @@
 #include "db/DbError.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace nalvor::db {
 
@@ -25,6 +31,77 @@ QString attachUri(const QString& path, Access access)
     QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
     uri += access == Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw");
     return uri;
+}
+
+constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner;
+
+// The journal of a replace of table files: one live file name per line.
+const QString kReplaceJournal = QStringLiteral("nalvor-replace.journal");
+const QString kStagedSuffix = QStringLiteral(".swap");
+
+DbError fileError(const QString& what, const QString& path)
+{
+    return DbError(DbError::Kind::General,
+                   QStringLiteral("%1 %2.").arg(what, QDir::toNativeSeparators(path)));
+}
+
+// Flushes a file or folder to the disk, so a rename that follows never exposes a file whose
+// content is not written yet, and a rename is itself kept.
+bool syncPath(const QString& path, bool folder = false)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+bool renameOver(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+void copyDurably(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        throw fileError(QStringLiteral("The file cannot be copied to"), to);
+    QFile::setPermissions(to, kPrivateFile);
+    if (!syncPath(to))
+        throw fileError(QStringLiteral("The file cannot be written to the disk:"), to);
+}
+
+QStringList readJournal(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList names;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QString name = QFile::decodeName(line.trimmed());
+        // Only plain names of this folder: a journal never sends a rename elsewhere.
+        if (!name.isEmpty() && !name.contains(u'/') && name != QLatin1String("..") &&
+            name != QLatin1String("."))
+            names << name;
+    }
+    return names;
+}
+
+// Moves each staged file over its live file; a file already moved has no staged file left, so this
+// can run again after an interruption.
+void rollForward(const QDir& dir, const QStringList& liveNames, const std::function<void(int)>& afterStep)
+{
+    for (int i = 0; i < liveNames.size(); ++i) {
+        const QString live = dir.filePath(liveNames[i]);
+        const QString staged = live + kStagedSuffix;
+        if (QFile::exists(staged) && !renameOver(staged, live))
+            throw fileError(QStringLiteral("The table file cannot be replaced:"), live);
+        if (afterStep)
+            afterStep(i);
+    }
+    syncPath(dir.path(), true);
 }
 
 } // namespace
@@ -59,6 +136,8 @@ QString Database::findFile(const QString& folder, const QString& wanted)
 void Database::open(const QString& folder, const QStringList& tables, Access access)
 {
     close();
+    if (access == Access::Exclusive)
+        recoverReplace(folder);
     auto scratch = std::make_unique<QTemporaryDir>();
     if (!scratch->isValid())
         throw DbError(DbError::Kind::General,
@@ -213,6 +292,113 @@ QVariant Database::scalar(const QString& sql, const QVariantMap& params)
 bool Database::inTransaction() const
 {
     return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+void Database::copyTableFile(const QString& table, const QString& path)
+{
+    requireOpen();
+    const QByteArray schema = schemaName(table).toUtf8();
+    const QString tempPath = path + QStringLiteral(".tmp");
+    QFile::remove(tempPath);
+    {
+        // Made private before any data is in it.
+        QFile file(tempPath);
+        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kPrivateFile))
+            throw fileError(QStringLiteral("The copy of a table cannot be written:"), path);
+    }
+    sqlite3* raw = nullptr;
+    const QByteArray native = QFile::encodeName(tempPath);
+    int rc = sqlite3_open_v2(native.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> copy(raw, sqlite3_close);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(raw, "main", m_db, schema.constData());
+        if (!backup) {
+            rc = sqlite3_errcode(raw);
+        } else {
+            rc = sqlite3_backup_step(backup, -1);
+            const int finished = sqlite3_backup_finish(backup);
+            if (rc == SQLITE_DONE)
+                rc = finished;
+        }
+    }
+    if (rc != SQLITE_OK) {
+        DbError error = DbError::fromSqlite(raw, rc, QStringLiteral("copying the table %1").arg(table));
+        copy.reset();
+        QFile::remove(tempPath);
+        throw error;
+    }
+    copy.reset();
+    if (!syncPath(tempPath) || !renameOver(tempPath, path)) {
+        QFile::remove(tempPath);
+        throw fileError(QStringLiteral("The copy of a table cannot be written:"), path);
+    }
+}
+
+void Database::replaceTableFiles(const std::vector<std::pair<QString, QString>>& replacements,
+                                 const std::function<void(int step)>& afterStep)
+{
+    requireOpen();
+    const QDir dir(m_folder);
+    QStringList tables;
+    QStringList liveNames;
+    for (const auto& [table, source] : replacements) {
+        tables << schemaName(table);
+        liveNames << QFileInfo(filePath(table)).fileName();
+    }
+    // Staging: nothing live has changed until the journal exists.
+    try {
+        for (int i = 0; i < liveNames.size(); ++i)
+            copyDurably(replacements[size_t(i)].second, dir.filePath(liveNames[i]) + kStagedSuffix);
+    } catch (...) {
+        for (const QString& name : liveNames)
+            QFile::remove(dir.filePath(name) + kStagedSuffix);
+        throw;
+    }
+    {
+        QSaveFile journal(dir.filePath(kReplaceJournal));
+        if (!journal.open(QIODevice::WriteOnly))
+            throw fileError(QStringLiteral("The table files cannot be replaced in"), m_folder);
+        for (const QString& name : liveNames)
+            journal.write(QFile::encodeName(name) + '\n');
+        if (!journal.commit())
+            throw fileError(QStringLiteral("The table files cannot be replaced in"), m_folder);
+        syncPath(m_folder, true);
+    }
+    if (afterStep)
+        afterStep(-1);
+
+    for (const QString& table : tables)
+        detach(table);
+    std::exception_ptr failure;
+    try {
+        rollForward(dir, liveNames, afterStep);
+        QFile::remove(dir.filePath(kReplaceJournal));
+        syncPath(m_folder, true);
+    } catch (...) {
+        // The journal stays: the next open finishes the swap.
+        failure = std::current_exception();
+    }
+    forgetTableInfo();
+    for (const QString& table : tables)
+        attach(table);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+bool Database::recoverReplace(const QString& folder)
+{
+    const QDir dir(folder);
+    const QString journal = dir.filePath(kReplaceJournal);
+    if (QFile::exists(journal)) {
+        rollForward(dir, readJournal(journal), {});
+        QFile::remove(journal);
+        syncPath(folder, true);
+        return true;
+    }
+    // A swap that never committed: its staged files are dropped.
+    for (const QString& staged : dir.entryList({QStringLiteral("*") + kStagedSuffix}, QDir::Files))
+        QFile::remove(dir.filePath(staged));
+    return false;
 }
 
 const TableInfo& Database::tableInfo(const QString& table)

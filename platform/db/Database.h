@@ -21,8 +21,11 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QTemporaryDir;
 struct sqlite3;
@@ -78,6 +81,26 @@ public:
     int execute(const QString& sql, const QVariantMap& params = {}); // rows changed
     QVariant scalar(const QString& sql, const QVariantMap& params = {});
     bool inTransaction() const;
+
+    // Writes a copy of an attached table's file to path through SQLite's backup API, so the live
+    // file stays held while it is read. The copy is made under a temporary name beside path and
+    // renamed into place; it is readable by its owner only.
+    void copyTableFile(const QString& table, const QString& path);
+
+    // Replaces the files of attached tables by other files (table, replacement file): all are
+    // replaced or none. The replacements are first copied beside the live files; a journal naming
+    // the files then commits the swap, the tables are detached, each staged file is renamed over its
+    // live file, the journal is removed and the tables are attached again. A swap cut short (the
+    // process killed) is finished by recoverReplace when the folder is next opened; a stop before the
+    // journal was written leaves the live files as they were. afterStep (for tests) is called with
+    // -1 once the journal is written and with i after the i-th file was swapped.
+    void replaceTableFiles(const std::vector<std::pair<QString, QString>>& replacements,
+                           const std::function<void(int step)>& afterStep = {});
+
+    // Finishes a replace of table files in folder that was interrupted after its journal was written,
+    // and removes staged files of one that was not; open() calls it for exclusive access. Returns
+    // whether a swap was finished.
+    static bool recoverReplace(const QString& folder);
 
     // The definition read from an attached table file (cached until the schema changes).
     const TableInfo& tableInfo(const QString& table);

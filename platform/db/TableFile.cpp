@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 
 #include <memory>
 
@@ -64,6 +66,70 @@ void createTableFile(const QString& path, const TableDef& def, bool withEmptyRec
             DbError::Kind::General,
             QStringLiteral("The table file %1 cannot be written.").arg(QDir::toNativeSeparators(path)));
     }
+}
+
+QString tableFileProblem(const QString& path, const TableDef& expected, FileCheck check)
+{
+    const QString name = QFileInfo(path).fileName();
+    sqlite3* raw = nullptr;
+    const QByteArray uri =
+        (QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro")).toUtf8();
+    const int rc = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> conn(raw, sqlite3_close);
+    if (rc != SQLITE_OK)
+        return QStringLiteral("%1 cannot be opened.").arg(name);
+    try {
+        // A file from outside must not run functions of its own choosing through its schema.
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        registerCollations(raw);
+        {
+            Statement integrity(raw, check == FileCheck::Full ? QStringLiteral("PRAGMA integrity_check")
+                                                              : QStringLiteral("PRAGMA quick_check"));
+            if (!integrity.step() || integrity.text(0) != QLatin1String("ok"))
+                return QStringLiteral("%1 is damaged.").arg(name);
+        }
+        QString tableName;
+        {
+            Statement objects(raw, QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master"));
+            while (objects.step()) {
+                const QString type = objects.text(0);
+                const QString object = objects.text(1);
+                const bool ofTable = objects.text(2).compare(expected.name, Qt::CaseInsensitive) == 0;
+                if (type == QLatin1String("table") && ofTable && object == objects.text(2))
+                    tableName = object;
+                else if (type == QLatin1String("index") && ofTable &&
+                         (expected.index(object) || object.startsWith(QLatin1String("sqlite_autoindex_"))))
+                    continue;
+                else
+                    return QStringLiteral("%1 holds %2 %3, which does not belong in it.")
+                        .arg(name, type, object);
+            }
+        }
+        if (tableName.isEmpty())
+            return QStringLiteral("%1 does not hold the table %2.").arg(name, expected.name);
+        std::vector<FieldDef> fields;
+        {
+            Statement columns(raw, QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(tableName)));
+            while (columns.step()) {
+                const QString column = columns.text(1);
+                if (column.compare(QLatin1String(kRecordIdColumn), Qt::CaseInsensitive) == 0 &&
+                    columns.integer(5) != 0)
+                    continue;
+                fields.push_back(fieldFromDeclaredType(column, columns.text(2)));
+            }
+        }
+        bool same = fields.size() == expected.fields.size();
+        for (size_t i = 0; same && i < fields.size(); ++i) {
+            same = fields[i].name.compare(expected.fields[i].name, Qt::CaseInsensitive) == 0 &&
+                   fields[i].type == expected.fields[i].type && fields[i].width == expected.fields[i].width;
+        }
+        if (!same)
+            return QStringLiteral("The fields of %1 are not those of the table %2.").arg(name, expected.name);
+    } catch (const DbError&) {
+        return QStringLiteral("%1 cannot be read.").arg(name);
+    }
+    return {};
 }
 
 } // namespace nalvor::db

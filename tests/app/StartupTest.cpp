@@ -154,7 +154,7 @@ TEST_F(StartupTest, NormalStartHoldsTheFilesUntilDestroyed)
     // A first run has no record of an orderly end: the tables are rebuilt, then the update question.
     ScriptedDialogs dialogs;
     dialogs.expectMessage(MsgKind::Information, QStringLiteral("did not close down correctly"))
-        .expectMessage(QStringLiteral("Re-building the database"))
+        .expectMessage(MsgKind::Information, QStringLiteral("Nalvor's Tables Re-built."))
         .expectMessage(MsgKind::Confirmation, QStringLiteral("Check for a free update"), MsgResult::No);
     auto startup = std::make_unique<Startup>(programFolder);
     EXPECT_EQ(startup->start({}), std::nullopt);

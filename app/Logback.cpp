@@ -1,0 +1,310 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Logback.h"
+
+#include "LogDM.h"
+#include "Loglib.h"
+#include "Logmain.h"
+#include "data/Backup.h"
+#include "data/DataFolder.h"
+#include "db/Database.h"
+#include "ui/Messages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+using nalvor::BackupError;
+using nalvor::ui::MsgButtons;
+using nalvor::ui::MsgKind;
+using nalvor::ui::MsgResult;
+
+namespace {
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString dataSubfolder(const QString& name)
+{
+    return QDir(DataPath).filePath(name);
+}
+
+// The hourglass for the length of a scope.
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace
+
+TFormBackup::TFormBackup(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("FormBackup"));
+    FormCreate();
+}
+
+TFormBackup::~TFormBackup() = default;
+
+void TFormBackup::FormCreate()
+{
+    SettingsCopyName = nalvor::kApplicationTitle.toUpper() == QLatin1String("NALVOR")
+                           ? QStringLiteral("nalvor.ini")
+                           : QStringLiteral("durorava.ini");
+}
+
+QString TFormBackup::captionText() const
+{
+    return nalvor::kApplicationTitle +
+           (m_restoreMode ? QStringLiteral(" Restore") : QStringLiteral(" Backup"));
+}
+
+QString TFormBackup::liveSettingsFile() const
+{
+    if (IniFile)
+        return IniFile->fileName();
+    const QString found = nalvor::db::Database::findFile(DataPath, SettingsCopyName);
+    return found.isEmpty() ? QDir(DataPath).filePath(QStringLiteral("Nalvor.Ini")) : found;
+}
+
+void TFormBackup::showProgress(const QString& text)
+{
+    if (!m_progress)
+        m_progress = std::make_unique<nalvor::ui::ProgressWindow>(captionText(), text, 100);
+    else
+        m_progress->setText(text);
+}
+
+void TFormBackup::backup(bool Backup)
+{
+    BackupResult = 5;
+    m_restoreMode = !Backup;
+    try {
+        if (Backup)
+            externalBackup();
+        else
+            externalRestore();
+    } catch (const BackupError& e) {
+        BackupResult = 0;
+        m_progress.reset();
+        QString text = e.text();
+        if (e.kind() == BackupError::Kind::PreviousVersion) {
+            text = QStringLiteral(
+                       "This backup cannot be restored as it is a backup of data from an earlier version "
+                       "of ") +
+                   nalvor::kApplicationTitle + QStringLiteral(" and is not compatible with this version.");
+        } else if (e.kind() == BackupError::Kind::Corrupted) {
+            text = (Backup ? QStringLiteral("The backup is corrupted. Please create it again.")
+                           : QStringLiteral(
+                                 "This backup cannot be restored as it is corrupted. Please try again "
+                                 "with an earlier backup or restore your saved Logbook data files as "
+                                 "detailed in Help for Backup/Restore.")) +
+                   QStringLiteral("\n\n") + e.text();
+        }
+        nalvor::ui::showError(text);
+    } catch (...) {
+        m_progress.reset();
+        if (BackupResult != 2)
+            BackupResult = 0;
+        throw;
+    }
+    m_progress.reset();
+}
+
+void TFormBackup::externalBackup()
+{
+    nalvor::Settings settings = UserSettings();
+    const QDate today = QDate::currentDate();
+    const QString stored = settings.backupDir().trimmed();
+    const QString start =
+        stored.isEmpty() ? QDir::homePath() : QFileInfo(nalvor::datedBackupFolder(stored, today)).path();
+    QString folder;
+    for (;;) {
+        const QString chosen =
+            nalvor::ui::chooseFolder(QStringLiteral("Please enter your backup folder:"), start);
+        if (chosen.isEmpty()) {
+            BackupResult = 2;
+            return;
+        }
+        folder = nalvor::datedBackupFolder(chosen, today);
+        const QString archive = QDir(folder).filePath(nalvor::kBackupArchiveName);
+        if (nalvor::ui::messageDlg(QStringLiteral("Your database in folder ") + native(DataPath) +
+                                       QStringLiteral(" will now be backed up to file ") + native(archive),
+                                   MsgKind::Information, MsgButtons::OkCancel) == MsgResult::Cancel) {
+            BackupResult = 2;
+            return;
+        }
+        if (QDir().mkpath(folder))
+            break;
+        // A folder that cannot be made is chosen again.
+    }
+
+    BusyCursor busy;
+    showProgress(QStringLiteral("Backing up: "));
+    InternalBackup();
+    const QString archive = QDir(folder).filePath(nalvor::kBackupArchiveName);
+    nalvor::writeBackupArchive(dataSubfolder(nalvor::kInternalBackupFolder), liveSettingsFile(),
+                               SettingsCopyName, archive, [this](const QString& file, int percent) {
+                                   m_progress->setText(QStringLiteral("Backing up: ") + file);
+                                   m_progress->setValue(percent);
+                               });
+    BackupResult = 1;
+    // A copy of the verified archive stays with the internal backup.
+    const QString copy =
+        QDir(dataSubfolder(nalvor::kInternalBackupFolder)).filePath(nalvor::kVerificationCopyName);
+    QFile::remove(copy + QStringLiteral(".new"));
+    if (QFile::copy(archive, copy + QStringLiteral(".new"))) {
+        QFile::remove(copy);
+        QFile::rename(copy + QStringLiteral(".new"), copy);
+    }
+    settings.setBackupDate(QDate());
+    settings.setBackupDir(folder);
+}
+
+void TFormBackup::externalRestore()
+{
+    if (!nalvor::ui::askYesNo(QStringLiteral("Your current ") + nalvor::kApplicationTitle +
+                              QStringLiteral(" database will be replaced by your external backup database.") +
+                              QStringLiteral(" Do you wish to continue?"))) {
+        BackupResult = 2;
+        return;
+    }
+    const QString stored = UserSettings().backupDir().trimmed();
+    QString archive;
+    for (;;) {
+        QString chosen =
+            nalvor::ui::chooseFolder(QStringLiteral("Please select your Nalvor backup folder:"), stored);
+        if (chosen.isEmpty()) {
+            BackupResult = 2;
+            return;
+        }
+        if (QFileInfo(chosen).isFile())
+            chosen = QFileInfo(chosen).path();
+        archive = nalvor::db::Database::findFile(chosen, nalvor::kBackupArchiveName);
+        if (!archive.isEmpty())
+            break;
+        if (nalvor::ui::messageDlg(QStringLiteral("Your backup file: ") +
+                                       native(QDir(chosen).filePath(nalvor::kBackupArchiveName)) +
+                                       QStringLiteral(", cannot be found! Please re-select."),
+                                   MsgKind::Warning, MsgButtons::OkCancel) == MsgResult::Cancel) {
+            BackupResult = 2;
+            return;
+        }
+    }
+    const MsgResult answer = nalvor::ui::messageDlg(
+        QStringLiteral("Your database will now be restored from file ") + native(archive) +
+            QStringLiteral(" to folder ") + native(DataPath) + QStringLiteral(". ") + QStringLiteral("\n\n") +
+            QStringLiteral(
+                "Would you like to restore the configuration file in this Backup to this computer? ") +
+            QStringLiteral(
+                "If you are using this Backup to synchronise the data on 2 computers and have a PDA ") +
+            QStringLiteral(
+                "application installed on one but not the other or/and they use different screen ") +
+            QStringLiteral("resolutions, click 'No'; otherwise click 'Yes'."),
+        MsgKind::Confirmation, MsgButtons::YesNoCancel);
+    if (answer == MsgResult::Cancel) {
+        BackupResult = 2;
+        return;
+    }
+    RestoreSettings = answer == MsgResult::Yes;
+
+    BusyCursor busy;
+    showProgress(QStringLiteral("Verifying & Restoring: "));
+    nalvor::extractBackupArchive(archive, dataSubfolder(nalvor::kRestoreFolder), SettingsCopyName,
+                                 [this](const QString& file, int percent) {
+                                     m_progress->setText(QStringLiteral("Verifying & Restoring: ") + file);
+                                     m_progress->setValue(percent);
+                                 });
+    InternalRestore(false);
+    BackupResult = 1;
+}
+
+void TFormBackup::InternalBackup()
+{
+    BusyCursor busy;
+    nalvor::backupToFolder(FormDM->nxDatabase1, liveSettingsFile(), SettingsCopyName,
+                           dataSubfolder(nalvor::kInternalBackupFolder));
+}
+
+void TFormBackup::InternalRestore(bool Internal)
+{
+    BusyCursor busy;
+    const QString folder = dataSubfolder(Internal ? nalvor::kInternalBackupFolder : nalvor::kRestoreFolder);
+    const QString settingsTarget = Internal || RestoreSettings ? liveSettingsFile() : QString();
+    OpenFlightTables(false);
+    try {
+        nalvor::restoreFromFolder(FormDM->nxDatabase1, folder, SettingsCopyName, settingsTarget);
+    } catch (...) {
+        OpenFlightTables(true);
+        throw;
+    }
+    if (IniFile && !settingsTarget.isEmpty())
+        IniFile->reload();
+    OpenFlightTables(true);
+}
+
+// ---- the main window's entry points ------------------------------------------------------------
+
+void TFormMain::Backup1Click(QObject* sender)
+{
+    const bool isBackup = sender != Restore1;
+    OpenFlightTables(false);
+    TFormBackup form;
+    std::exception_ptr escaped;
+    try {
+        form.backup(isBackup);
+    } catch (...) {
+        escaped = std::current_exception();
+    }
+    switch (form.BackupResult) {
+    case 0:
+        nalvor::ui::showError(isBackup ? QStringLiteral("Backup Failed.")
+                                       : QStringLiteral("Restore Failed."));
+        break;
+    case 1:
+        nalvor::ui::showInformation(isBackup
+                                        ? QStringLiteral("Nalvor's tables have been backed up successfully.")
+                                        : QStringLiteral("Nalvor's tables have been restored successfully."));
+        break;
+    case 2:
+        nalvor::ui::showInformation(isBackup ? QStringLiteral("Backup Cancelled.")
+                                             : QStringLiteral("Restore Cancelled."));
+        break;
+    default:
+        break;
+    }
+    OpenFlightTables(true);
+    if (escaped)
+        std::rethrow_exception(escaped);
+}
+
+void TFormMain::InternalBackupRestore(bool Backup)
+{
+    TFormBackup form;
+    try {
+        if (Backup) {
+            nalvor::ui::ProgressWindow progress(
+                QStringLiteral("Nalvor Automatic Backup"),
+                QStringLiteral("Backing up to Nalvor's internal backup database..."), 0);
+            form.InternalBackup();
+            return;
+        }
+        if (!nalvor::ui::askYesNo(
+                QStringLiteral("Your current database will be replaced by your last session's "
+                               "database. Are you sure you want to continue?")))
+            return;
+        nalvor::ui::ProgressWindow progress(QStringLiteral("Nalvor Internal Restore "),
+                                            QStringLiteral("Restoring Nalvor's internal backup database..."),
+                                            0);
+        form.InternalRestore(true);
+        UserSettings().setBackupDate(QDate());
+    } catch (const BackupError& e) {
+        nalvor::ui::showError((Backup ? QStringLiteral("Nalvor's internal backup has failed: ")
+                                      : QStringLiteral("Internal Restore has failed with error: ")) +
+                              e.text());
+    }
+}

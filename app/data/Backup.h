@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Backups of the logbook: the internal copy of every table in the data folder's Backup folder, the
+// zip archive BACKUP.ZIP of the seven table files and the settings file, and the way back from
+// either. Nothing here shows a window; the backup form reports what these functions throw.
+//
+// Live table files are only ever read through SQLite (the program holds them locked) and only ever
+// replaced as a whole set: every file that may replace a live one is checked first, and the swap
+// itself is journalled by the database layer.
+
+#include "db/Database.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <stdexcept>
+
+namespace nalvor {
+
+inline const QString kBackupArchiveName = QStringLiteral("BACKUP.ZIP");
+inline const QString kInternalBackupFolder = QStringLiteral("Backup");
+inline const QString kRestoreFolder = QStringLiteral("Restore");
+inline const QString kVerificationCopyName = QStringLiteral("Backup.zip");
+
+class BackupError : public std::runtime_error
+{
+public:
+    enum class Kind
+    {
+        Failed,          // a file could not be read or written
+        NoSpace,         // the target has too little free space
+        Corrupted,       // an archive or a table file is damaged or is not a backup of this program
+        PreviousVersion, // an archive of the earlier program's table files
+    };
+    BackupError(Kind kind, const QString& text)
+        : std::runtime_error(text.toStdString()), m_kind(kind), m_text(text)
+    {
+    }
+    Kind kind() const { return m_kind; }
+    const QString& text() const { return m_text; } // what went wrong, for the pilot
+
+private:
+    Kind m_kind;
+    QString m_text;
+};
+
+// Called with the file being worked on and the share of the whole operation done (0-100).
+using BackupProgress = std::function<void(const QString& fileName, int percent)>;
+
+// The entries of an archive, in order: the seven table files, then the settings file.
+QStringList backupEntryNames(const QString& settingsCopyName);
+
+// The internal backup: copies every logbook table of the live database into folder, each written
+// and checked under a temporary name before the set replaces the previous copy, and the settings
+// file (when there is one) under settingsCopyName.
+void backupToFolder(db::Database& live, const QString& settingsFile, const QString& settingsCopyName,
+                    const QString& folder);
+
+// Zips the table files of tablesFolder and the settings file into archivePath, after checking the
+// free space. The archive is written under a temporary name, read back entry by entry, and only then
+// renamed over an archive already there, which a failure leaves as it was.
+void writeBackupArchive(const QString& tablesFolder, const QString& settingsFile,
+                        const QString& settingsCopyName, const QString& archivePath,
+                        const BackupProgress& progress = {});
+
+// Opens an archive and reads every entry to its end (checking its CRC); the entries must be exactly
+// `names`, in order. Throws BackupError(Corrupted).
+void verifyBackupArchive(const QString& archivePath, const QStringList& names);
+
+// Empties folder and extracts an archive into it. Only an archive holding exactly the seven table
+// files and the settings file (names matched without regard to case) is accepted; each is written
+// under its own name built here, never under a name taken from the archive, and entries larger than
+// a table file can sensibly be, or together larger than the free space, are refused.
+void extractBackupArchive(const QString& archivePath, const QString& folder, const QString& settingsCopyName,
+                          const BackupProgress& progress = {});
+
+// Checks the seven table files of folder (integrity, the table definitions, nothing else in them).
+void checkBackupTables(const QString& folder);
+
+// Replaces the live tables by the table files of folder, all or none, after checking them. When
+// liveSettingsFile is given, the settings copy of folder then replaces it.
+void restoreFromFolder(db::Database& live, const QString& folder, const QString& settingsCopyName,
+                       const QString& liveSettingsFile = {});
+
+// The dated backup folder for a chosen folder: a chosen folder that is itself named by a date
+// (yyyy-mm-dd) gives the folder of today beside it, any other the folder of today inside it.
+QString datedBackupFolder(const QString& chosen, const QDate& today);
+
+} // namespace nalvor

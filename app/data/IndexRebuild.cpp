@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "data/IndexRebuild.h"
+
+#include "data/Catalogue.h"
+#include "db/DbError.h"
+
+namespace nalvor {
+
+namespace {
+
+constexpr int kFirstRepairedField = 10;
+constexpr int kLastRepairedField = 39;
+
+void dropNamedIndexes(db::Database& database, const QString& table)
+{
+    const QString schema = db::quoteName(database.tableInfo(table).schema);
+    QStringList names;
+    {
+        // Indexes without SQL belong to constraints and cannot be dropped.
+        db::Statement st = database.prepare(
+            QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'index' AND sql IS NOT NULL")
+                .arg(schema));
+        while (st.step())
+            names << st.text(0);
+    }
+    for (const QString& name : names)
+        database.execute(QStringLiteral("DROP INDEX %1.%2").arg(schema, db::quoteName(name)));
+}
+
+} // namespace
+
+std::vector<db::TableDef> indexedLogbookTables()
+{
+    std::vector<db::TableDef> tables;
+    for (const QString& name : TableNames) {
+        const db::TableDef& def = tableDef(name);
+        if (!def.indexes.empty())
+            tables.push_back(def);
+    }
+    return tables;
+}
+
+IndexRebuildResult rebuildIndexes(db::Database& database, const std::vector<db::TableDef>& tables,
+                                  const std::function<void(const QString&)>& beforeTable)
+{
+    IndexRebuildResult result;
+    for (const db::TableDef& def : tables) {
+        if (beforeTable)
+            beforeTable(def.name);
+        const db::IndexDef* current = nullptr;
+        try {
+            const QString schema = database.tableInfo(def.name).schema;
+            db::Transaction transaction(database);
+            dropNamedIndexes(database, def.name);
+            for (const db::IndexDef& index : def.indexes) {
+                current = &index;
+                database.execute(db::createIndexSql(def, index, schema));
+            }
+            transaction.commit();
+        } catch (const db::DbError& e) {
+            database.forgetTableInfo();
+            result.ok = false;
+            result.filteredIndexFailed = current && !current->filter.isEmpty();
+            result.table = def.name;
+            result.error = e.text();
+            return result;
+        }
+        database.forgetTableInfo();
+    }
+    return result;
+}
+
+int repairNullNumbers(db::Database& database)
+{
+    const db::TableDef& def = database.tableInfo(TableNames[1]).def;
+    const QString table =
+        db::quoteName(database.tableInfo(TableNames[1]).schema) + QLatin1Char('.') + db::quoteName(def.name);
+    int corrected = 0;
+    db::Transaction transaction(database);
+    const int last = std::min(kLastRepairedField, int(def.fields.size()) - 1);
+    for (int i = kFirstRepairedField; i <= last; ++i) {
+        const db::FieldDef& field = def.fields[size_t(i)];
+        if (field.type != db::FieldType::Float && field.type != db::FieldType::Smallint)
+            continue;
+        const QString column = db::quoteName(field.name);
+        corrected +=
+            database.execute(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %2 IS NULL").arg(table, column));
+    }
+    transaction.commit();
+    return corrected;
+}
+
+} // namespace nalvor

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The maintenance of the logbook tables: every named index dropped and built again from the table
+// definitions, and the nulls of the flight records' numeric fields replaced by 0.
+
+#include "db/Database.h"
+
+#include <functional>
+#include <vector>
+
+namespace nalvor {
+
+struct IndexRebuildResult
+{
+    bool ok = true;
+    bool filteredIndexFailed = false; // a filtered index was refused
+    QString table;                    // the table where the rebuild stopped
+    QString error;                    // what the database said
+};
+
+// Rebuilds the indexes of the given tables in order (each table's own definition lists them).
+// Each table is rebuilt in a transaction of its own, so a failure leaves that table with the indexes
+// it had; the rebuild stops at the first failure and leaves the tables after it untouched.
+// beforeTable is called with each table's name before its indexes are dropped.
+IndexRebuildResult rebuildIndexes(db::Database& database, const std::vector<db::TableDef>& tables,
+                                  const std::function<void(const QString&)>& beforeTable = {});
+
+// The logbook tables that have named indexes, in the order the rebuild walks them.
+std::vector<db::TableDef> indexedLogbookTables();
+
+// Sets every null Float and Smallint field at the flight records' positions 10 to 39 to 0, in one
+// transaction. Returns the number of fields corrected.
+int repairNullNumbers(db::Database& database);
+
+} // namespace nalvor

@@ -1,0 +1,439 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The backup and restore of the logbook through the main window, the index rebuild and the repair.
+#include "data/Backup.h"
+#include "Logback.h"
+#include "Loglib.h"
+#include "Logmain.h"
+#include "RunFixture.h"
+#include "data/Catalogue.h"
+#include "data/IndexRebuild.h"
+#include "db/Statement.h"
+#include "db/Table.h"
+#include "ui/Messages.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <zip.h>
+
+using nalvor::db::FieldType;
+using nalvor::ui::MsgKind;
+using nalvor::ui::MsgResult;
+using nalvor::ui::ScriptedDialogs;
+
+namespace {
+
+nalvor::db::Database& liveDb()
+{
+    return FormDM->nxDatabase1;
+}
+
+QVariant sampleValue(const nalvor::db::FieldDef& field, int row)
+{
+    switch (field.type) {
+    case FieldType::Text:
+        return QStringLiteral("%1%2").arg(field.name.left(1)).arg(row).left(field.width);
+    case FieldType::Date:
+        return QStringLiteral("2024-02-%1").arg(10 + row);
+    case FieldType::Float:
+        return 60.5 + row;
+    case FieldType::Smallint:
+    case FieldType::Integer:
+        return row + 1;
+    case FieldType::Boolean:
+        return row % 2;
+    case FieldType::Unknown:
+        break;
+    }
+    return {};
+}
+
+// Three records in every logbook table, every field set.
+void fillEveryTable()
+{
+    for (const QString& table : TableNames) {
+        const nalvor::db::TableDef& def = nalvor::tableDef(table);
+        QStringList columns;
+        QStringList params;
+        for (size_t i = 0; i < def.fields.size(); ++i) {
+            columns << nalvor::db::quoteName(def.fields[i].name);
+            params << QStringLiteral("?%1").arg(i + 1);
+        }
+        for (int row = 0; row < 3; ++row) {
+            nalvor::db::Statement st = liveDb().prepare(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(nalvor::db::quoteName(table), columns.join(u','), params.join(u',')));
+            for (size_t i = 0; i < def.fields.size(); ++i)
+                st.bind(int(i) + 1, sampleValue(def.fields[i], row));
+            st.execute();
+        }
+    }
+}
+
+// Every record of every logbook table, as text.
+QStringList allRecords()
+{
+    QStringList rows;
+    for (const QString& table : TableNames) {
+        nalvor::db::Statement st = liveDb().prepare(
+            QStringLiteral("SELECT * FROM %1 ORDER BY RECID").arg(nalvor::db::quoteName(table)));
+        while (st.step()) {
+            QStringList values{table};
+            for (int c = 0; c < st.columnCount(); ++c)
+                values << (st.isNull(c) ? QStringLiteral("<null>") : st.value(c).toString());
+            rows << values.join(u'|');
+        }
+    }
+    return rows;
+}
+
+QStringList indexNames(const QString& table)
+{
+    liveDb().forgetTableInfo();
+    QStringList names;
+    for (const auto& index : liveDb().tableInfo(table).def.indexes)
+        names << index.name;
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QStringList catalogueIndexNames(const QString& table)
+{
+    QStringList names;
+    for (const auto& index : nalvor::tableDef(table).indexes)
+        names << index.name;
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes an archive of the given entries (name, content).
+void writeArchive(const QString& path, const QList<QPair<QString, QByteArray>>& entries)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, content] : entries) {
+        zip_source_t* source =
+            zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
+        ASSERT_GE(zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8), 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+QList<QPair<QString, QByteArray>> readArchive(const QString& path)
+{
+    QList<QPair<QString, QByteArray>> entries;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
+        QByteArray content(qsizetype(stat.size), '\0');
+        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        zip_fread(file, content.data(), stat.size);
+        zip_fclose(file);
+        entries.append({QString::fromUtf8(stat.name), content});
+    }
+    zip_discard(archive);
+    return entries;
+}
+
+class BackupTest : public nalvor::test::RunFixture
+{
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        InitUserSettings();
+        UserSettings().setNalClose(true);
+        UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
+        UserSettings().setLookupDate(QDate(2000, 1, 1));
+        window = std::make_unique<TFormMain>();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        RunFixture::TearDown();
+    }
+
+    QString datedFolder() const
+    {
+        return QDir(target.path()).filePath(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    }
+
+    void backUp(const QString& outcome = QStringLiteral("Nalvor's tables have been backed up successfully."),
+                const QString& errorText = {})
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectFileDialog(target.path())
+            .expectMessage(MsgKind::Information, QStringLiteral(" will now be backed up to file "),
+                           MsgResult::Ok);
+        if (!errorText.isEmpty())
+            dialogs.expectMessage(MsgKind::Error, errorText);
+        dialogs.expectMessage(outcome);
+        window->Backup1Click(window->Backup1);
+    }
+
+    void restoreFrom(const QString& source, const QString& errorText = {})
+    {
+        ScriptedDialogs dialogs;
+        dialogs
+            .expectMessage(MsgKind::Confirmation,
+                           QStringLiteral("will be replaced by your external backup database"),
+                           MsgResult::Yes)
+            .expectFileDialog(source)
+            .expectMessage(MsgKind::Confirmation,
+                           QStringLiteral("Would you like to restore the configuration file"),
+                           MsgResult::Yes);
+        if (errorText.isEmpty()) {
+            dialogs.expectMessage(MsgKind::Information,
+                                  QStringLiteral("Nalvor's tables have been restored successfully."));
+        } else {
+            dialogs.expectMessage(MsgKind::Error, errorText)
+                .expectMessage(MsgKind::Error, QStringLiteral("Restore Failed."));
+        }
+        window->Backup1Click(window->Restore1);
+    }
+
+    nalvor::test::TempDataFolder target;
+    std::unique_ptr<TFormMain> window;
+};
+
+} // namespace
+
+TEST_F(BackupTest, BackupThenRestoreGivesBackEveryRecordAndTheSettings)
+{
+    fillEveryTable();
+    IniFile->writeString(QStringLiteral("settings"), QStringLiteral("Probe"), QStringLiteral("before"));
+    const QStringList before = allRecords();
+
+    backUp();
+    const QString archive = QDir(datedFolder()).filePath(QStringLiteral("BACKUP.ZIP"));
+    ASSERT_TRUE(QFile::exists(archive));
+    EXPECT_EQ(UserSettings().backupDir(), datedFolder());
+    EXPECT_FALSE(UserSettings().backupDate().isValid());
+    // The verification copy beside the internal backup is the archive itself.
+    EXPECT_EQ(readAll(QDir(DataPath).filePath(QStringLiteral("Backup/Backup.zip"))), readAll(archive));
+    QStringList names;
+    for (const auto& entry : readArchive(archive))
+        names << entry.first;
+    EXPECT_EQ(names, nalvor::backupEntryNames(QStringLiteral("nalvor.ini")));
+
+    liveDb().execute(QStringLiteral("DELETE FROM LOGBOOK1"));
+    liveDb().execute(QStringLiteral("INSERT INTO LOGBOOK8 (NAME) VALUES ('EXTRA')"));
+    IniFile->writeString(QStringLiteral("settings"), QStringLiteral("Probe"), QStringLiteral("after"));
+
+    restoreFrom(datedFolder());
+    EXPECT_EQ(allRecords(), before);
+    EXPECT_EQ(IniFile->readString(QStringLiteral("settings"), QStringLiteral("Probe")),
+              QStringLiteral("before"));
+    EXPECT_EQ(indexNames(QStringLiteral("LOGBOOK1")), catalogueIndexNames(QStringLiteral("LOGBOOK1")));
+}
+
+TEST_F(BackupTest, RefusedArchivesLeaveTheLiveDataAsItWas)
+{
+    fillEveryTable();
+    backUp();
+    const QString archive = QDir(datedFolder()).filePath(QStringLiteral("BACKUP.ZIP"));
+    const auto good = readArchive(archive);
+    ASSERT_EQ(good.size(), 8);
+    liveDb().execute(QStringLiteral("DELETE FROM LOGBOOK2"));
+    const QStringList before = allRecords();
+    const QByteArray settingsBefore = readAll(IniFile->fileName());
+
+    auto damaged = [](QByteArray content) {
+        for (qsizetype i = content.size() / 3; i < content.size(); i += 7)
+            content[i] = char(content[i] ^ 0x5a);
+        return content;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(QList<QPair<QString, QByteArray>>&)> change;
+        const char* message;
+    };
+    const QString corrupted = QStringLiteral("This backup cannot be restored as it is corrupted.");
+    const Case cases[] = {
+        {"missing table", [](auto& e) { e.removeAt(3); }, "does not hold LOGBOOK3.nx1"},
+        {"extra file",
+         [](auto& e) {
+             e.append({QStringLiteral("notes.txt"), QByteArray("x")});
+         },
+         "notes.txt"},
+        {"path in a name", [](auto& e) { e[7].first = QStringLiteral("../nalvor.ini"); }, "../nalvor.ini"},
+        {"damaged table", [&](auto& e) { e[1].second = damaged(e[1].second); }, "LOGBOOK1.nx1"},
+        {"earlier version",
+         [](auto& e) {
+             for (int i = 0; i < 7; ++i)
+                 e[i].first.replace(QStringLiteral(".nx1"), QStringLiteral(".DBF"));
+         },
+         "This backup cannot be restored as it is a backup of data from an earlier version of Nalvor and is "
+         "not "
+         "compatible with this version."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nalvor::test::TempDataFolder archiveFolder;
+        auto entries = good;
+        c.change(entries);
+        writeArchive(archiveFolder.file(QStringLiteral("BACKUP.ZIP")), entries);
+        const bool previousVersion = QString::fromLatin1(c.name) == QLatin1String("earlier version");
+        restoreFrom(archiveFolder.path(), previousVersion ? QString::fromLatin1(c.message) : corrupted);
+        EXPECT_EQ(allRecords(), before);
+        EXPECT_EQ(readAll(IniFile->fileName()), settingsBefore);
+        EXPECT_FALSE(QFile::exists(QDir(DataPath).filePath(QStringLiteral("nalvor.ini"))));
+        // Nothing is written anywhere but under the names the restore builds.
+        const QStringList restored =
+            QDir(QDir(DataPath).filePath(QStringLiteral("Restore"))).entryList(QDir::Files);
+        for (const QString& file : restored)
+            EXPECT_TRUE(nalvor::backupEntryNames(QStringLiteral("nalvor.ini")).contains(file))
+                << file.toStdString();
+    }
+
+    // The reason comes with the message.
+    nalvor::test::TempDataFolder archiveFolder;
+    auto entries = good;
+    entries.removeAt(3);
+    writeArchive(archiveFolder.file(QStringLiteral("BACKUP.ZIP")), entries);
+    EXPECT_THROW(nalvor::extractBackupArchive(archiveFolder.file(QStringLiteral("BACKUP.ZIP")),
+                                              QDir(DataPath).filePath(QStringLiteral("Restore")),
+                                              QStringLiteral("nalvor.ini")),
+                 nalvor::BackupError);
+}
+
+TEST_F(BackupTest, FailedBackupLeavesThePreviousArchive)
+{
+    fillEveryTable();
+    backUp();
+    const QString archive = QDir(datedFolder()).filePath(QStringLiteral("BACKUP.ZIP"));
+    const QByteArray previous = readAll(archive);
+    // The temporary archive cannot be made: the backup fails before the old one is touched.
+    ASSERT_TRUE(QDir().mkpath(archive + QStringLiteral(".new/x")));
+    liveDb().execute(QStringLiteral("DELETE FROM LOGBOOK1"));
+    backUp(QStringLiteral("Backup Failed."), QStringLiteral("cannot be opened"));
+    EXPECT_EQ(readAll(archive), previous);
+    EXPECT_NO_THROW(
+        nalvor::verifyBackupArchive(archive, nalvor::backupEntryNames(QStringLiteral("nalvor.ini"))));
+}
+
+TEST_F(BackupTest, InternalBackupIsPutBackOnRequest)
+{
+    fillEveryTable();
+    const QStringList before = allRecords();
+    window->InternalBackupRestore(true);
+    for (const QString& name : nalvor::backupEntryNames(QStringLiteral("nalvor.ini")))
+        EXPECT_TRUE(QFile::exists(QDir(DataPath).filePath(QStringLiteral("Backup/") + name)))
+            << name.toStdString();
+
+    liveDb().execute(QStringLiteral("DELETE FROM LOGBOOK4"));
+    UserSettings().setBackupDate(QDate(2024, 1, 1));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(MsgKind::Confirmation,
+                              QStringLiteral("replaced by your last session's database"), MsgResult::No);
+        window->InternalBackupRestore(false);
+    }
+    EXPECT_NE(allRecords(), before);
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(MsgKind::Confirmation,
+                              QStringLiteral("replaced by your last session's database"), MsgResult::Yes);
+        window->InternalBackupRestore(false);
+    }
+    EXPECT_EQ(allRecords(), before);
+    EXPECT_FALSE(UserSettings().backupDate().isValid());
+}
+
+TEST_F(BackupTest, DatedFolderIsProposedUnderTheChosenOne)
+{
+    const QDate today(2024, 5, 1);
+    EXPECT_EQ(nalvor::datedBackupFolder(QStringLiteral("/media/usb/NALVOR/2024-01-31"), today),
+              QStringLiteral("/media/usb/NALVOR/2024-05-01"));
+    EXPECT_EQ(nalvor::datedBackupFolder(QStringLiteral("/media/usb/logs/"), today),
+              QStringLiteral("/media/usb/logs/2024-05-01"));
+}
+
+TEST_F(BackupTest, IndexRebuildRestoresEveryIndexFromTheDefinitions)
+{
+    liveDb().execute(QStringLiteral("DROP INDEX LOGBOOK1.Stu"));
+    liveDb().execute(QStringLiteral("DROP INDEX LOGBOOK8.IATA"));
+    liveDb().execute(QStringLiteral("CREATE INDEX LOGBOOK8.Stray ON LOGBOOK8 (LAT)"));
+    liveDb().execute(
+        QStringLiteral("INSERT INTO LOGBOOK1 (DATE, STU) VALUES ('2024-01-01', ''), ('2024-01-02', NULL), "
+                       "('2024-01-03', 'ABC')"));
+    liveDb().execute(QStringLiteral("INSERT INTO LOGBOOK8 (NAME, IATA) VALUES ('A', ''), ('B', 'LHR')"));
+    for (int run = 0; run < 2; ++run) {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(MsgKind::Information, QStringLiteral("Nalvor's Tables Re-built."));
+        window->IndexBuildClick();
+        for (const QString& table : TableNames)
+            EXPECT_EQ(indexNames(table), catalogueIndexNames(table)) << table.toStdString();
+    }
+    auto countBy = [](const QString& table, const QString& index) {
+        nalvor::db::Table t(&liveDb());
+        t.setTableName(table);
+        t.setIndexName(index);
+        t.open();
+        return t.recordCount();
+    };
+    EXPECT_EQ(countBy(QStringLiteral("LOGBOOK1"), QStringLiteral("Stu")), 1);
+    EXPECT_EQ(countBy(QStringLiteral("LOGBOOK8"), QStringLiteral("IATA")), 1);
+    EXPECT_EQ(countBy(QStringLiteral("LOGBOOK8"), QStringLiteral("IATAALL")), 2);
+    EXPECT_FALSE(window->nxTable2->isOpen());
+    EXPECT_EQ(window->nxTable2->indexName(), QStringLiteral("Date"));
+}
+
+TEST_F(BackupTest, RefusedFilteredIndexStopsTheRebuildAndIsReported)
+{
+    auto tables = nalvor::indexedLogbookTables();
+    ASSERT_EQ(tables[0].name, QStringLiteral("LOGBOOK1"));
+    for (auto& index : tables[0].indexes) {
+        if (index.name == QLatin1String("Cumrecs"))
+            index.filter = QStringLiteral("NOSUCHFIELD = ''");
+    }
+    liveDb().execute(QStringLiteral("DROP INDEX LOGBOOK2.Type"));
+    const auto result = nalvor::rebuildIndexes(liveDb(), tables);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.filteredIndexFailed);
+    EXPECT_EQ(result.table, QStringLiteral("LOGBOOK1"));
+    // The failing table keeps the indexes it had; the tables after it are not touched.
+    EXPECT_EQ(indexNames(QStringLiteral("LOGBOOK1")), catalogueIndexNames(QStringLiteral("LOGBOOK1")));
+    EXPECT_EQ(indexNames(QStringLiteral("LOGBOOK2")), QStringList{QStringLiteral("Regist")});
+}
+
+TEST_F(BackupTest, RepairCountsAndZeroesOnlyNullNumbers)
+{
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(MsgKind::Information, QStringLiteral("No errors found"));
+        window->RepairDatabase1Click();
+    }
+    const nalvor::db::TableDef& def = nalvor::tableDef(QStringLiteral("LOGBOOK1"));
+    QStringList zeroes;
+    for (int i = 10; i <= 39; ++i) {
+        const auto& f = def.fields[size_t(i)];
+        if (f.type == FieldType::Float || f.type == FieldType::Smallint)
+            zeroes << nalvor::db::quoteName(f.name) + QStringLiteral(" = 0");
+    }
+    liveDb().execute(QStringLiteral("INSERT INTO LOGBOOK1 (DATE) VALUES ('2024-01-01')"));
+    liveDb().execute(QStringLiteral("UPDATE LOGBOOK1 SET %1").arg(zeroes.join(u',')));
+    liveDb().execute(
+        QStringLiteral("UPDATE LOGBOOK1 SET DP1 = NULL, NP2 = NULL, RLF = NULL, I_A = NULL, STU = NULL"));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(MsgKind::Information, QStringLiteral("3 error(s) found and corrected"));
+        window->RepairDatabase1Click();
+    }
+    EXPECT_EQ(liveDb().scalar(QStringLiteral("SELECT DP1 + NP2 + RLF FROM LOGBOOK1")).toInt(), 0);
+    EXPECT_TRUE(liveDb().scalar(QStringLiteral("SELECT I_A IS NULL AND STU IS NULL FROM LOGBOOK1")).toBool());
+    EXPECT_FALSE(window->nxTable2->isOpen());
+}
