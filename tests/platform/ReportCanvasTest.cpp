@@ -252,7 +252,7 @@ TEST(ReportOutput, PreviewImageShowsTheDrawing)
     const auto doc = ReportDocument::fromSnapshot(threePageSnapshot());
     const QImage image = pageImage(*doc, 0, 50);
     EXPECT_EQ(image.size(), QSize(414, 585));
-    EXPECT_EQ(image.pixelColor(75, 125), QColor(Qt::red));   // the bitmap at 1.5 in, 2.5 in
+    EXPECT_EQ(image.pixelColor(75, 125), QColor(Qt::red)); // the bitmap at 1.5 in, 2.5 in
     // The rule at 1 in, one device pixel wide (smoothed over two rows).
     EXPECT_LT(std::min(qGray(image.pixel(200, 49)), qGray(image.pixel(200, 50))), 160);
     EXPECT_EQ(image.pixelColor(200, 60), QColor(Qt::white));
