@@ -216,7 +216,7 @@ void TFormFlRec::prClick()
         nxTable1->post();
     if (windowTitle().contains(QStringLiteral("Selected"))) {
         if (FormMain)
-            FormMain->Commands.print(QStringLiteral("1")); // the records found, as logbook pages
+            FormMain->Print(riFlightRecordsJAR); // the records found, as logbook pages
     } else {
         TFormSel::Caller(scPrintFlightRecords);
         if (FormSel)

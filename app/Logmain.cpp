@@ -5,6 +5,7 @@
 #include "Logabout.h"
 #include "Logflrec.h"
 #include "Loglib.h"
+#include "PrintJob.h"
 #include "Startup.h"
 #include "data/Catalogue.h"
 #include "data/ExcelExport.h"
@@ -67,7 +68,13 @@ MainCommands MainCommands::placeholders()
     c.updateWizard = [] { notAvailableYet(QStringLiteral("Checking for updates")); };
     c.preferences = [] { notAvailableYet(QStringLiteral("The preferences")); };
     c.handheldReview = [] { notAvailableYet(QStringLiteral("Reviewing handheld records")); };
-    c.print = [](const QString&) { notAvailableYet(QStringLiteral("Printing this report")); };
+    c.print = [](const QString& reportId) {
+        const std::optional<TReportId> id = reports::reportIdByName(reportId);
+        if (id && FormMain)
+            FormMain->Print(*id);
+        else
+            notAvailableYet(QStringLiteral("Printing this report"));
+    };
     c.report = [](QObject* sender) {
         const QString caption = sender ? sender->property("text").toString().remove(u'&') : QString();
         notAvailableYet(caption.isEmpty() ? QStringLiteral("This report")
@@ -568,6 +575,11 @@ void TFormMain::ExceptionHandler(QObject* sender, const std::exception& e)
 }
 
 // ---- commands -----------------------------------------------------------------------------------
+
+void TFormMain::Print(TReportId id)
+{
+    nalvor::reports::PrintReport(id, DataPath, this);
+}
 
 void TFormMain::FileMenuClick(QObject* sender)
 {

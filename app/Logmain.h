@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ReportIds.h"
 #include "db/Table.h"
 
 #include <QMainWindow>
@@ -101,6 +102,9 @@ public:
     static void ExceptionHandler(QObject* sender, const std::exception& e);
     static QString GetShortDateFormat();
     static void setCurrency(int index);
+
+    // Prints or previews one report; the only way a print job starts.
+    void Print(TReportId id);
 
     void FileMenuClick(QObject* sender);
     // Maintenance and backup (the last two in Logback.cpp).

@@ -11,4 +11,7 @@ double medianMs(int runs, const std::function<void()>& work);
 // The process's resident memory, in KiB (0 where it cannot be read).
 long residentKiB();
 
+// The highest resident memory of the process so far, in KiB (0 where it cannot be read).
+long peakResidentKiB();
+
 } // namespace nalvor::bench

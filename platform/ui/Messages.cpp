@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QtDebug>
 
@@ -31,6 +34,7 @@ struct Expectation
     bool form = false; // a modal form named by fragment
     std::function<void(QDialog&)> interact;
     int result = 0;
+    bool cancelled = false; // an input box or printer dialog answered with Cancel
 };
 
 struct ScriptState
@@ -120,6 +124,10 @@ QString describe(const ShownDialog& dialog)
         return u"progress window \"%1\""_s.arg(dialog.text);
     case ShownDialog::Type::Form:
         return u"form \"%1\""_s.arg(dialog.text);
+    case ShownDialog::Type::Printer:
+        return u"printer dialog \"%1\""_s.arg(dialog.text);
+    case ShownDialog::Type::Input:
+        return u"input box \"%1\""_s.arg(dialog.text);
     }
     return {};
 }
@@ -310,6 +318,41 @@ QString chooseFolder(const QString& caption, const QString& folder, QWidget* par
     return QFileDialog::getExistingDirectory(parent, caption, folder);
 }
 
+bool choosePrinter(QPrinter& printer, const QString& caption, QWidget* parent)
+{
+    if (g_script) {
+        const ShownDialog dialog{ShownDialog::Type::Printer, MsgKind::Information, caption};
+        const Expectation expected = takeExpectation(dialog);
+        if (!expected.fileDialog)
+            failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
+        return !expected.cancelled;
+    }
+    refuseWhenHeadless({ShownDialog::Type::Printer, MsgKind::Information, caption});
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(caption);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& value,
+                                 QWidget* parent)
+{
+    if (g_script) {
+        const ShownDialog dialog{ShownDialog::Type::Input, MsgKind::Information, caption};
+        const Expectation expected = takeExpectation(dialog);
+        if (!expected.fileDialog)
+            failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
+        if (expected.cancelled)
+            return std::nullopt;
+        return expected.path;
+    }
+    refuseWhenHeadless({ShownDialog::Type::Input, MsgKind::Information, caption});
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
 int execModal(QDialog& form)
 {
     if (g_script)
@@ -430,6 +473,25 @@ ScriptedDialogs& ScriptedDialogs::expectMessage(MsgKind kind, const QString& tex
 ScriptedDialogs& ScriptedDialogs::expectFileDialog(const QString& path)
 {
     m_impl->state.pending.push_back({true, std::nullopt, {}, MsgResult::Ok, path, false, {}, 0});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectPrinterDialog(bool accept)
+{
+    Expectation expected;
+    expected.fileDialog = true;
+    expected.cancelled = !accept;
+    m_impl->state.pending.push_back(std::move(expected));
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectInput(std::optional<QString> text)
+{
+    Expectation expected;
+    expected.fileDialog = true;
+    expected.cancelled = !text;
+    expected.path = text.value_or(QString());
+    m_impl->state.pending.push_back(std::move(expected));
     return *this;
 }
 

@@ -16,10 +16,12 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 namespace nalvor::ui {
@@ -86,6 +88,14 @@ QString chooseSaveFile(const QString& caption, const QString& suggestedPath, con
                        QWidget* parent = nullptr);
 QString chooseFolder(const QString& caption, const QString& folder, QWidget* parent = nullptr);
 
+// The platform's printer dialog on printer (printer, copies, collate, duplex, page range); false when
+// the pilot cancelled.
+bool choosePrinter(QPrinter& printer, const QString& caption, QWidget* parent = nullptr);
+
+// A one-line input box; an empty optional means the pilot cancelled.
+std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& value,
+                                 QWidget* parent = nullptr);
+
 // Shows a form modally and returns its result (QDialog::Accepted or Rejected). In scripted mode the
 // form is not shown: the next expectation must name it (its objectName), may act on it as the pilot
 // would, and gives the result.
@@ -121,7 +131,9 @@ struct ShownDialog
         SaveFile,
         Folder,
         Progress,
-        Form
+        Form,
+        Printer,
+        Input
     };
     Type type = Type::Message;
     MsgKind kind = MsgKind::Information;
@@ -149,6 +161,10 @@ public:
                                    MsgResult answer = MsgResult::Ok);
     // The next file or folder dialog returns path (empty = cancelled).
     ScriptedDialogs& expectFileDialog(const QString& path);
+    // The next printer dialog is accepted (unchanged) or cancelled.
+    ScriptedDialogs& expectPrinterDialog(bool accept);
+    // The next input box returns text; an empty optional cancels it.
+    ScriptedDialogs& expectInput(std::optional<QString> text);
     // The next modal form must be the one with this objectName; interact (when given) acts on it as
     // the pilot would, then the form "closes" with result.
     ScriptedDialogs& expectForm(const QString& objectName, std::function<void(QDialog&)> interact = {},

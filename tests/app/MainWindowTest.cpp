@@ -259,6 +259,22 @@ TEST_F(MainWindowTest, EveryMenuCommandAndButtonReachesItsTarget)
     window->About->trigger();
 }
 
+TEST_F(MainWindowTest, PrintCommandsReachThePrintJobById)
+{
+    openAfterCleanExit();
+    FormMain = window.get();
+    ScriptedDialogs dialogs;
+    // No page printer draws the stamp sheets yet: the job says so instead of printing nothing.
+    dialogs.expectMessage(
+        MsgKind::Information,
+        QStringLiteral("riDualCheckStamps is not available in this version of Nalvor yet."));
+    dialogs.expectMessage(MsgKind::Information, QStringLiteral("riRoutes is not available"));
+    nalvor::MainCommands::placeholders().print(QStringLiteral("riDualCheckStamps"));
+    window->Print(riRoutes);
+    EXPECT_EQ(ReportId, riRoutes);
+    FormMain = nullptr;
+}
+
 TEST_F(MainWindowTest, ExitWarnsOfExpiriesRemindsOfBackupAndTriggersTheInternalBackup)
 {
     const QDate today = QDate::currentDate();

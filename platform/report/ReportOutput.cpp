@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "report/ReportOutput.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <functional>
+
+namespace nalvor::report {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPen qtPen(const PenSpec& spec, double dpi)
+{
+    // A pen never draws thinner than one device pixel.
+    QPen pen(QColor::fromRgba(spec.color), std::max(1.0, spec.width * dpi), spec.style);
+    pen.setCapStyle(Qt::SquareCap);
+    return pen;
+}
+
+QPageLayout pageLayoutOf(const PageSetup& setup)
+{
+    // The paper is given as it lies on the page (landscape already swapped), so it is portrait to Qt.
+    return QPageLayout(
+        QPageSize(QSizeF(setup.width, setup.height), QPageSize::Inch, QString(), QPageSize::ExactMatch),
+        QPageLayout::Portrait, QMarginsF());
+}
+
+// Draws the pages on a device that starts a new page when asked.
+void renderPages(QPainter& painter, const ReportDocument& doc, const std::vector<int>& pages, double dpiX,
+                 double dpiY, const std::function<void()>& nextPage)
+{
+    bool first = true;
+    for (int index : pages) {
+        if (!first)
+            nextPage();
+        first = false;
+        renderPage(painter, doc, doc.page(index), dpiX, dpiY);
+    }
+}
+
+QString svgNumber(double v)
+{
+    return QString::number(v, 'f', 4);
+}
+
+QString svgColor(QRgb rgb)
+{
+    return QColor::fromRgb(rgb).name();
+}
+
+QString cssFamily(const QString& family)
+{
+    const QString fallback =
+        family.contains(u"Arial"_s, Qt::CaseInsensitive) || family.contains(u"Sans"_s, Qt::CaseInsensitive)
+            ? u"sans-serif"_s
+            : u"serif"_s;
+    return u"'%1', %2"_s.arg(family.toHtmlEscaped().replace(u'\'', u"&#39;"_s), fallback);
+}
+
+QString dashArray(Qt::PenStyle style)
+{
+    switch (style) {
+    case Qt::DashLine:
+        return u" stroke-dasharray=\"0.04 0.02\""_s;
+    case Qt::DotLine:
+        return u" stroke-dasharray=\"0.01 0.02\""_s;
+    default:
+        return {};
+    }
+}
+
+QString svgPage(const ReportDocument& doc, const ReportPage& page, const std::vector<QString>& imageUris)
+{
+    const PageSetup& setup = doc.setup();
+    QString svg = u"<svg class=\"page\" xmlns=\"http://www.w3.org/2000/svg\" width=\"%1in\" height=\"%2in\" "
+                  u"viewBox=\"0 0 %3 %4\">\n"_s.arg(svgNumber(setup.width), svgNumber(setup.height),
+                                                    svgNumber(setup.width), svgNumber(setup.height));
+    for (const DrawOp& op : page.ops) {
+        switch (op.kind) {
+        case DrawOp::Kind::Text: {
+            const FontSpec& f = doc.fonts()[op.style];
+            double x = op.x1;
+            if (op.clipped) {
+                svg += u"<svg x=\"%1\" y=\"0\" width=\"%2\" height=\"%3\" overflow=\"hidden\">"_s.arg(
+                    svgNumber(op.x2), svgNumber(std::max(0.0f, op.y2 - op.x2)), svgNumber(setup.height));
+                x -= op.x2;
+            }
+            svg +=
+                u"<text x=\"%1\" y=\"%2\" font-family=\"%3\" font-size=\"%4\"%5%6%7 xml:space=\"preserve\">"
+                u"%8</text>"_s.arg(svgNumber(x), svgNumber(op.y1), cssFamily(f.family),
+                                   svgNumber(f.size / 72), f.bold ? u" font-weight=\"bold\""_s : QString(),
+                                   f.italic ? u" font-style=\"italic\""_s : QString(),
+                                   f.underline ? u" text-decoration=\"underline\""_s : QString(),
+                                   op.text.toHtmlEscaped());
+            if (op.clipped)
+                svg += u"</svg>"_s;
+            svg += u'\n';
+            break;
+        }
+        case DrawOp::Kind::Line: {
+            const PenSpec& pen = doc.pens()[op.style];
+            svg += u"<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" stroke-width=\"%6\"%7/>\n"_s
+                       .arg(svgNumber(op.x1), svgNumber(op.y1), svgNumber(op.x2), svgNumber(op.y2),
+                            svgColor(pen.color), svgNumber(std::max(pen.width, 0.007)), dashArray(pen.style));
+            break;
+        }
+        case DrawOp::Kind::Fill:
+            svg += u"<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>\n"_s.arg(
+                svgNumber(op.x1), svgNumber(op.y1), svgNumber(op.x2 - op.x1), svgNumber(op.y2 - op.y1),
+                svgColor(op.style));
+            break;
+        case DrawOp::Kind::Image:
+            svg += u"<image x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" preserveAspectRatio=\"none\" "
+                   u"href=\"%5\"/>\n"_s.arg(svgNumber(op.x1), svgNumber(op.y1), svgNumber(op.x2 - op.x1),
+                                            svgNumber(op.y2 - op.y1), imageUris[op.style]);
+            break;
+        }
+    }
+    return svg + u"</svg>\n"_s;
+}
+
+} // namespace
+
+std::vector<int> selectPages(int pageCount, PageSelection selection)
+{
+    std::vector<int> pages;
+    for (int i = 0; i < pageCount; ++i) {
+        const int number = i + 1;
+        if (selection == PageSelection::All || (selection == PageSelection::Odd && number % 2 == 1) ||
+            (selection == PageSelection::Even && number % 2 == 0))
+            pages.push_back(i);
+    }
+    return pages;
+}
+
+void renderPage(QPainter& painter, const ReportDocument& doc, const ReportPage& page, double dpiX,
+                double dpiY)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const auto point = [&](float x, float y) { return QPointF(x * dpiX, y * dpiY); };
+    for (const DrawOp& op : page.ops) {
+        switch (op.kind) {
+        case DrawOp::Kind::Text:
+            painter.setFont(toQFont(doc.fonts()[op.style]));
+            painter.setPen(Qt::black);
+            if (op.clipped)
+                painter.setClipRect(
+                    QRectF(op.x2 * dpiX, 0, (op.y2 - op.x2) * dpiX, doc.setup().height * dpiY));
+            painter.drawText(point(op.x1, op.y1), op.text);
+            painter.setClipping(false);
+            break;
+        case DrawOp::Kind::Line:
+            painter.setPen(qtPen(doc.pens()[op.style], std::min(dpiX, dpiY)));
+            painter.drawLine(point(op.x1, op.y1), point(op.x2, op.y2));
+            break;
+        case DrawOp::Kind::Fill:
+            painter.fillRect(QRectF(point(op.x1, op.y1), point(op.x2, op.y2)), QColor::fromRgba(op.style));
+            break;
+        case DrawOp::Kind::Image:
+            painter.drawImage(QRectF(point(op.x1, op.y1), point(op.x2, op.y2)), doc.images()[op.style]);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+QImage pageImage(const ReportDocument& doc, int index, double pixelsPerInch)
+{
+    const PageSetup& setup = doc.setup();
+    QImage image(QSize(int(setup.width * pixelsPerInch + 0.5), int(setup.height * pixelsPerInch + 0.5)),
+                 QImage::Format_RGB32);
+    const int dotsPerMeter = int(pixelsPerInch / 0.0254 + 0.5);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderPage(painter, doc, doc.page(index), pixelsPerInch, pixelsPerInch);
+    return image;
+}
+
+void writePdf(const ReportDocument& doc, const std::vector<int>& pages, QIODevice& out)
+{
+    QPdfWriter writer(&out);
+    writer.setResolution(doc.setup().xdpi);
+    writer.setPageLayout(pageLayoutOf(doc.setup()));
+    writer.setCreator(u"Nalvor"_s);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw ReportError(u"The PDF file could not be started."_s);
+    const double dpi = writer.resolution();
+    renderPages(painter, doc, pages, dpi, dpi, [&] { writer.newPage(); });
+    painter.end();
+}
+
+QByteArray htmlOf(const ReportDocument& doc, const std::vector<int>& pages, const QString& title)
+{
+    std::vector<QString> imageUris;
+    for (const QImage& image : doc.images()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        imageUris.push_back(u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64()));
+    }
+    QString html = u"<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n"
+                   u"<style>body { background: #ccc; margin: 0; } "
+                   u"svg.page { display: block; margin: 0.2in auto; background: white; "
+                   u"box-shadow: 2px 2px 6px #888; }</style>\n</head>\n<body>\n"_s.arg(title.toHtmlEscaped());
+    for (int index : pages)
+        html += svgPage(doc, doc.page(index), imageUris);
+    html += u"</body>\n</html>\n"_s;
+    return html.toUtf8();
+}
+
+QByteArray snapshotOf(const ReportDocument& doc, const std::vector<int>& pages)
+{
+    if (int(pages.size()) == doc.pageCount())
+        return doc.snapshot();
+    ReportDocument selected(doc.setup());
+    for (const FontSpec& f : doc.fonts())
+        selected.fontIndex(f);
+    for (const PenSpec& p : doc.pens())
+        selected.penIndex(p);
+    for (const QImage& i : doc.images())
+        selected.imageIndex(i);
+    for (int index : pages)
+        selected.appendPage(doc.page(index));
+    return selected.snapshot();
+}
+
+void printPages(const ReportDocument& doc, const std::vector<int>& pages, QPrinter& printer)
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(pageLayoutOf(doc.setup()));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw ReportError(u"The printer could not be started."_s);
+    const double dpi = printer.resolution();
+    renderPages(painter, doc, pages, dpi, dpi, [&] {
+        if (!printer.newPage())
+            throw ReportError(u"The printer did not take the next page."_s);
+    });
+    painter.end();
+}
+
+void writeFileSafely(const QString& path, const std::function<void(QIODevice&)>& write)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ReportError(u"The file %1 could not be written: %2"_s.arg(path, file.errorString()));
+    write(file);
+    if (!file.commit())
+        throw ReportError(u"The file %1 could not be written: %2"_s.arg(path, file.errorString()));
+}
+
+std::unique_ptr<ReportDocument> loadSnapshotFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ReportError(u"The report snapshot %1 could not be opened: %2"_s.arg(path, file.errorString()));
+    return ReportDocument::fromSnapshot(file.readAll());
+}
+
+} // namespace nalvor::report

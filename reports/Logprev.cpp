@@ -1,0 +1,442 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Logprev.h"
+
+#include "ReportSystem.h"
+#include "report/ReportOutput.h"
+#include "ui/Messages.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDoubleValidator>
+#include <QFileInfo>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+namespace report = nalvor::report;
+
+namespace {
+
+constexpr double kZoomStep = 10; // percent
+constexpr double kMinZoom = 10, kMaxZoom = 400;
+
+QToolButton* toolButton(QToolBar* bar, QAction* action, const char* name)
+{
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setDefaultAction(action);
+    bar->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(u"FormPrintPreview"_s);
+    setWindowTitle(u"Nalvor Print Preview"_s);
+    resize(900, 700);
+
+    actnFile_Print = addAction("actnFile_Print", u"&Print"_s, u"Print report"_s, QKeySequence(u"Ctrl+P"_s));
+    actnFile_Save = addAction("actnFile_Save", u"&Save As"_s, u"Save report"_s, QKeySequence(u"Ctrl+S"_s));
+    actnFile_Exit = addAction("actnFile_Exit", u"E&xit"_s, u"Exit viewer"_s, {});
+    actnFile_Open =
+        addAction("actnFile_Open", u"&Open"_s, u"Open another report"_s, QKeySequence(u"Ctrl+O"_s));
+    actnPage_First = addAction("actnPage_First", u"&First"_s, u"First page"_s, QKeySequence(u"Ctrl+Home"_s));
+    actnPage_Previous =
+        addAction("actnPage_Previous", u"&Previous"_s, u"Previous page"_s, QKeySequence(u"Ctrl+PgUp"_s));
+    actnPage_Next = addAction("actnPage_Next", u"&Next"_s, u"Next page"_s, QKeySequence(u"Ctrl+PgDown"_s));
+    actnPage_Last = addAction("actnPage_Last", u"&Last"_s, u"Last page"_s, QKeySequence(u"Ctrl+End"_s));
+    actnPage_Goto = addAction("actnPage_Goto", u"&Go to Page #"_s, QString(), QKeySequence(u"Ctrl+G"_s));
+    actnZoom_In = addAction("actnZoom_In", u"Zoom &In"_s, u"Zoom In (+)"_s, {});
+    actnZoom_Out = addAction("actnZoom_Out", u"Zoom &Out"_s, u"Zoom Out (-)"_s, {});
+    actnZoom_PageWidth = addAction("actnZoom_PageWidth", u"Fit to Page &Width"_s, u"Zoom to fit page width"_s,
+                                   QKeySequence(u"Ctrl+W"_s));
+    actnZoom_Page =
+        addAction("actnZoom_Page", u"Fit to &Page"_s, u"Zoom to fit page"_s, QKeySequence(u"Ctrl+F"_s));
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(u"MainMenu1"_s);
+    QMenu* file = MainMenu1->addMenu(u"&File"_s);
+    file->addActions({actnFile_Open, actnFile_Save, actnFile_Print, actnFile_Exit});
+    QMenu* page = MainMenu1->addMenu(u"&Page"_s);
+    page->addActions({actnPage_First, actnPage_Previous, actnPage_Next, actnPage_Last, actnPage_Goto});
+    QMenu* zoomMenu = MainMenu1->addMenu(u"&Zoom"_s);
+    zoomMenu->addActions({actnZoom_In, actnZoom_Out, actnZoom_Page, actnZoom_PageWidth});
+
+    RzToolbar1 = new QToolBar(this);
+    RzToolbar1->setObjectName(u"RzToolbar1"_s);
+    BtnOpen = toolButton(RzToolbar1, actnFile_Open, "BtnOpen");
+    BtnSave = toolButton(RzToolbar1, actnFile_Save, "BtnSave");
+    RzToolbar1->addSeparator();
+    BtnFirst = toolButton(RzToolbar1, actnPage_First, "BtnFirst");
+    BtnPrevious = toolButton(RzToolbar1, actnPage_Previous, "BtnPrevious");
+    BtnNext = toolButton(RzToolbar1, actnPage_Next, "BtnNext");
+    BtnLast = toolButton(RzToolbar1, actnPage_Last, "BtnLast");
+    RzToolbar1->addSeparator();
+    BtnZoomIn = toolButton(RzToolbar1, actnZoom_In, "BtnZoomIn");
+    BtnZoomOut = toolButton(RzToolbar1, actnZoom_Out, "BtnZoomOut");
+    SBZoomPageWidth = toolButton(RzToolbar1, actnZoom_PageWidth, "SBZoomPageWidth");
+    SBZoomPage = toolButton(RzToolbar1, actnZoom_Page, "SBZoomPage");
+    RzToolbar1->addSeparator();
+    RzToolbar1->addWidget(new QLabel(u" Page "_s, RzToolbar1));
+    PageEdit = new QLineEdit(RzToolbar1);
+    PageEdit->setObjectName(u"PageEdit"_s);
+    PageEdit->setValidator(new QIntValidator(0, 999999, PageEdit));
+    PageEdit->setMaximumWidth(60);
+    RzToolbar1->addWidget(PageEdit);
+    PageLabel = new QLabel(RzToolbar1);
+    PageLabel->setObjectName(u"PageLabel"_s);
+    RzToolbar1->addWidget(PageLabel);
+    RzToolbar1->addWidget(new QLabel(u"  Zoom "_s, RzToolbar1));
+    ZoomEdit = new QLineEdit(RzToolbar1);
+    ZoomEdit->setObjectName(u"ZoomEdit"_s);
+    auto* zoomValidator = new QDoubleValidator(kMinZoom, kMaxZoom, 1, ZoomEdit);
+    zoomValidator->setNotation(QDoubleValidator::StandardNotation);
+    zoomValidator->setLocale(QLocale::c());
+    ZoomEdit->setValidator(zoomValidator);
+    ZoomEdit->setMaximumWidth(60);
+    RzToolbar1->addWidget(ZoomEdit);
+    RzToolbar1->addWidget(new QLabel(u" % "_s, RzToolbar1));
+    RzToolbar1->addSeparator();
+    pr = toolButton(RzToolbar1, actnFile_Print, "pr");
+    cl = toolButton(RzToolbar1, actnFile_Exit, "cl");
+
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName(u"ScrollBox1"_s);
+    ScrollBox1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    ScrollBox1->setBackgroundRole(QPalette::Dark);
+    m_pageImage = new QLabel;
+    m_pageImage->setObjectName(u"PageImage"_s);
+    ScrollBox1->setWidget(m_pageImage);
+    ScrollBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ScrollBox1->addActions({actnZoom_In, actnZoom_Out});
+
+    sbarMain = new QStatusBar(this);
+    sbarMain->setObjectName(u"sbarMain"_s);
+    sbarMain->setSizeGripEnabled(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(MainMenu1);
+    layout->addWidget(RzToolbar1);
+    layout->addWidget(ScrollBox1, 1);
+    layout->addWidget(sbarMain);
+
+    connect(actnFile_Print, &QAction::triggered, this, &TFormPrintPreview::actnFile_PrintExecute);
+    connect(actnFile_Save, &QAction::triggered, this, &TFormPrintPreview::actnFile_SaveExecute);
+    connect(actnFile_Open, &QAction::triggered, this, &TFormPrintPreview::actnFile_OpenExecute);
+    connect(actnFile_Exit, &QAction::triggered, this, &QDialog::reject);
+    connect(actnPage_First, &QAction::triggered, this, [this] { setPage(1); });
+    connect(actnPage_Previous, &QAction::triggered, this, [this] { setPage(m_page - 1); });
+    connect(actnPage_Next, &QAction::triggered, this, [this] { setPage(m_page + 1); });
+    connect(actnPage_Last, &QAction::triggered, this, [this] { setPage(pageCount()); });
+    connect(actnPage_Goto, &QAction::triggered, this, &TFormPrintPreview::actnPage_GotoExecute);
+    connect(actnZoom_In, &QAction::triggered, this, [this] { setZoom(m_zoom + kZoomStep); });
+    connect(actnZoom_Out, &QAction::triggered, this, [this] { setZoom(m_zoom - kZoomStep); });
+    connect(actnZoom_PageWidth, &QAction::triggered, this, &TFormPrintPreview::actnZoom_PageWidthExecute);
+    connect(actnZoom_Page, &QAction::triggered, this, &TFormPrintPreview::actnZoom_PageExecute);
+    connect(PageEdit, &QLineEdit::editingFinished, this, &TFormPrintPreview::PageEditExit);
+    connect(ZoomEdit, &QLineEdit::editingFinished, this, &TFormPrintPreview::ZoomEditExit);
+
+    UpdatePreviewActions();
+}
+
+TFormPrintPreview::~TFormPrintPreview()
+{
+    // The file dialogs may have moved the current folder.
+    if (!m_dataPath.isEmpty())
+        QDir::setCurrent(m_dataPath);
+}
+
+QAction* TFormPrintPreview::addAction(const char* name, const QString& caption, const QString& hint,
+                                      const QKeySequence& keys)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    if (!keys.isEmpty())
+        action->setShortcut(keys);
+    QDialog::addAction(action);
+    return action;
+}
+
+void TFormPrintPreview::ShowPreviewStream(std::shared_ptr<report::ReportDocument> doc, std::vector<int> pages,
+                                          int zoom)
+{
+    m_doc = std::move(doc);
+    m_pages = std::move(pages);
+    if (m_system && m_dataPath.isEmpty())
+        m_dataPath = m_system->dataPath;
+    m_zoom = zoom;
+    m_page = m_pages.empty() ? 0 : 1;
+    NDRPreviewZoomChange();
+    NDRPreviewPageChange();
+    UpdatePreviewActions();
+}
+
+bool TFormPrintPreview::LoadSnapshotFile(const QString& fileName)
+{
+    std::unique_ptr<report::ReportDocument> doc;
+    try {
+        doc = report::loadSnapshotFile(fileName);
+    } catch (const report::ReportError& e) {
+        nalvor::ui::showWarning(e.text(), this);
+        return false;
+    }
+    std::vector<int> pages = report::selectPages(doc->pageCount(), report::PageSelection::All);
+    ShowPreviewStream(std::shared_ptr<report::ReportDocument>(std::move(doc)), std::move(pages), int(m_zoom));
+    setWindowTitle(u"Nalvor - [ "_s + QFileInfo(fileName).fileName() + u" ]"_s);
+    return true;
+}
+
+QString TFormPrintPreview::SnapshotFileFilter()
+{
+    return u"Nalvor Snapshot File (NDR) (*.ndr *.NDR)"_s;
+}
+
+void TFormPrintPreview::UpdatePreviewActions()
+{
+    const bool any = m_doc && !m_pages.empty();
+    actnFile_Print->setEnabled(any);
+    actnFile_Save->setEnabled(any);
+    actnPage_First->setEnabled(m_page > 1);
+    actnPage_Previous->setEnabled(m_page > 1);
+    actnPage_Next->setEnabled(pageCount() > m_page);
+    actnPage_Last->setEnabled(pageCount() > m_page);
+}
+
+void TFormPrintPreview::setPage(int page)
+{
+    if (m_pages.empty())
+        return;
+    page = std::clamp(page, 1, pageCount());
+    if (page == m_page && !m_pageImage->pixmap().isNull())
+        return;
+    m_page = page;
+    NDRPreviewPageChange();
+}
+
+void TFormPrintPreview::setZoom(double percent)
+{
+    m_zoom = std::clamp(percent, kMinZoom, kMaxZoom);
+    NDRPreviewZoomChange();
+}
+
+void TFormPrintPreview::NDRPreviewPageChange()
+{
+    PageEdit->setText(QString::number(m_page));
+    PageLabel->setText(u"of"_s + u' ' + QString::number(pageCount()));
+    PageLabel->setFixedWidth(PageLabel->fontMetrics().horizontalAdvance(PageLabel->text()) + 8);
+    sbarMain->showMessage(u"Page"_s + u' ' + QString::number(m_page) + u' ' + u"of"_s + u' ' +
+                          QString::number(pageCount()));
+    renderCurrentPage();
+    UpdatePreviewActions();
+}
+
+void TFormPrintPreview::NDRPreviewZoomChange()
+{
+    ZoomEdit->setText(QString::number(m_zoom, 'f', 1));
+    if (m_doc)
+        renderCurrentPage();
+}
+
+void TFormPrintPreview::renderCurrentPage()
+{
+    if (!m_doc || m_page < 1 || m_page > pageCount()) {
+        m_pageImage->clear();
+        return;
+    }
+    const double ppi = logicalDpiX() * m_zoom / 100;
+    const QImage image = report::pageImage(*m_doc, m_pages[std::size_t(m_page - 1)], ppi);
+    m_pageImage->setPixmap(QPixmap::fromImage(image));
+    m_pageImage->resize(image.size());
+}
+
+void TFormPrintPreview::actnZoom_PageWidthExecute()
+{
+    if (!m_doc)
+        return;
+    const double width = ScrollBox1->viewport()->width() - 20;
+    setZoom(100 * width / (m_doc->setup().width * logicalDpiX()));
+}
+
+void TFormPrintPreview::actnZoom_PageExecute()
+{
+    if (!m_doc)
+        return;
+    const double byWidth = (ScrollBox1->viewport()->width() - 20) / (m_doc->setup().width * logicalDpiX());
+    const double byHeight = (ScrollBox1->viewport()->height() - 20) / (m_doc->setup().height * logicalDpiY());
+    setZoom(100 * std::min(byWidth, byHeight));
+}
+
+void TFormPrintPreview::PageEditExit()
+{
+    bool ok = false;
+    const int page = PageEdit->text().toInt(&ok);
+    if (ok && page != m_page)
+        setPage(page);
+    PageEdit->selectAll();
+}
+
+void TFormPrintPreview::ZoomEditExit()
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(ZoomEdit->text(), &ok);
+    if (ok && value != m_zoom)
+        setZoom(value);
+    ZoomEdit->selectAll();
+}
+
+void TFormPrintPreview::actnPage_GotoExecute()
+{
+    const std::optional<QString> typed =
+        nalvor::ui::inputText(u"Go to Page"_s, u"Enter page to move to:"_s, QString::number(m_page), this);
+    if (!typed)
+        return;
+    bool ok = false;
+    const int page = typed->trimmed().toInt(&ok);
+    if (ok && page != m_page)
+        setPage(page);
+}
+
+void TFormPrintPreview::actnFile_PrintExecute()
+{
+    if (!m_doc || m_pages.empty())
+        return;
+    if (!nalvor::reports::ReportSystem::printerInstalled()) {
+        nalvor::ui::showWarning(u"No printers installed!"_s, this);
+        return;
+    }
+    nalvor::reports::ReportSystem fallback;
+    nalvor::reports::ReportSystem& system = m_system ? *m_system : fallback;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!nalvor::ui::choosePrinter(printer, u"Print"_s, this))
+        return;
+    system.options.printerName = printer.printerName();
+    system.options.copies = printer.copyCount();
+    system.options.collate = printer.collateCopies();
+    system.options.duplex = printer.duplex() != QPrinter::DuplexNone;
+    try {
+        system.printDocument(*m_doc, m_pages);
+    } catch (const report::ReportError& e) {
+        nalvor::ui::showWarning(u"Printing error.\n\n"_s + e.text(), this);
+        return;
+    }
+    FirePreviewEvent();
+}
+
+void TFormPrintPreview::actnFile_SaveExecute()
+{
+    if (!m_doc || m_pages.empty())
+        return;
+    const QString chosen = nalvor::ui::chooseSaveFile(u"Save File"_s, QString(), SnapshotFileFilter(), this);
+    if (chosen.isEmpty())
+        return;
+    QString name = chosen;
+    if (!QFileInfo(name).fileName().contains(u'.'))
+        name += u".ndr"_s;
+    // The file dialog asked about replacing a file already.
+    const QString path = nalvor::reports::outputFilePath(name, m_dataPath, this, false);
+    if (path.isEmpty())
+        return;
+    try {
+        report::writeFileSafely(path,
+                                [&](QIODevice& file) { file.write(report::snapshotOf(*m_doc, m_pages)); });
+    } catch (const report::ReportError& e) {
+        nalvor::ui::showWarning(e.text(), this);
+    }
+}
+
+void TFormPrintPreview::actnFile_OpenExecute()
+{
+    const QString chosen = nalvor::ui::chooseOpenFile(u"Open File"_s, QString(),
+                                                      u"Rave Snapshot Files (*.ndr);;All Files (*)"_s, this);
+    if (!chosen.isEmpty())
+        LoadSnapshotFile(chosen);
+}
+
+void TFormPrintPreview::FormKeyPress(QKeyEvent* event)
+{
+    const QString text = event->text();
+    const QChar c = text.isEmpty() ? QChar() : text.front();
+    if (event->key() == Qt::Key_Escape || c == u'x') {
+        reject();
+    } else if (c == u'b' || c == u'B') {
+        setPage(1);
+    } else if (c == u'e' || c == u'E') {
+        setPage(pageCount());
+    } else if ((c == u'n' || c == u'N') && m_page < pageCount()) {
+        setPage(m_page + 1);
+    } else if ((c == u'p' || c == u'P') && m_page > 1) {
+        setPage(m_page - 1);
+    } else if (c == u'w' || c == u'W') {
+        actnZoom_PageWidthExecute();
+    } else if (c == u'f' || c == u'F') {
+        actnZoom_PageExecute();
+    } else if (c == u'+') {
+        setZoom(m_zoom + kZoomStep);
+    } else if (c == u'-') {
+        setZoom(m_zoom - kZoomStep);
+    } else {
+        return;
+    }
+    event->accept();
+}
+
+void TFormPrintPreview::keyPressEvent(QKeyEvent* event)
+{
+    QScrollBar* bar = ScrollBox1->verticalScrollBar();
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::ControlModifier;
+    if (plain && event->key() == Qt::Key_PageDown) {
+        if (bar->value() < bar->maximum())
+            bar->setValue(bar->value() + bar->pageStep());
+        else if (m_page < pageCount()) {
+            setPage(m_page + 1);
+            bar->setValue(0);
+        }
+        return;
+    }
+    if (plain && event->key() == Qt::Key_PageUp) {
+        if (bar->value() > 0)
+            bar->setValue(bar->value() - bar->pageStep());
+        else if (m_page > 1) {
+            setPage(m_page - 1);
+            bar->setValue(bar->maximum());
+        }
+        return;
+    }
+    if (plain && event->key() == Qt::Key_Home) {
+        bar->setValue(0);
+        return;
+    }
+    if (plain && event->key() == Qt::Key_End) {
+        bar->setValue(bar->maximum());
+        return;
+    }
+    // Digits, ".", Enter and Backspace belong to the page and zoom boxes.
+    const QString text = event->text();
+    const bool forBox = !text.isEmpty() && (text.front().isDigit() || text.front() == u'.');
+    if (!forBox && event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter &&
+        event->key() != Qt::Key_Backspace) {
+        FormKeyPress(event);
+        if (event->isAccepted())
+            return;
+    }
+    QDialog::keyPressEvent(event);
+}

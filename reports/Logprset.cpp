@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Logprset.h"
+
+#include "ReportSystem.h"
+#include "ui/Messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using nalvor::reports::Destination;
+using nalvor::reports::FileFormat;
+using nalvor::reports::ReportSystem;
+
+namespace {
+
+struct FormatEntry
+{
+    QString caption;
+    QString filter;
+    QString extension;
+};
+
+const FormatEntry kFormats[] = {
+    {u"Adobe Acrobat (PDF)"_s, u"*.pdf"_s, u".pdf"_s},
+    {u"Web Page (HTML)"_s, u"*.html *.htm"_s, u".html"_s},
+    {u"Nalvor Snapshot File (NDR)"_s, u"*.NDR *.ndr"_s, u".ndr"_s},
+    {u"Native Printer Output (PRN)"_s, u"*.PRN *.prn"_s, u".prn"_s},
+};
+
+template <typename T> T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+TFormPrintSetup::TFormPrintSetup(ReportSystem& system, QWidget* parent) : QDialog(parent), m_system(system)
+{
+    setObjectName(u"FormPrintSetup"_s);
+    setWindowTitle(u"Output Options"_s);
+
+    auto* printerGroup = named(new QGroupBox(u"Selected Printer"_s, this), "GroupBox1");
+    PrinterLabel = named(new QLabel(printerGroup), "PrinterLabel");
+    (new QVBoxLayout(printerGroup))->addWidget(PrinterLabel);
+
+    auto* destination = named(new QGroupBox(u"Report Destination"_s, this), "GroupBox2");
+    PrinterRB = named(new QRadioButton(u"&Printer"_s, destination), "PrinterRB");
+    PreviewRB = named(new QRadioButton(u"Pre&view"_s, destination), "PreviewRB");
+    FileRB = named(new QRadioButton(u"&File"_s, destination), "FileRB");
+    editFileName = named(new QLineEdit(destination), "editFileName");
+    FileNameSB = named(new QToolButton(destination), "FileNameSB");
+    FileNameSB->setText(u"..."_s);
+    cboxFormat = named(new QComboBox(destination), "cboxFormat");
+    auto* destinationLayout = new QVBoxLayout(destination);
+    auto* radios = new QHBoxLayout;
+    radios->addWidget(PrinterRB);
+    radios->addWidget(PreviewRB);
+    radios->addWidget(FileRB);
+    destinationLayout->addLayout(radios);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(editFileName, 1);
+    fileRow->addWidget(FileNameSB);
+    destinationLayout->addLayout(fileRow);
+    auto* formatRow = new QFormLayout;
+    formatRow->addRow(u"Format:"_s, cboxFormat);
+    destinationLayout->addLayout(formatRow);
+
+    auto* optionsGroup = named(new QGroupBox(u"Options"_s, this), "GroupBox3");
+    CopiesED = named(new QLineEdit(optionsGroup), "CopiesED");
+    CopiesED->setValidator(new QIntValidator(1, 999, CopiesED));
+    CollateCK = named(new QCheckBox(u"C&ollate"_s, optionsGroup), "CollateCK");
+    DuplexCK = named(new QCheckBox(u"&Duplex"_s, optionsGroup), "DuplexCK");
+    auto* optionsLayout = new QFormLayout(optionsGroup);
+    optionsLayout->addRow(u"&Copies"_s, CopiesED);
+    optionsLayout->addRow(CollateCK);
+    optionsLayout->addRow(DuplexCK);
+
+    bbtnOK = named(new QPushButton(u"   OK   "_s, this), "bbtnOK");
+    bbtnOK->setDefault(true);
+    CancelBB = named(new QPushButton(u"Cancel"_s, this), "CancelBB");
+    SetupBB = named(new QPushButton(u"&Setup"_s, this), "SetupBB");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(bbtnOK);
+    buttons->addWidget(CancelBB);
+    buttons->addWidget(SetupBB);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(printerGroup);
+    layout->addWidget(destination);
+    layout->addWidget(optionsGroup);
+    layout->addLayout(buttons);
+
+    connect(PrinterRB, &QRadioButton::clicked, this, &TFormPrintSetup::PrinterRBClick);
+    connect(PreviewRB, &QRadioButton::clicked, this, &TFormPrintSetup::PrinterRBClick);
+    connect(FileRB, &QRadioButton::clicked, this, &TFormPrintSetup::FileRBClick);
+    connect(FileNameSB, &QToolButton::clicked, this, &TFormPrintSetup::FileNameSBClick);
+    connect(editFileName, &QLineEdit::textChanged, this, &TFormPrintSetup::editFileNameChange);
+    connect(cboxFormat, &QComboBox::currentIndexChanged, this, &TFormPrintSetup::cboxFormatChange);
+    connect(SetupBB, &QPushButton::clicked, this, &TFormPrintSetup::SetupBBClick);
+    connect(bbtnOK, &QPushButton::clicked, this, &TFormPrintSetup::bbtnOKClick);
+    connect(CancelBB, &QPushButton::clicked, this, &QDialog::reject);
+
+    FormCreate();
+    // The dialog's state depends only on the job, so it is settled before it shows.
+    FormShow();
+}
+
+void TFormPrintSetup::FormCreate()
+{
+    editFileName->setEnabled(false);
+    FileNameSB->setEnabled(false);
+}
+
+QString TFormPrintSetup::formatFilter()
+{
+    QStringList entries;
+    for (const FormatEntry& format : kFormats)
+        entries << u"%1 (%2)"_s.arg(format.caption, format.filter);
+    return entries.join(u";;"_s);
+}
+
+void TFormPrintSetup::FillFormatList()
+{
+    cboxFormat->clear();
+    for (const FormatEntry& format : kFormats)
+        cboxFormat->addItem(format.caption);
+}
+
+void TFormPrintSetup::UpdatePrinterLabel()
+{
+    if (!ReportSystem::printerInstalled()) {
+        PrinterLabel->setText(u"No printers installed!"_s);
+        return;
+    }
+    const QString name = m_system.options.printerName.isEmpty() ? QPrinterInfo::defaultPrinterName()
+                                                                : m_system.options.printerName;
+    PrinterLabel->setText(name.isEmpty() ? ReportSystem::printerNames().value(0) : name);
+}
+
+void TFormPrintSetup::FormShow()
+{
+    FillFormatList();
+    UpdatePrinterLabel();
+    cboxFormat->setCurrentIndex(int(m_system.options.format));
+    editFileName->setText(m_system.options.fileName);
+    const bool printer = ReportSystem::printerInstalled();
+    // Without a printer the report can still be previewed and written to a file.
+    PrinterRB->setEnabled(printer);
+    switch (printer ? m_system.options.destination : Destination::Preview) {
+    case Destination::Printer:
+        PrinterRB->setChecked(true);
+        break;
+    case Destination::Preview:
+        PreviewRB->setChecked(true);
+        break;
+    case Destination::File:
+        FileRB->setChecked(true);
+        break;
+    }
+    CopiesED->setText(QString::number(m_system.options.copies));
+    CollateCK->setChecked(m_system.options.collate);
+    DuplexCK->setChecked(m_system.options.duplex);
+    SetupBB->setEnabled(printer);
+    enableDestinationControls();
+}
+
+void TFormPrintSetup::enableDestinationControls()
+{
+    const bool file = FileRB->isChecked();
+    const bool printer = PrinterRB->isChecked() && ReportSystem::printerInstalled();
+    editFileName->setEnabled(file);
+    FileNameSB->setEnabled(file);
+    cboxFormat->setEnabled(file);
+    CopiesED->setEnabled(printer);
+    CollateCK->setEnabled(printer);
+    DuplexCK->setEnabled(printer);
+    bbtnOK->setEnabled(!file || !editFileName->text().trimmed().isEmpty());
+}
+
+void TFormPrintSetup::PrinterRBClick()
+{
+    enableDestinationControls();
+}
+
+void TFormPrintSetup::FileRBClick()
+{
+    enableDestinationControls();
+}
+
+void TFormPrintSetup::editFileNameChange()
+{
+    enableDestinationControls();
+}
+
+void TFormPrintSetup::cboxFormatChange()
+{
+    if (cboxFormat->currentIndex() == int(FileFormat::NativePrinter))
+        nalvor::ui::showInformation(nalvor::reports::nativePrinterOutputMessage(), this);
+}
+
+void TFormPrintSetup::FileNameSBClick()
+{
+    const QString chosen =
+        nalvor::ui::chooseSaveFile(u"Save File"_s, editFileName->text(), formatFilter(), this);
+    if (chosen.isEmpty())
+        return;
+    editFileName->setText(chosen);
+    const QString suffix = u"."_s + QFileInfo(chosen).suffix().toLower();
+    for (int i = 0; i < int(std::size(kFormats)); ++i)
+        if (kFormats[i].filter.contains(u"*"_s + suffix, Qt::CaseInsensitive))
+            cboxFormat->setCurrentIndex(i);
+}
+
+void TFormPrintSetup::SetupBBClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!m_system.options.printerName.isEmpty())
+        printer.setPrinterName(m_system.options.printerName);
+    if (!nalvor::ui::choosePrinter(printer, u"Print Setup"_s, this))
+        return;
+    m_system.options.printerName = printer.printerName();
+    CopiesED->setText(QString::number(printer.copyCount()));
+    CollateCK->setChecked(printer.collateCopies());
+    DuplexCK->setChecked(printer.duplex() != QPrinter::DuplexNone);
+    UpdatePrinterLabel();
+}
+
+void TFormPrintSetup::bbtnOKClick()
+{
+    auto& options = m_system.options;
+    if (PrinterRB->isChecked()) {
+        options.destination = Destination::Printer;
+        options.fileName.clear();
+    } else if (PreviewRB->isChecked()) {
+        options.destination = Destination::Preview;
+        options.fileName.clear();
+    } else {
+        const int format = std::max(0, cboxFormat->currentIndex());
+        if (format == int(FileFormat::NativePrinter)) {
+            nalvor::ui::showWarning(nalvor::reports::nativePrinterOutputMessage(), this);
+            return;
+        }
+        QString name = editFileName->text().trimmed();
+        if (name.isEmpty())
+            return;
+        if (!QFileInfo(name).fileName().contains(u'.'))
+            name += kFormats[format].extension;
+        options.destination = Destination::File;
+        options.format = FileFormat(format);
+        options.fileName = name;
+    }
+    bool ok = false;
+    const int copies = CopiesED->text().toInt(&ok);
+    if (ok && copies > 0)
+        options.copies = copies;
+    options.collate = CollateCK->isChecked();
+    options.duplex = DuplexCK->isChecked();
+    accept();
+}

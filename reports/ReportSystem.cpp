@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ReportSystem.h"
+
+#include "ui/Messages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+
+namespace nalvor::reports {
+
+using namespace Qt::StringLiterals;
+
+std::function<QStringList()> ReportSystem::printerNames = [] {
+    return QPrinterInfo::availablePrinterNames();
+};
+
+namespace {
+
+// The section of every job: margins in inches and five lines to the inch.
+void setUpCanvas(report::ReportCanvas& canvas)
+{
+    canvas.setMargins(0.3, 0.75, 0.3, 0.75);
+    canvas.setLinesPerInch(5);
+    canvas.gotoXY(canvas.marginLeft(), canvas.marginTop());
+}
+
+bool isInside(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    // Compare resolved paths, so a link or a "..", or a file that does not exist yet, cannot hide the
+    // data folder.
+    const auto resolved = [](const QString& p) {
+        QFileInfo info(p);
+        QString dir = info.absolutePath();
+        const QString canonical = QFileInfo(dir).canonicalFilePath();
+        if (!canonical.isEmpty())
+            dir = canonical;
+        return QDir::cleanPath(dir + u'/' + info.fileName());
+    };
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    const QString base = QDir::cleanPath(canonicalFolder.isEmpty() ? folder : canonicalFolder);
+    const QString target = resolved(path);
+    return target == base || target.startsWith(base + u'/');
+}
+
+} // namespace
+
+void ReportSystem::setStatusText(const QString& text)
+{
+    m_status = text;
+    if (m_statusDisplay)
+        m_statusDisplay(text);
+}
+
+report::PageSetup ReportSystem::pageSetup() const
+{
+    if (options.destination != Destination::Printer || !printerInstalled())
+        return report::PageSetup::a4(landscape);
+    QPrinter printer(QPrinter::HighResolution);
+    configurePrinter(printer);
+    report::PageSetup setup;
+    const QRectF paper = printer.paperRect(QPrinter::Inch);
+    const QRectF printable = printer.pageRect(QPrinter::Inch);
+    setup.width = paper.width();
+    setup.height = paper.height();
+    setup.leftWaste = std::max(0.0, printable.left() - paper.left());
+    setup.rightWaste = std::max(0.0, paper.right() - printable.right());
+    setup.xdpi = setup.ydpi = printer.resolution();
+    setup.landscape = landscape;
+    return setup;
+}
+
+void ReportSystem::configurePrinter(QPrinter& printer) const
+{
+    if (!options.printerName.isEmpty())
+        printer.setPrinterName(options.printerName);
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setDocName(title);
+    printer.setCopyCount(std::max(1, options.copies));
+    printer.setCollateCopies(options.collate);
+    printer.setDuplex(options.duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);
+}
+
+void ReportSystem::printDocument(const report::ReportDocument& doc, const std::vector<int>& pages) const
+{
+    if (!printerInstalled())
+        throw report::ReportError(u"No printers installed!"_s);
+    QPrinter printer(QPrinter::HighResolution);
+    configurePrinter(printer);
+    report::printPages(doc, pages, printer);
+}
+
+bool ReportSystem::execute()
+{
+    m_aborted = false;
+    m_lastPageOutput = false;
+    if (onSetup && !onSetup(*this))
+        return false;
+    if (onBeforePrint)
+        onBeforePrint(*this);
+
+    ui::ProgressWindow status(titleStatus, QString(), 0, parent);
+    m_statusDisplay = [&status](const QString& text) { status.setText(text); };
+    report::ReportCanvas canvas(pageSetup());
+    setUpCanvas(canvas);
+    canvas.setStatusHandler([this](const QString& text) { setStatusText(text); });
+    canvas.setPageHandler([this](int page) { setStatusText(u"Generating Page %1"_s.arg(page)); });
+    setStatusText(u"Generating Page 1"_s);
+    try {
+        if (onPrint)
+            onPrint(canvas);
+        canvas.finish();
+    } catch (...) {
+        m_statusDisplay = nullptr;
+        throw;
+    }
+
+    const std::shared_ptr<report::ReportDocument> doc = canvas.sharedDocument();
+    const std::vector<int> pages =
+        m_aborted ? std::vector<int>{} : report::selectPages(doc->pageCount(), selection);
+    m_lastPageOutput = !pages.empty() && pages.back() == doc->pageCount() - 1;
+    bool written = true;
+    try {
+        if (!pages.empty())
+            written = output(doc, pages);
+    } catch (...) {
+        m_lastPageOutput = false;
+        if (onAfterPrint)
+            onAfterPrint(*this);
+        m_statusDisplay = nullptr;
+        throw;
+    }
+    if (!written)
+        m_lastPageOutput = false;
+    if (onAfterPrint)
+        onAfterPrint(*this);
+    m_statusDisplay = nullptr;
+    if (pages.empty() && !m_aborted)
+        throw report::ReportError(u"The report has no pages to output."_s);
+    return written;
+}
+
+bool ReportSystem::output(const std::shared_ptr<report::ReportDocument>& doc, const std::vector<int>& pages)
+{
+    switch (options.destination) {
+    case Destination::Preview:
+        if (onPreview)
+            onPreview(*this, doc, pages);
+        return true;
+    case Destination::Printer:
+        printDocument(*doc, pages);
+        return true;
+    case Destination::File:
+        break;
+    }
+    if (options.format == FileFormat::NativePrinter)
+        throw report::ReportError(nativePrinterOutputMessage());
+    const QString path = outputFilePath(options.fileName, dataPath, parent);
+    if (path.isEmpty())
+        return false;
+    report::writeFileSafely(path, [&](QIODevice& file) {
+        switch (options.format) {
+        case FileFormat::Pdf:
+            report::writePdf(*doc, pages, file);
+            break;
+        case FileFormat::Html:
+            file.write(report::htmlOf(*doc, pages, title));
+            break;
+        case FileFormat::Snapshot:
+        case FileFormat::NativePrinter:
+            file.write(report::snapshotOf(*doc, pages));
+            break;
+        }
+    });
+    return true;
+}
+
+QString outputFilePath(const QString& fileName, const QString& dataPath, QWidget* parent, bool askOverwrite)
+{
+    const QString name = fileName.trimmed();
+    if (name.isEmpty())
+        return {};
+    QString path = name;
+    if (path.startsWith(u"~/"_s))
+        path = QDir::homePath() + path.mid(1);
+    if (QDir::isRelativePath(path)) {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QDir().mkpath(documents);
+        path = QDir(documents).filePath(path);
+    }
+    path = QDir::cleanPath(path);
+    if (isInside(path, dataPath)) {
+        ui::showWarning(
+            u"Reports cannot be saved in the data folder (%1). Please choose another folder."_s.arg(dataPath),
+            parent);
+        return {};
+    }
+    if (!QFileInfo::exists(QFileInfo(path).absolutePath())) {
+        ui::showWarning(u"The folder of %1 does not exist."_s.arg(path), parent);
+        return {};
+    }
+    if (askOverwrite && QFileInfo::exists(path) &&
+        !ui::askYesNo(u"The file %1 already exists.\nDo you want to replace it?"_s.arg(path), parent))
+        return {};
+    return path;
+}
+
+QString nativePrinterOutputMessage()
+{
+    return u"Native printer output (PRN) cannot be made on Linux. Choose PDF for a file, or print to the "
+           u"printer: CUPS takes PDF and PostScript."_s;
+}
+
+} // namespace nalvor::reports

@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "report/ReportCanvas.h"
+#include "report/ReportOutput.h"
+#include "support/QtPrinters.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace nalvor::report {
+namespace {
+
+std::vector<DrawOp> opsOf(const ReportPage& page, DrawOp::Kind kind)
+{
+    std::vector<DrawOp> ops;
+    for (const DrawOp& op : page.ops)
+        if (op.kind == kind)
+            ops.push_back(op);
+    return ops;
+}
+
+// A canvas with a row of three boxed stops: 1 in left at 0.5 in, centred 1 in, right-aligned 1.5 in.
+class TabRow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        canvas.setFont(u"Times New Roman"_s, 10);
+        canvas.setTab(0.5, Justify::Left, 1, 0.02, BoxAll);
+        canvas.setTab(TabStop::kAfterPrevious, Justify::Center, 1, 0.02, BoxAll, 20);
+        canvas.setTab(TabStop::kAfterPrevious, Justify::Right, 1.5, 0.02, BoxLeft | BoxRight);
+    }
+    ReportPage finished()
+    {
+        canvas.finish();
+        return canvas.document().page(canvas.document().pageCount() - 1);
+    }
+    ReportCanvas canvas;
+};
+
+TEST_F(TabRow, StopsFollowEachOtherAndPlaceTextByJustification)
+{
+    EXPECT_DOUBLE_EQ(canvas.tabLeft(1), 1.5);
+    EXPECT_DOUBLE_EQ(canvas.tabLeft(2), 2.5);
+    canvas.printTab(u"left"_s);
+    canvas.printTab(u"mid"_s);
+    canvas.printTab(u"right"_s);
+    const double rightWidth = canvas.textWidth(u"right"_s);
+    const double midWidth = canvas.textWidth(u"mid"_s);
+    const auto texts = opsOf(finished(), DrawOp::Kind::Text);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_NEAR(texts[0].x1, 0.52, 1e-5);
+    EXPECT_NEAR(texts[1].x1, 1.5 + (1 - midWidth) / 2, 1e-5);
+    EXPECT_NEAR(texts[2].x1 + rightWidth, 2.5 + 1.5 - 0.02, 1e-5);
+    // Text put into a stop is clipped to the stop inside its margins.
+    EXPECT_TRUE(texts[2].clipped);
+    EXPECT_NEAR(texts[2].x2, 2.52, 1e-5);
+    EXPECT_NEAR(texts[2].y2, 3.98, 1e-5);
+}
+
+TEST_F(TabRow, BoxLinesShadingAndOverrides)
+{
+    canvas.printTab(u"a"_s);
+    canvas.printTab(u"b"_s);
+    canvas.printTab(u"c"_s);
+    canvas.newLine();
+    canvas.setLineOverride(BoxTop | BoxBottom, LineOverride::Off);
+    canvas.setLineOverride(BoxLeft, LineOverride::Hairline);
+    canvas.setJustifyOverride(Justify::Center);
+    canvas.printTab(u"x"_s);
+    const ReportPage page = finished();
+    const auto lines = opsOf(page, DrawOp::Kind::Line);
+    // First row: 4 + 4 + 2 sides; second row, first stop: the left hairline and the right side only.
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(canvas.document().pens()[lines[10].style].width, kHairline);
+    const auto fills = opsOf(page, DrawOp::Kind::Fill);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_NEAR(fills[0].x1, 1.5, 1e-5);
+    const auto texts = opsOf(page, DrawOp::Kind::Text);
+    EXPECT_NEAR(texts.back().x1, 0.5 + (1 - canvas.textWidth(u"x"_s)) / 2, 1e-5);
+}
+
+TEST_F(TabRow, TextAfterAnExplicitTabIsNotClipped)
+{
+    canvas.tab();
+    canvas.print(u"a text far wider than its one-inch stop"_s);
+    const auto texts = opsOf(finished(), DrawOp::Kind::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_FALSE(texts[0].clipped);
+    EXPECT_NEAR(texts[0].x1, 0.52, 1e-5);
+}
+
+TEST(ReportCanvas, LinesLeftLineHeightFontsAndPages)
+{
+    ReportCanvas canvas(PageSetup::a4(false));
+    canvas.setMargins(0.3, 0.75, 0.3, 0.75);
+    canvas.setLinesPerInch(5);
+    canvas.gotoXY(0.3, 0.75);
+    // 11.69 - 1.5 inches of body hold 50 lines of 0.2 in.
+    EXPECT_EQ(canvas.linesLeft(), 50);
+    canvas.setYPos(11.69 - 0.75 - 0.2);
+    EXPECT_EQ(canvas.linesLeft(), 1);
+
+    canvas.setFont(u"Arial"_s, 20);
+    canvas.setLineHeightFromFont();
+    EXPECT_GT(canvas.lineHeight(), 20.0 / 72);
+    canvas.pushFont();
+    canvas.setFont(u"Times New Roman"_s, 8);
+    canvas.setBold(true);
+    canvas.popFont();
+    EXPECT_EQ(canvas.font(), (FontSpec{u"Arial"_s, 20}));
+
+    // Real font metrics: Arial is wider than Times New Roman at the same size.
+    const double arial = canvas.textWidth(u"Flight Time"_s);
+    canvas.setFont(u"Times New Roman"_s, 20);
+    EXPECT_GT(arial, canvas.textWidth(u"Flight Time"_s));
+
+    canvas.print(u"one"_s);
+    canvas.newPage();
+    EXPECT_EQ(canvas.currentPage(), 2);
+    EXPECT_DOUBLE_EQ(canvas.yPos(), 0.75);
+    canvas.printFooter(u"footer"_s, Justify::Right);
+    canvas.finish();
+    ASSERT_EQ(canvas.document().pageCount(), 2);
+    const auto footer = opsOf(canvas.document().page(1), DrawOp::Kind::Text);
+    ASSERT_EQ(footer.size(), 1u);
+    EXPECT_NEAR(footer[0].x1 + canvas.textWidth(u"footer"_s), 8.27 - 0.3, 1e-4);
+    EXPECT_GT(footer[0].y1, 11.69 - 0.75 - canvas.lineHeight());
+    EXPECT_LT(footer[0].y1, 11.69 - 0.75);
+}
+
+QByteArray threePageSnapshot()
+{
+    ReportCanvas canvas;
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    for (int page = 0; page < 3; ++page) {
+        if (page)
+            canvas.newPage();
+        canvas.print(u"Page %1 <b>"_s.arg(page + 1));
+        canvas.line(0.3, 1, 7.97, 1);
+        canvas.stretchDraw(QRectF(1, 2, 2, 1), image);
+    }
+    canvas.finish();
+    return canvas.document().snapshot();
+}
+
+TEST(ReportDocument, SnapshotReadsBackTheSamePages)
+{
+    const QByteArray bytes = threePageSnapshot();
+    const auto doc = ReportDocument::fromSnapshot(bytes);
+    ASSERT_EQ(doc->pageCount(), 3);
+    EXPECT_EQ(doc->snapshot(), bytes);
+    EXPECT_EQ(opsOf(doc->page(2), DrawOp::Kind::Text)[0].text, u"Page 3 <b>"_s);
+}
+
+TEST(ReportDocument, DamagedSnapshotsGiveAMessage)
+{
+    const QByteArray good = threePageSnapshot();
+    QByteArray badVersion = good;
+    badVersion[16] = 9;
+    QByteArray badFont = good;
+    // The first page's text refers to font 0; make the font table empty instead.
+    const qsizetype fontCount = 16 + 4 + 8 * 4 + 4 + 4 + 1;
+    badFont[fontCount] = 0;
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {"empty", QByteArray(), u"not a Nalvor report snapshot"_s},
+        {"other file", QByteArray("%PDF-1.4 hello"), u"not a Nalvor report snapshot"_s},
+        {"other version", badVersion, u"another version"_s},
+        {"cut short", good.left(good.size() - 7), u"damaged"_s},
+        {"trailing bytes", good + "xx", u"damaged"_s},
+        {"font table gone", badFont, u"damaged"_s},
+        {"huge count", good.left(16 + 4) + QByteArray(60, '\xff'), u"damaged"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ReportDocument::fromSnapshot(c.bytes);
+            ADD_FAILURE() << "read without complaint";
+        } catch (const ReportError& e) {
+            EXPECT_TRUE(e.text().contains(c.message)) << e.text().toStdString();
+        }
+    }
+    // Every single-byte change is read or refused, never a crash.
+    for (qsizetype i = 0; i < good.size(); i += 3) {
+        QByteArray flipped = good;
+        flipped[i] = char(flipped[i] ^ 0x5a);
+        try {
+            ReportDocument::fromSnapshot(flipped);
+        } catch (const ReportError&) {
+        }
+    }
+}
+
+TEST(ReportDocument, LongJobsMoveToATemporaryFile)
+{
+    ReportCanvas canvas;
+    canvas.document().setMemoryBudget(4096);
+    for (int page = 0; page < 40; ++page) {
+        if (page)
+            canvas.newPage();
+        for (int row = 0; row < 10; ++row) {
+            canvas.print(u"row %1 of page %2"_s.arg(row).arg(page + 1));
+            canvas.newLine();
+        }
+    }
+    canvas.finish();
+    EXPECT_TRUE(canvas.document().spilled());
+    ASSERT_EQ(canvas.document().pageCount(), 40);
+    EXPECT_EQ(canvas.document().page(37).ops[9].text, u"row 9 of page 38"_s);
+    EXPECT_EQ(canvas.document().page(0).ops[0].text, u"row 0 of page 1"_s);
+}
+
+TEST(ReportOutput, PageSelection)
+{
+    struct Case
+    {
+        int pages;
+        PageSelection selection;
+        std::vector<int> expected;
+    } cases[] = {
+        {3, PageSelection::All, {0, 1, 2}}, {3, PageSelection::Odd, {0, 2}}, {3, PageSelection::Even, {1}},
+        {1, PageSelection::Even, {}},       {0, PageSelection::All, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pages);
+        EXPECT_EQ(selectPages(c.pages, c.selection), c.expected);
+    }
+}
+
+TEST(ReportOutput, HtmlEscapesEveryText)
+{
+    const auto doc = ReportDocument::fromSnapshot(threePageSnapshot());
+    const QString html = QString::fromUtf8(htmlOf(*doc, {0, 2}, u"Pilot <i>x</i>"_s));
+    EXPECT_TRUE(html.contains(u"Page 1 &lt;b&gt;"_s));
+    EXPECT_TRUE(html.contains(u"Page 3 &lt;b&gt;"_s));
+    EXPECT_FALSE(html.contains(u"Page 2"_s));
+    EXPECT_FALSE(html.contains(u"<b>"_s));
+    EXPECT_TRUE(html.contains(u"<title>Pilot &lt;i&gt;x&lt;/i&gt;</title>"_s));
+    EXPECT_TRUE(html.contains(u"data:image/png;base64,"_s));
+}
+
+TEST(ReportOutput, PreviewImageShowsTheDrawing)
+{
+    const auto doc = ReportDocument::fromSnapshot(threePageSnapshot());
+    const QImage image = pageImage(*doc, 0, 50);
+    EXPECT_EQ(image.size(), QSize(414, 585));
+    EXPECT_EQ(image.pixelColor(75, 125), QColor(Qt::red)); // the bitmap at 1.5 in, 2.5 in
+    // The rule at 1 in, one device pixel wide (smoothed over two rows).
+    EXPECT_LT(std::min(qGray(image.pixel(200, 49)), qGray(image.pixel(200, 50))), 160);
+    EXPECT_EQ(image.pixelColor(200, 60), QColor(Qt::white));
+}
+
+} // namespace
+} // namespace nalvor::report

@@ -1,0 +1,474 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PrintJob.h"
+#include "Logprev.h"
+#include "Logprset.h"
+#include "Logsel.h"
+#include "TestPagePrinter.h"
+#include "data/Formats.h"
+#include "support/QtPrinters.h"
+#include "support/TempDataFolder.h"
+#include "ui/Messages.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace nalvor::reports {
+namespace {
+
+using report::PageSelection;
+using ui::MsgResult;
+using ui::ScriptedDialogs;
+
+enum FormatIndex
+{
+    Pdf = 0,
+    Html = 1,
+    Snapshot = 2,
+    Prn = 3
+};
+
+// A print job set up as the program runs it, on a machine without printers: the selection dialog
+// with its page choice, the test page printer registered for the logbook and aircraft pages.
+class PrintJobTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedPrinters = ReportSystem::printerNames;
+        ReportSystem::printerNames = [] { return QStringList(); };
+        FormSel = new TFormSel;
+        pageChoice = new QComboBox(FormSel);
+        pageChoice->setObjectName(u"PrintPages"_s);
+        pageChoice->addItems({u"All pages"_s, u"Odd pages"_s, u"Even pages"_s});
+        registerPagePrinter(u"PrintLogbookPages"_s, [this](report::ReportCanvas& c) { draw(c); });
+        registerPagePrinter(u"PrintAircraftRecords"_s, [this](report::ReportCanvas& c) { draw(c); });
+        registerPagePrinter(u"PrintRoutes"_s, [this](report::ReportCanvas& c) { draw(c); });
+    }
+    void TearDown() override
+    {
+        for (const QString& name : {u"PrintLogbookPages"_s, u"PrintAircraftRecords"_s, u"PrintRoutes"_s})
+            unregisterPagePrinter(name);
+        delete FormSel;
+        FormSel = nullptr;
+        ReportSystem::printerNames = m_savedPrinters;
+    }
+
+    void draw(report::ReportCanvas& canvas)
+    {
+        datesSeen << Formats().shortDateFormat;
+        if (failWith)
+            throw std::runtime_error(failWith);
+        test::printTestPages(canvas, pages);
+    }
+
+    // The output dialog as the pilot fills it for a file.
+    static std::function<void(QDialog&)> fileChoice(const QString& name, int format)
+    {
+        return [name, format](QDialog& dialog) {
+            auto& form = static_cast<TFormPrintSetup&>(dialog);
+            form.FileRB->setChecked(true);
+            form.FileRBClick();
+            form.cboxFormat->setCurrentIndex(format);
+            form.editFileName->setText(name);
+            form.bbtnOKClick();
+        };
+    }
+
+    void printToFile(TReportId id, const QString& name, int format)
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(name, format));
+        PrintReport(id, data.path());
+    }
+
+    int snapshotPages(const QString& path) { return report::loadSnapshotFile(path)->pageCount(); }
+
+    test::TempDataFolder data;
+    test::TempDataFolder out;
+    QComboBox* pageChoice = nullptr;
+    int pages = 3;
+    const char* failWith = nullptr;
+    QStringList datesSeen;
+
+private:
+    std::function<QStringList()> m_savedPrinters;
+};
+
+QString pdfText(const QString& path)
+{
+    QProcess process;
+    process.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST_F(PrintJobTest, PdfShowsTheRowsInOrderWithTheStopsLinedUp)
+{
+    const QString path = out.file(u"logbook.pdf"_s);
+    printToFile(riAircraftRecords, path, Pdf);
+    const QString text = pdfText(path);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(text.count(u"Test Report"_s), 3);
+    EXPECT_EQ(text.count(u'\f'), 3); // three pages
+
+    qsizetype previous = -1;
+    int dateColumn = -1, registrationColumn = -1;
+    for (int n = 1; n <= 3 * test::kTestRowsPerPage; ++n) {
+        SCOPED_TRACE(n);
+        const QString date = u"2024-03-%1"_s.arg(n, 2, 10, QLatin1Char('0'));
+        const qsizetype at = text.indexOf(date);
+        ASSERT_GT(at, previous) << "rows out of order";
+        previous = at;
+        const qsizetype lineStart = text.lastIndexOf(u'\n', at) + 1;
+        const QString line = text.mid(lineStart, text.indexOf(u'\n', at) - lineStart);
+        const int d = int(line.indexOf(date));
+        const int r = int(line.indexOf(u"G-AB%1"_s.arg(n, 2, 10, QLatin1Char('0'))));
+        ASSERT_GE(r, 0) << line.toStdString();
+        if (dateColumn < 0) {
+            dateColumn = d;
+            registrationColumn = r;
+        }
+        EXPECT_EQ(d, dateColumn) << line.toStdString();
+        EXPECT_EQ(r, registrationColumn) << line.toStdString();
+    }
+    EXPECT_TRUE(text.contains(u"Crosswind <b>landing</b>"_s));
+    EXPECT_TRUE(text.contains(u"several lines of the cell"_s)); // the wrapped remark's last line
+}
+
+TEST_F(PrintJobTest, HtmlEscapesTheRemark)
+{
+    const QString path = out.file(u"logbook.html"_s);
+    printToFile(riAircraftRecords, path, Html);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(html.contains(u"Crosswind &lt;b&gt;landing&lt;/b&gt;"_s));
+    EXPECT_FALSE(html.contains(u"<b>"_s));
+    EXPECT_EQ(html.count(u"<svg class=\"page\""_s), 3);
+}
+
+TEST_F(PrintJobTest, SnapshotReopensInThePreviewWithTheSamePages)
+{
+    const QString path = out.file(u"logbook.ndr"_s);
+    printToFile(riAircraftRecords, path, Snapshot);
+
+    report::ReportCanvas canvas;
+    test::printTestPages(canvas);
+    canvas.finish();
+
+    TFormPrintPreview preview;
+    ASSERT_TRUE(preview.LoadSnapshotFile(path));
+    EXPECT_EQ(preview.pageCount(), 3);
+    EXPECT_EQ(preview.windowTitle(), u"Nalvor - [ logbook.ndr ]"_s);
+    EXPECT_EQ(preview.PageLabel->text(), u"of 3"_s);
+    EXPECT_EQ(preview.sbarMain->currentMessage(), u"Page 1 of 3"_s);
+    const auto reopened = report::loadSnapshotFile(path);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(report::pageImage(*reopened, i, 40), report::pageImage(canvas.document(), i, 40)) << i;
+}
+
+TEST_F(PrintJobTest, OddAndEvenPagesOfTheLogbook)
+{
+    struct Case
+    {
+        int choice;
+        int pages;
+        int expected;
+    } cases[] = {{0, 3, 3}, {1, 3, 2}, {2, 3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        pageChoice->setCurrentIndex(c.choice);
+        const QString path = out.file(u"pages%1.ndr"_s.arg(c.choice));
+        printToFile(riFlightRecordsJAR, path, Snapshot);
+        EXPECT_EQ(PrintAborted, c.choice == 2); // even pages leave out the last page
+        ASSERT_EQ(snapshotPages(path), c.expected);
+        // Odd pages keep pages 1 and 3; even pages keep page 2.
+        const auto doc = report::loadSnapshotFile(path);
+        const QString firstRow = doc->page(0).ops.size()
+                                     ? u"2024-03-%1"_s.arg(c.choice == 2 ? 7 : 1, 2, 10, QLatin1Char('0'))
+                                     : QString();
+        bool found = false;
+        for (const auto& op : doc->page(0).ops)
+            found = found || op.text == firstRow;
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST_F(PrintJobTest, EvenPagesOfAOnePageJobFail)
+{
+    pages = 1;
+    pageChoice->setCurrentIndex(2);
+    const QString path = out.file(u"even.pdf"_s);
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(path, Pdf));
+    dialogs.expectMessage(ui::MsgKind::Warning, u"No even numbered pages are available. Printing failed."_s);
+    PrintReport(riFlightRecordsIntl, data.path());
+    EXPECT_TRUE(PrintAborted);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(PrintJobTest, ThePageChoiceBelongsToTheLogbookJobOnly)
+{
+    // Chosen for a logbook print, "Even pages" stays in the selection dialog; the aircraft list
+    // printed next still gets all its pages.
+    pageChoice->setCurrentIndex(2);
+    pages = 1;
+    const QString path = out.file(u"aircraft.ndr"_s);
+    printToFile(riAircraftRecords, path, Snapshot);
+    EXPECT_EQ(snapshotPages(path), 1);
+    EXPECT_FALSE(PrintAborted);
+
+    // A failing job with "Even pages" chosen whose last page was output says "Printing error.".
+    pages = 3;
+    failWith = "broken";
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(out.file(u"x.pdf"_s), Pdf));
+    dialogs.expectMessage(ui::MsgKind::Warning, u"Printing error."_s);
+    PrintReport(riFlightRecordsJAR, data.path());
+}
+
+TEST_F(PrintJobTest, LogbookPagesPrintTheShortenedDateFormat)
+{
+    Formats().shortDateFormat = u"dd/mm/yyyy"_s;
+    printToFile(riFlightRecordsJAR, out.file(u"a.ndr"_s), Snapshot);
+    printToFile(riRoutes, out.file(u"b.ndr"_s), Snapshot);
+    failWith = "broken";
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(out.file(u"c.ndr"_s), Snapshot));
+        dialogs.expectMessage(ui::MsgKind::Warning, u"Printing error."_s);
+        PrintReport(riSignatureRecordsJAR, data.path());
+    }
+    EXPECT_EQ(datesSeen, (QStringList{u"dd/mm/yy"_s, u"dd/mm/yyyy"_s, u"dd/mm/yy"_s}));
+    EXPECT_EQ(Formats().shortDateFormat, u"dd/mm/yyyy"_s);
+
+    struct Case
+    {
+        const char* format;
+        const char* shortened;
+    } cases[] = {{"dd/mm/yyyy", "dd/mm/yy"},
+                 {"yyyy-mm-dd", "yy-mm-dd"},
+                 {"d.m.yy", "d.m.yy"},
+                 {"mm/dd/yyyy", "mm/dd/yy"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(shortenedDateFormat(QString::fromLatin1(c.format)), QString::fromLatin1(c.shortened));
+}
+
+TEST_F(PrintJobTest, OrientationAndPreviewZoomById)
+{
+    struct Case
+    {
+        TReportId id;
+        int fontSize;
+        bool landscape;
+        int zoom;
+    } cases[] = {{riFlightRecordsJAR, 7, true, 110}, {riAmendedRecords, 6, true, 110},
+                 {riFlightRecordsJAR, 8, true, 100}, {riAircraftRecords, 6, false, 100},
+                 {riCheckDates, 6, true, 100},       {riRoutes, 8, false, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.id));
+        ReportId = c.id;
+        ReportSystem system;
+        ReportSystem1BeforePrint(system, PrintChoices{PageSelection::All, c.fontSize});
+        EXPECT_EQ(system.landscape, c.landscape);
+        EXPECT_EQ(system.previewZoom, c.zoom);
+    }
+    const ReportIdInfo* routes = reportIdInfo(riRoutes);
+    ASSERT_TRUE(routes);
+    EXPECT_EQ(QString::fromUtf16(routes->pagePrinter), u"PrintRoutes"_s);
+    EXPECT_EQ(reportIdByName(u"riBiennialReviewStamps"_s), std::optional<TReportId>(35));
+    EXPECT_EQ(reportIdInfo(7), nullptr);
+}
+
+TEST_F(PrintJobTest, AReportWithoutItsPagePrinterSaysSo)
+{
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(ui::MsgKind::Information,
+                          u"riPilotData is not available in this version of Nalvor yet."_s);
+    dialogs.expectMessage(ui::MsgKind::Information, u"Printing the report 7 is not available"_s);
+    PrintReport(riPilotData, data.path());
+    PrintReport(7, data.path());
+}
+
+TEST_F(PrintJobTest, CancelInTheOutputDialogPrintsNothing)
+{
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(u"FormPrintSetup"_s, {}, QDialog::Rejected);
+    PrintReport(riAircraftRecords, data.path());
+    EXPECT_TRUE(datesSeen.isEmpty());
+}
+
+TEST_F(PrintJobTest, FileNamesGoToTheDocumentsFolderNeverTheDataFolder)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(documents.startsWith(QDir::homePath()));
+
+    // A bare name: the documents folder, with the format's extension.
+    printToFile(riAircraftRecords, u"aircraft"_s, Pdf);
+    EXPECT_TRUE(QFile::exists(documents + u"/aircraft.pdf"_s));
+    EXPECT_FALSE(QFile::exists(data.file(u"aircraft.pdf"_s)));
+
+    // Into the data folder, also through "..": refused.
+    for (const QString& target : {data.file(u"report.pdf"_s), data.path() + u"/sub/../report.html"_s}) {
+        SCOPED_TRACE(target.toStdString());
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(target, Pdf));
+        dialogs.expectMessage(ui::MsgKind::Warning, u"Reports cannot be saved in the data folder"_s);
+        PrintReport(riAircraftRecords, data.path());
+    }
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::Files), QStringList());
+
+    // An existing file: replaced only after a Yes.
+    const QString existing = out.file(u"old.html"_s);
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    for (MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(existing, Html));
+        dialogs.expectMessage(ui::MsgKind::Confirmation, u"already exists"_s, answer);
+        PrintReport(riAircraftRecords, data.path());
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().startsWith("keep me"), answer == MsgResult::No);
+    }
+    EXPECT_EQ(QDir::currentPath(), QDir(data.path()).canonicalPath());
+}
+
+TEST_F(PrintJobTest, OutputDialogWithoutPrinters)
+{
+    ReportSystem system;
+    system.options.destination = Destination::Printer;
+    TFormPrintSetup form(system);
+    EXPECT_EQ(form.PrinterLabel->text(), u"No printers installed!"_s);
+    EXPECT_FALSE(form.PrinterRB->isEnabled());
+    EXPECT_TRUE(form.PreviewRB->isChecked());
+    EXPECT_TRUE(form.FileRB->isEnabled());
+    EXPECT_FALSE(form.editFileName->isEnabled());
+    EXPECT_EQ(form.cboxFormat->count(), 4);
+    EXPECT_EQ(form.cboxFormat->itemText(2), u"Nalvor Snapshot File (NDR)"_s);
+    EXPECT_EQ(form.cboxFormat->itemText(3), u"Native Printer Output (PRN)"_s);
+
+    form.FileRB->setChecked(true);
+    form.FileRBClick();
+    EXPECT_TRUE(form.editFileName->isEnabled());
+    EXPECT_FALSE(form.bbtnOK->isEnabled());
+    form.editFileName->setText(u"x"_s);
+    EXPECT_TRUE(form.bbtnOK->isEnabled());
+}
+
+TEST_F(PrintJobTest, FileNamesGetTheFormatsExtension)
+{
+    struct Case
+    {
+        const char* typed;
+        int format;
+        const char* expected;
+    } cases[] = {{"report", Pdf, "report.pdf"},
+                 {"report", Html, "report.html"},
+                 {"report", Snapshot, "report.ndr"},
+                 {"report.txt", Pdf, "report.txt"},
+                 {"my.folder/report", Pdf, "my.folder/report.pdf"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ReportSystem system;
+        TFormPrintSetup form(system);
+        fileChoice(QString::fromLatin1(c.typed), c.format)(form);
+        EXPECT_EQ(system.options.fileName, QString::fromLatin1(c.expected));
+        EXPECT_EQ(system.options.destination, Destination::File);
+    }
+
+    // Native printer output cannot be made here: the dialog says so and stays open.
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(ui::MsgKind::Information, u"Native printer output (PRN) cannot be made on Linux"_s);
+    dialogs.expectMessage(ui::MsgKind::Warning, u"CUPS takes PDF and PostScript"_s);
+    ReportSystem system;
+    TFormPrintSetup form(system);
+    fileChoice(u"report"_s, Prn)(form);
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(system.options.fileName.isEmpty());
+}
+
+TEST_F(PrintJobTest, PreviewPagesZoomAndDamagedSnapshots)
+{
+    const QString path = out.file(u"three.ndr"_s);
+    printToFile(riAircraftRecords, path, Snapshot);
+    TFormPrintPreview preview;
+    ASSERT_TRUE(preview.LoadSnapshotFile(path));
+    EXPECT_FALSE(preview.actnPage_First->isEnabled());
+    EXPECT_TRUE(preview.actnPage_Next->isEnabled());
+    preview.actnPage_Last->trigger();
+    EXPECT_EQ(preview.currentPage(), 3);
+    EXPECT_FALSE(preview.actnPage_Next->isEnabled());
+    preview.PageEdit->setText(u"2"_s);
+    preview.PageEditExit();
+    EXPECT_EQ(preview.currentPage(), 2);
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectInput(u"1"_s);
+        preview.actnPage_GotoExecute();
+    }
+    EXPECT_EQ(preview.currentPage(), 1);
+    preview.actnZoom_In->trigger();
+    EXPECT_EQ(preview.ZoomEdit->text(), u"110.0"_s);
+    preview.ZoomEdit->setText(u"abc"_s);
+    preview.ZoomEditExit();
+    EXPECT_EQ(preview.zoom(), 110);
+
+    // Saved from the preview, the snapshot reads back whole.
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectFileDialog(out.file(u"saved"_s));
+        preview.actnFile_SaveExecute();
+    }
+    EXPECT_EQ(snapshotPages(out.file(u"saved.ndr"_s)), 3);
+
+    // A damaged file gives a message and the preview keeps what it showed.
+    QFile damaged(out.file(u"damaged.ndr"_s));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    QFile good(path);
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    damaged.write(good.readAll().left(200));
+    damaged.close();
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(ui::MsgKind::Warning, u"The report snapshot file is damaged"_s);
+    EXPECT_FALSE(preview.LoadSnapshotFile(damaged.fileName()));
+    EXPECT_EQ(preview.pageCount(), 3);
+}
+
+TEST_F(PrintJobTest, PreviewOfAOnePageJob)
+{
+    pages = 1;
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(u"FormPrintSetup"_s, [](QDialog& dialog) {
+        auto& form = static_cast<TFormPrintSetup&>(dialog);
+        form.PreviewRB->setChecked(true);
+        form.bbtnOKClick();
+    });
+    dialogs.expectForm(u"FormPrintPreview"_s, [](QDialog& dialog) {
+        auto& preview = static_cast<TFormPrintPreview&>(dialog);
+        EXPECT_EQ(preview.pageCount(), 1);
+        EXPECT_EQ(preview.windowTitle(), u"Nalvor Print Preview"_s);
+        for (QAction* action : {preview.actnPage_First, preview.actnPage_Previous, preview.actnPage_Next,
+                                preview.actnPage_Last})
+            EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    });
+    PrintReport(riAircraftRecords, data.path());
+}
+
+} // namespace
+} // namespace nalvor::reports
