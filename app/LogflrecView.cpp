@@ -525,9 +525,9 @@ void TFormFlRec::buildMenus()
         return a;
     };
     QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
-    action(file, "Macdata", QStringLiteral("&Aircraft Records..."), {}, [] {
+    action(file, "Macdata", QStringLiteral("&Aircraft Records..."), {}, [this] {
         if (FormMain)
-            FormMain->ButtonADClick(nullptr);
+            FormMain->ButtonADClick(findChild<QAction*>(QStringLiteral("Macdata")));
     });
     file->addSeparator();
     action(file, "Close1", QStringLiteral("&Close"), {}, [this] { close(); });
