@@ -292,12 +292,7 @@ void TFormAct::buildView()
 
     auto* tools = new QHBoxLayout;
     auto button = [this, tools](const char* name, const QString& caption, const QString& hint) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(hint);
-        b->setAutoDefault(false);
-        tools->addWidget(b);
-        return b;
+        return AddToolButton(this, tools, name, caption, hint);
     };
     lc = button("lc", QStringLiteral("Find"), QStringLiteral("Find records"));
     pf1 = button("pf1", QStringLiteral("Performance Data"), QStringLiteral("Performance Data"));
@@ -338,11 +333,13 @@ void TFormAct::buildView()
     wwIncrementalSearch1 = new QLineEdit(Panel2);
     wwIncrementalSearch1->setObjectName(QStringLiteral("wwIncrementalSearch1"));
     wwIncrementalSearch1->setMaxLength(7);
+    wwIncrementalSearch1->setMaximumWidth(fontMetrics().averageCharWidth() * 12);
     typeInUpperCase(wwIncrementalSearch1);
     find->addWidget(wwIncrementalSearch1);
     find->addWidget(new QLabel(QStringLiteral("Type"), Panel2));
     wwDBLookupCombo1 = new QComboBox(Panel2);
     wwDBLookupCombo1->setObjectName(QStringLiteral("wwDBLookupCombo1"));
+    wwDBLookupCombo1->setMinimumWidth(fontMetrics().averageCharWidth() * 14);
     find->addWidget(wwDBLookupCombo1);
     OKBtn = new QPushButton(QStringLiteral("OK"), Panel2);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
@@ -465,12 +462,7 @@ void TFormAct::fillTypeLists()
 
 void TFormAct::runRecordCommand(const std::function<void()>& command)
 {
-    try {
-        command();
-    } catch (const nalvor::ui::SilentAbort&) {
-    } catch (const std::exception& e) {
-        nalvor::NalvorApplication::handleException(e, this);
-    }
+    nalvor::NalvorApplication::runGuarded(this, command);
 }
 
 void TFormAct::showEvent(QShowEvent* event)

@@ -99,12 +99,7 @@ void TFormPerf::buildView()
 
     auto* tools = new QHBoxLayout;
     auto button = [this, tools](const char* name, const QString& caption, const QString& hint) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(hint);
-        b->setAutoDefault(false);
-        tools->addWidget(b);
-        return b;
+        return AddToolButton(this, tools, name, caption, hint);
     };
     struct Command
     {
@@ -244,13 +239,10 @@ void TFormPerf::buildView()
 
 void TFormPerf::runRecordCommand(const std::function<void()>& command)
 {
-    try {
+    nalvor::NalvorApplication::runGuarded(this, [&] {
         Binder->commitPending();
         command();
-    } catch (const nalvor::ui::SilentAbort&) {
-    } catch (const std::exception& e) {
-        nalvor::NalvorApplication::handleException(e, this);
-    }
+    });
 }
 
 void TFormPerf::RecCommandClick(int tag)
