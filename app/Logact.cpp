@@ -394,11 +394,11 @@ void TFormAct::buildView()
     const int charWidth = wwDBGrid1->fontMetrics().averageCharWidth();
     for (int c = 0; c < int(std::size(columns)); ++c)
         wwDBGrid1->setColumnWidth(c, columns[c].width * charWidth + 8);
-    // The grid's current cell follows the record and moves it.
+    // The grid's current cell follows the record and moves it. A new aircraft stays the current row
+    // until it is saved or cancelled: the grid resets as the row appears, and that must not post it.
     connect(wwDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, model](const QModelIndex& current) {
-                if (current.isValid() && current.row() != model->insertRow() &&
-                    current.row() != nxTable1->currentRow())
+                if (current.isValid() && model->insertRow() < 0 && current.row() != nxTable1->currentRow())
                     runRecordCommand([this, row = current.row()] { nxTable1->setCurrentRow(row); });
             });
     auto follow = [this, model] {
@@ -463,12 +463,6 @@ void TFormAct::fillTypeLists()
 void TFormAct::runRecordCommand(const std::function<void()>& command)
 {
     nalvor::NalvorApplication::runGuarded(this, command);
-}
-
-void TFormAct::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    QApplication::restoreOverrideCursor();
 }
 
 void TFormAct::closeEvent(QCloseEvent* event)

@@ -15,6 +15,7 @@
 #include "ui/Messages.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -543,6 +544,25 @@ TEST_F(AircraftEditorTest, TheMainWindowOpensTheAircraftEditor)
     EXPECT_EQ(FormAct, nullptr);
 }
 
+TEST_F(AircraftEditorTest, TheMainWindowsRecordCommandsWorkOnTheAircraft)
+{
+    UserSettings().setNalClose(true);
+    UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
+    mainWindow = std::make_unique<TFormMain>();
+    auto& aircraft = openForm();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    mainWindow->DataSetLast1->trigger();
+    EXPECT_EQ(aircraft.fieldByName(QStringLiteral("REGIST")).asString(), QStringLiteral("SIM1"));
+    mainWindow->DataSetInsert1->trigger();
+    EXPECT_EQ(aircraft.state(), Dataset::State::Insert);
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(QStringLiteral("Delete G-?"), MsgResult::Yes)
+        .expectMessage(QStringLiteral("New record deleted."));
+    mainWindow->DataSetCancel1->trigger();
+    EXPECT_EQ(aircraft.state(), Dataset::State::Browse);
+}
+
 // ---- performance data and units -------------------------------------------------------------------
 
 namespace {
@@ -600,6 +620,24 @@ TEST_F(PerformanceEditorTest, MaximumFuelWeightFollowsFuelUnitsAndTypeOnlyWhenTh
     EXPECT_EQ(row.fieldByName(QStringLiteral("MAX_FUELWT")).asFloat(), 50.0 * double(0.80f));
     EXPECT_NEAR(row.fieldByName(QStringLiteral("MAX_FUELWT")).asFloat(), 40.0, 1e-5);
     editor.hide();
+}
+
+TEST_F(PerformanceEditorTest, TheMainWindowsCommandsMoveTheAircraftAndSaveTheirData)
+{
+    UserSettings().setNalClose(true);
+    UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
+    mainWindow = std::make_unique<TFormMain>();
+    TFormPerf& editor = openPerformance(QStringLiteral("G-CCCC"));
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    mainWindow->DataSetFirst1->trigger();
+    EXPECT_EQ(editor.nxTable1->fieldByName(QStringLiteral("REGIST")).asString(), QStringLiteral("G-AAAA"));
+    editor.nxTable2->edit();
+    editor.nxTable2->setValue(QStringLiteral("VR"), 60);
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(QStringLiteral("G-AAAA's performance data saved."));
+    mainWindow->DataSetPost1->trigger();
+    EXPECT_EQ(rows(QStringLiteral("SELECT VR FROM LOGBOOK3")), QStringList{QStringLiteral("60.0")});
 }
 
 TEST_F(PerformanceEditorTest, PerformanceRowsAreNeitherAddedNorDeletedHere)
