@@ -297,20 +297,22 @@ void TFormAct::buildView()
     lc = button("lc", QStringLiteral("Find"), QStringLiteral("Find records"));
     pf1 = button("pf1", QStringLiteral("Performance Data"), QStringLiteral("Performance Data"));
     auto record = [this, &button](const char* name, const QString& caption, const QString& hint,
-                                  void (Dataset::*command)()) {
-        QPushButton* b = button(name, caption, hint);
-        connect(b, &QPushButton::clicked, this,
-                [this, command] { runRecordCommand([=, this] { (nxTable1->*command)(); }); });
+                                  const std::function<void(Dataset&)>& command) {
+        connect(button(name, caption, hint), &QPushButton::clicked, this,
+                [this, command] { runRecordCommand([this, &command] { command(*nxTable1); }); });
     };
-    record("NavFirst", QStringLiteral("|<"), QStringLiteral("First record"), &Dataset::first);
-    record("NavPrior", QStringLiteral("<"), QStringLiteral("Prior record"), &Dataset::prior);
-    record("NavNext", QStringLiteral(">"), QStringLiteral("Next record"), &Dataset::next);
-    record("NavLast", QStringLiteral(">|"), QStringLiteral("Last record"), &Dataset::last);
-    record("NavInsert", QStringLiteral("Add"), QStringLiteral("Add a record"), &Dataset::insert);
+    record("NavFirst", QStringLiteral("|<"), QStringLiteral("First record"), [](Dataset& d) { d.first(); });
+    record("NavPrior", QStringLiteral("<"), QStringLiteral("Prior record"), [](Dataset& d) { d.prior(); });
+    record("NavNext", QStringLiteral(">"), QStringLiteral("Next record"), [](Dataset& d) { d.next(); });
+    record("NavLast", QStringLiteral(">|"), QStringLiteral("Last record"), [](Dataset& d) { d.last(); });
+    record("NavInsert", QStringLiteral("Add"), QStringLiteral("Add a record"),
+           [](Dataset& d) { d.insert(); });
     record("NavDelete", QStringLiteral("Delete"), QStringLiteral("Delete the record"),
-           &Dataset::deleteRecord);
-    record("NavPost", QStringLiteral("Save"), QStringLiteral("Save the record"), &Dataset::post);
-    record("NavCancel", QStringLiteral("Cancel"), QStringLiteral("Cancel the changes"), &Dataset::cancel);
+           [](Dataset& d) { d.deleteRecord(); });
+    record("NavPost", QStringLiteral("Save"), QStringLiteral("Save the record"),
+           [](Dataset& d) { d.post(); });
+    record("NavCancel", QStringLiteral("Cancel"), QStringLiteral("Cancel the changes"),
+           [](Dataset& d) { d.cancel(); });
     tools->addStretch();
     QPushButton* help = button("HelpBtn", QStringLiteral("Help"), QStringLiteral("Help"));
     pr = button("pr", QStringLiteral("Print"), QStringLiteral("Print"));
