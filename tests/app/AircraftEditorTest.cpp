@@ -76,6 +76,14 @@ protected:
         RunFixture::TearDown();
     }
 
+    // The main window of a run that follows an orderly one: no rebuild and no update question.
+    void openMainWindow()
+    {
+        UserSettings().setNalClose(true);
+        UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
+        mainWindow = std::make_unique<TFormMain>();
+    }
+
     nalvor::db::Table& openForm()
     {
         form = std::make_unique<TFormAct>();
@@ -490,9 +498,7 @@ TEST_F(AircraftEditorTest, ANewAircraftOfATypeWithAnotherCategoryAsksTwiceThenCh
 
 TEST_F(AircraftEditorTest, AnUnknownRegistrationTypedInTheFlightEditorComesBackAsTheNewAircraft)
 {
-    UserSettings().setNalClose(true);
-    UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
-    mainWindow = std::make_unique<TFormMain>();
+    openMainWindow();
     flightEditor = std::make_unique<TFormFlRec>();
     FlRecRecordMode = 0;
     auto& flights = *flightEditor->nxTable1;
@@ -531,9 +537,7 @@ TEST_F(AircraftEditorTest, AnUnknownRegistrationTypedInTheFlightEditorComesBackA
 
 TEST_F(AircraftEditorTest, TheMainWindowOpensTheAircraftEditor)
 {
-    UserSettings().setNalClose(true);
-    UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
-    mainWindow = std::make_unique<TFormMain>();
+    openMainWindow();
     ScriptedDialogs dialogs;
     dialogs.expectForm(QStringLiteral("FormAct"), [](QDialog& dialog) {
         auto& aircraft = static_cast<TFormAct&>(dialog);
@@ -546,9 +550,7 @@ TEST_F(AircraftEditorTest, TheMainWindowOpensTheAircraftEditor)
 
 TEST_F(AircraftEditorTest, TheMainWindowsRecordCommandsWorkOnTheAircraft)
 {
-    UserSettings().setNalClose(true);
-    UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
-    mainWindow = std::make_unique<TFormMain>();
+    openMainWindow();
     auto& aircraft = openForm();
     form->show();
     QApplication::setActiveWindow(form.get());
@@ -624,9 +626,7 @@ TEST_F(PerformanceEditorTest, MaximumFuelWeightFollowsFuelUnitsAndTypeOnlyWhenTh
 
 TEST_F(PerformanceEditorTest, TheMainWindowsCommandsMoveTheAircraftAndSaveTheirData)
 {
-    UserSettings().setNalClose(true);
-    UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
-    mainWindow = std::make_unique<TFormMain>();
+    openMainWindow();
     TFormPerf& editor = openPerformance(QStringLiteral("G-CCCC"));
     editor.show();
     QApplication::setActiveWindow(&editor);
