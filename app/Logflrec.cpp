@@ -228,9 +228,9 @@ void TFormFlRec::prClick()
 
 void TFormFlRec::acClick()
 {
+    // The aircraft editor opened from here may hand a new aircraft back to a flight being entered.
     if (FormMain)
-        FormMain->ButtonADClick(nullptr);
-    nxTable2->refresh();
+        FormMain->ButtonADClick(findChild<QAction*>(QStringLiteral("Macdata")));
     fillLookupLists();
 }
 

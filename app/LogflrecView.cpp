@@ -213,12 +213,7 @@ void TFormFlRec::buildView()
 
     auto* tools = new QHBoxLayout;
     auto button = [this, tools](const char* name, const QString& caption, const QString& hint) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(hint);
-        b->setAutoDefault(false);
-        tools->addWidget(b);
-        return b;
+        return AddToolButton(this, tools, name, caption, hint);
     };
     QPushButton* first = button("NavFirst", QStringLiteral("|<"), QStringLiteral("First record"));
     QPushButton* prior = button("NavPrior", QStringLiteral("<"), QStringLiteral("Previous record"));
@@ -667,13 +662,10 @@ void TFormFlRec::buildMenus()
 // program's exception handler (a declined question ends the command quietly).
 void TFormFlRec::runRecordCommand(const std::function<void()>& command)
 {
-    try {
+    nalvor::NalvorApplication::runGuarded(this, [&] {
         Binder->commitPending();
         command();
-    } catch (const nalvor::ui::SilentAbort&) {
-    } catch (const std::exception& e) {
-        nalvor::NalvorApplication::handleException(e, this);
-    }
+    });
 }
 
 void TFormFlRec::fillLookupLists()

@@ -13,6 +13,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QTableWidget>
@@ -261,6 +263,17 @@ void ConfirmAmendment(nalvor::db::Dataset& dataset)
         dataset.cancel();
         throw nalvor::ui::SilentAbort();
     }
+}
+
+QPushButton* AddToolButton(QWidget* form, QBoxLayout* toolbar, const char* name, const QString& caption,
+                           const QString& hint)
+{
+    auto* b = new QPushButton(caption, form);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    b->setAutoDefault(false);
+    toolbar->addWidget(b);
+    return b;
 }
 
 QColor windowsColor(qint32 value)

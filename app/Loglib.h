@@ -16,7 +16,9 @@
 #include <QString>
 #include <QTime>
 
+class QBoxLayout;
 class QDateEdit;
+class QPushButton;
 class QWidget;
 
 // ---- shared state -------------------------------------------------------------------------------
@@ -85,6 +87,11 @@ void ConfirmSaveRecord(quint8 mode, nalvor::db::Dataset& dataset);
 // Asked before an amended record is posted (unless ConfirmSaveRecord asked already): No cancels the
 // edit and abandons the post silently.
 void ConfirmAmendment(nalvor::db::Dataset& dataset);
+
+// A button of a record editor's toolbar: named for the code that finds it, with its hint, and never
+// the dialog's default button.
+QPushButton* AddToolButton(QWidget* form, QBoxLayout* toolbar, const char* name, const QString& caption,
+                           const QString& hint);
 
 // A colour stored as a Windows colour number: $00BBGGRR, or a system colour ($80000000 + index).
 QColor windowsColor(qint32 value);

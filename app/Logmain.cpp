@@ -3,6 +3,7 @@
 
 #include "LogDM.h"
 #include "Logabout.h"
+#include "Logact.h"
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "PrintJob.h"
@@ -14,8 +15,10 @@
 #include "db/DbError.h"
 #include "ui/Messages.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -85,6 +88,10 @@ MainCommands MainCommands::placeholders()
             // The editor lives for the whole run; it opens on the latest flight.
             FormFlRec->nxTable1->last();
             ui::execModal(*FormFlRec);
+            return;
+        }
+        if (form == QLatin1String("FormAct")) {
+            ExecAircraftEditor(false);
             return;
         }
         notAvailableYet(editorTitle(form));
@@ -309,10 +316,14 @@ void TFormMain::buildActions()
     connect(DialogHelp, &QAction::triggered, this, &TFormMain::DialogHelpExecute);
     connect(NalvorURL, &QAction::triggered, this, &TFormMain::HelpTopicSearch1Execute);
     connect(About, &QAction::triggered, this, &TFormMain::AboutExecute);
-    connect(DataSetFirst1, &QAction::triggered, this, [this] { datasetAction([](auto& d) { d.first(); }); });
-    connect(DataSetLast1, &QAction::triggered, this, [this] { datasetAction([](auto& d) { d.last(); }); });
-    connect(DataSetNext1, &QAction::triggered, this, [this] { datasetAction([](auto& d) { d.next(); }); });
-    connect(DataSetPrior1, &QAction::triggered, this, [this] { datasetAction([](auto& d) { d.prior(); }); });
+    connect(DataSetFirst1, &QAction::triggered, this,
+            [this] { datasetAction([](auto& d) { d.first(); }, "navigationDataset"); });
+    connect(DataSetLast1, &QAction::triggered, this,
+            [this] { datasetAction([](auto& d) { d.last(); }, "navigationDataset"); });
+    connect(DataSetNext1, &QAction::triggered, this,
+            [this] { datasetAction([](auto& d) { d.next(); }, "navigationDataset"); });
+    connect(DataSetPrior1, &QAction::triggered, this,
+            [this] { datasetAction([](auto& d) { d.prior(); }, "navigationDataset"); });
     connect(DataSetInsert1, &QAction::triggered, this,
             [this] { datasetAction([](auto& d) { d.insert(); }); });
     connect(DataSetDelete1, &QAction::triggered, this,
@@ -623,9 +634,31 @@ void TFormMain::FileMenuClick(QObject* sender)
     }
 }
 
-void TFormMain::ButtonADClick(QObject*)
+// Opened from the flight editor, the aircraft editor may add the registration its new flight needs:
+// from the registration list it starts inserting that registration at once, and an aircraft it
+// saved goes back into the flight being inserted.
+void TFormMain::ButtonADClick(QObject* sender)
 {
-    Commands.editor(QStringLiteral("FormAct"));
+    QObject* const lookup = FormFlRec ? FormFlRec->wwDBLookupCombo1 : nullptr;
+    QObject* const menuItem = FormFlRec ? FormFlRec->findChild<QAction*>(QStringLiteral("Macdata")) : nullptr;
+    if (!sender || (sender != lookup && sender != menuItem)) {
+        Commands.editor(QStringLiteral("FormAct"));
+        return;
+    }
+    const QString saved = nalvor::ExecAircraftEditor(sender == lookup);
+    nalvor::db::Table& flights = *FormFlRec->nxTable1;
+    nalvor::db::Table& aircraft = *FormFlRec->nxTable2;
+    if (aircraft.isOpen())
+        aircraft.refresh();
+    if (flights.state() == nalvor::db::Dataset::State::Insert && !saved.isEmpty() && aircraft.isOpen() &&
+        aircraft.findKey({saved})) {
+        flights.setValue(QStringLiteral("REGIST"), aircraft.field(0).value());
+        if (FormFlRec->wwDBComboBox2)
+            FormFlRec->wwDBComboBox2->setFocus();
+        FormFlRec->AircraftAdded = true;
+    } else {
+        FormFlRec->AircraftAdded = false;
+    }
 }
 
 void TFormMain::ButtonEXClick()
@@ -684,13 +717,16 @@ void TFormMain::Calculator1Execute()
     Commands.calculator();
 }
 
-// The record editors name the dataset their navigator works on in the property "activeDataset".
-void TFormMain::datasetAction(const std::function<void(nalvor::db::Dataset&)>& action)
+// The record editors name the dataset their navigator works on in the property "activeDataset"; one
+// that moves through another dataset than it edits names that one in "navigationDataset".
+void TFormMain::datasetAction(const std::function<void(nalvor::db::Dataset&)>& action, const char* property)
 {
     QWidget* active = QApplication::activeWindow();
     if (!active)
         return;
-    auto* dataset = qobject_cast<nalvor::db::Dataset*>(active->property("activeDataset").value<QObject*>());
+    auto* dataset = qobject_cast<nalvor::db::Dataset*>(active->property(property).value<QObject*>());
+    if (!dataset)
+        dataset = qobject_cast<nalvor::db::Dataset*>(active->property("activeDataset").value<QObject*>());
     if (dataset && dataset->isOpen())
         action(*dataset);
 }

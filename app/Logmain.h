@@ -150,7 +150,8 @@ private:
     void FormClose();
     void warnOfExpiries();
     void remindOfBackup();
-    void datasetAction(const std::function<void(nalvor::db::Dataset&)>& action);
+    void datasetAction(const std::function<void(nalvor::db::Dataset&)>& action,
+                       const char* property = "activeDataset");
     QPushButton* addButton(QGroupBox* group, const char* name, const QString& caption);
 
     bool m_shown = false;

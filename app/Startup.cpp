@@ -34,6 +34,15 @@ void NalvorApplication::handleException(const std::exception& e, QObject* sender
     TFormMain::ExceptionHandler(sender, e);
 }
 
+void NalvorApplication::runGuarded(QObject* sender, const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::exception& e) {
+        handleException(e, sender);
+    }
+}
+
 Startup::Startup(QString programFolder) : m_programFolder(std::move(programFolder)) {}
 
 Startup::~Startup()

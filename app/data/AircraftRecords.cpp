@@ -202,6 +202,59 @@ int changeSimulatorType(db::Database& db, const QString& oldType, const QString&
     return sessions;
 }
 
+std::optional<QString> addPerformanceRow(db::Database& db, const QString& regist, const QString& type,
+                                         const QString& caps, const QString& speeds)
+{
+    const QString table = tableName(db, kPerformance);
+    db::Transaction tx(db);
+    std::optional<QString> copiedFrom;
+    {
+        db::Statement st = db.prepare(
+            QStringLiteral("SELECT \"REGIST\", %1 FROM %2 WHERE \"TYPE\" = :type ORDER BY %1 LIMIT 1")
+                .arg(QLatin1String(db::kRecordIdColumn), table));
+        st.bindAll({{QStringLiteral("type"), type}});
+        if (st.step())
+            copiedFrom = st.text(0);
+    }
+    if (!copiedFrom) {
+        db.execute(QStringLiteral("INSERT INTO %1 (\"REGIST\", \"TYPE\", \"CAPS\", \"SPEEDS\") "
+                                  "VALUES (:regist, :type, :caps, :speeds)")
+                       .arg(table),
+                   {{QStringLiteral("regist"), regist},
+                    {QStringLiteral("type"), type},
+                    {QStringLiteral("caps"), caps},
+                    {QStringLiteral("speeds"), speeds}});
+        tx.commit();
+        return std::nullopt;
+    }
+    // Every field but the registration comes from the copied row, whatever fields the file holds.
+    QStringList others;
+    for (const db::FieldDef& field : db.tableInfo(kPerformance).def.fields) {
+        if (field.name.compare(QLatin1String("REGIST"), Qt::CaseInsensitive) != 0)
+            others << db::quoteName(field.name);
+    }
+    const QString columns = others.join(QStringLiteral(", "));
+    db.execute(QStringLiteral("INSERT INTO %1 (\"REGIST\", %2) SELECT :regist, %2 FROM %1 "
+                              "WHERE \"TYPE\" = :type ORDER BY %3 LIMIT 1")
+                   .arg(table, columns, QLatin1String(db::kRecordIdColumn)),
+               {{QStringLiteral("regist"), regist}, {QStringLiteral("type"), type}});
+    tx.commit();
+    return copiedFrom;
+}
+
+int deletePerformanceRow(db::Database& db, const QString& regist)
+{
+    return db.execute(
+        QStringLiteral("DELETE FROM %1 WHERE \"REGIST\" = :regist").arg(tableName(db, kPerformance)),
+        {{QStringLiteral("regist"), regist}});
+}
+
+QString performanceCopiedNotice(const QString& type, const QString& copiedFrom)
+{
+    return type + QStringLiteral(" performance data copied from ") + copiedFrom +
+           QStringLiteral("'s record.");
+}
+
 QString typeChangedNotice(int flights, const QString& regist, const QString& oldType, const QString& newType)
 {
     return QString::number(flights) + QLatin1Char(' ') + regist +
@@ -242,7 +295,7 @@ std::optional<QString> checkAirportRecord(const AirportEntry& entry)
     return std::nullopt;
 }
 
-SqlCondition icaoRangeCondition(const QString& range)
+IcaoRangeSql icaoRangeCondition(const QString& range)
 {
     const QString prefix = range.toUpper();
     if (prefix.isEmpty())

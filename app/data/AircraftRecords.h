@@ -100,6 +100,16 @@ int changeAircraftType(db::Database& db, const QString& regist, const QString& o
 // A device's new type applied to the simulator sessions of the old type; the number changed.
 int changeSimulatorType(db::Database& db, const QString& oldType, const QString& newType);
 
+// The performance row of a new aircraft: a copy of the first performance row of its type (the
+// registration it was copied from is returned), or else a row with the given units and no figures.
+// Runs inside the caller's transaction when there is one, so the aircraft and its row are stored
+// together.
+std::optional<QString> addPerformanceRow(db::Database& db, const QString& regist, const QString& type,
+                                         const QString& caps, const QString& speeds);
+// Deletes the performance row of a registration (exact match); the number of rows deleted.
+int deletePerformanceRow(db::Database& db, const QString& regist);
+QString performanceCopiedNotice(const QString& type, const QString& copiedFrom);
+
 QString typeChangedNotice(int flights, const QString& regist, const QString& oldType, const QString& newType);
 QString categoryChangedNotice(const QString& type, const QString& category);
 
@@ -148,8 +158,9 @@ inline const QString kEnterAirportIcaoMessage = QStringLiteral("Please enter the
 
 std::optional<QString> checkAirportRecord(const AirportEntry& entry);
 
-// A condition on "ICAO" with its bound values.
-struct SqlCondition
+// A condition on "ICAO" with its bound values (named apart from the flight filter's condition,
+// which has the same shape in the totals).
+struct IcaoRangeSql
 {
     QString sql;
     QVariantMap params;
@@ -157,6 +168,6 @@ struct SqlCondition
 
 // The airports of the print: those whose ICAO code begins with the range, taken as it is typed (in
 // upper case) so that '%', '_' and '*' match only themselves; every airport for an empty range.
-SqlCondition icaoRangeCondition(const QString& range);
+IcaoRangeSql icaoRangeCondition(const QString& range);
 
 } // namespace nalvor

@@ -723,7 +723,21 @@ void Dataset::deleteRecord()
         events.beforeDelete(*this);
     if (events.beforeScroll)
         events.beforeScroll(*this);
-    deleteRecordById(m_ids[size_t(m_row)]);
+    const qint64 id = m_ids[size_t(m_row)];
+    bool removed = false;
+    const std::function<void()> remove = [&] {
+        if (removed)
+            throw DbError(DbError::Kind::General, QStringLiteral("The record was deleted already."));
+        removed = true;
+        deleteRecordById(id);
+    };
+    if (events.aroundDelete) {
+        events.aroundDelete(*this, remove);
+        if (!removed)
+            throw DbError(DbError::Kind::General, QStringLiteral("The record was not deleted."));
+    } else {
+        remove();
+    }
     m_buffer.clear();
     m_old.clear();
     m_changed.clear();

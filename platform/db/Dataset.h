@@ -77,6 +77,9 @@ struct DatasetEvents
     // the post fails as a refused write does (state and values kept); its uncommitted transaction
     // takes back whatever was written.
     std::function<void(Dataset&, const std::function<void()>& write)> aroundWrite;
+    // The same for deleteRecord(): the handler is handed the delete of the current record, so rows
+    // that belong to it go in the same transaction. When it throws, the record stays.
+    std::function<void(Dataset&, const std::function<void()>& remove)> aroundDelete;
 };
 
 class Dataset : public QObject

@@ -12,7 +12,8 @@
 namespace nalvor::db {
 
 // Shows a dataset in a Qt item view: one row per record, one column per configured field.
-// Editing a cell edits the dataset's record (edit, set value); the form posts it.
+// Editing a cell edits the dataset's record (edit, set value); the form posts it. A record being
+// inserted is the last row until it is posted or cancelled; its cells edit the new record.
 class DatasetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -40,12 +41,14 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     static QString defaultText(const QVariant& value, FieldType type);
+    int insertRow() const; // the row of the record being inserted, -1 when none
 
 private:
     const Column* column(int c) const;
 
     QPointer<Dataset> m_dataset;
     std::vector<Column> m_columns;
+    bool m_showsInsertRow = false;
 };
 
 } // namespace nalvor::db

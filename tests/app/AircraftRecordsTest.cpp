@@ -463,7 +463,7 @@ TEST_F(AircraftRecordsTest, IcaoRangeIsALiteralPrefix)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.range);
-        const nalvor::SqlCondition condition = nalvor::icaoRangeCondition(QString::fromLatin1(c.range));
+        const nalvor::IcaoRangeSql condition = nalvor::icaoRangeCondition(QString::fromLatin1(c.range));
         nalvor::db::Statement st =
             db.prepare(QStringLiteral("SELECT \"ICAO\" FROM \"LOGBOOK8\" WHERE %1 ORDER BY \"RECID\"")
                            .arg(condition.sql));
@@ -476,3 +476,29 @@ TEST_F(AircraftRecordsTest, IcaoRangeIsALiteralPrefix)
 }
 
 } // namespace
+
+TEST_F(AircraftRecordsTest, ANewAircraftsPerformanceRowIsCopiedFromItsTypeOrStartsEmpty)
+{
+    db.execute(
+        QStringLiteral("INSERT INTO \"LOGBOOK3\" (\"REGIST\", \"TYPE\", \"CAPS\", \"SPEEDS\", \"MTOW\", "
+                       "\"VAT\") VALUES ('G-AAAA', 'PA28', '(LBS/USG)', '(KTS)', 2440, 66), "
+                       "('G-BBBB', 'PA28', '(KGS/LTR)', '(KPH)', 1100, 120)"));
+
+    EXPECT_EQ(nalvor::addPerformanceRow(db, QStringLiteral("G-CCCC"), QStringLiteral("PA28"),
+                                        QStringLiteral("?"), QStringLiteral("?")),
+              QStringLiteral("G-AAAA"));
+    EXPECT_EQ(nalvor::addPerformanceRow(db, QStringLiteral("G-DDDD"), QStringLiteral("C152"),
+                                        QStringLiteral("(KGS/GAL)"), QStringLiteral("?")),
+              std::nullopt);
+    EXPECT_EQ(rows("LOGBOOK3", "\"REGIST\", \"TYPE\", \"CAPS\", \"SPEEDS\", \"MTOW\", \"VAT\""),
+              (QStringList{QStringLiteral("G-AAAA/PA28/(LBS/USG)/(KTS)/2440.0/66.0"),
+                           QStringLiteral("G-BBBB/PA28/(KGS/LTR)/(KPH)/1100.0/120.0"),
+                           QStringLiteral("G-CCCC/PA28/(LBS/USG)/(KTS)/2440.0/66.0"),
+                           QStringLiteral("G-DDDD/C152/(KGS/GAL)/?//")}));
+    EXPECT_EQ(nalvor::performanceCopiedNotice(QStringLiteral("PA28"), QStringLiteral("G-AAAA")),
+              QStringLiteral("PA28 performance data copied from G-AAAA's record."));
+
+    EXPECT_EQ(nalvor::deletePerformanceRow(db, QStringLiteral("G-CCCC")), 1);
+    EXPECT_EQ(nalvor::deletePerformanceRow(db, QStringLiteral("g-dddd")), 0); // exact match only
+    EXPECT_EQ(rows("LOGBOOK3", "\"REGIST\"").size(), 3);
+}

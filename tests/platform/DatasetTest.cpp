@@ -472,4 +472,52 @@ TEST_F(DatasetTest, ModelShowsAndEditsTheRecords)
     EXPECT_EQ(
         fx.database.scalar(QStringLiteral("SELECT NAME FROM FLIGHTS WHERE DATE = '2024-02-01'")).toString(),
         QStringLiteral("BROWN"));
+
+    // A record being inserted is the last row, edited in place, until it is posted.
+    flights.insert();
+    EXPECT_EQ(model.rowCount(), 6);
+    EXPECT_EQ(model.insertRow(), 5);
+    ASSERT_TRUE(model.setData(model.index(5, 1), QStringLiteral("GREEN")));
+    EXPECT_EQ(flights.state(), Dataset::State::Insert);
+    EXPECT_EQ(model.data(model.index(5, 1)).toString(), QStringLiteral("GREEN"));
+    flights.cancel();
+    EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.insertRow(), -1);
+    flights.insert();
+    model.setData(model.index(5, 1), QStringLiteral("GREEN"));
+    flights.post();
+    EXPECT_EQ(model.rowCount(), 6);
+    EXPECT_EQ(fx.count(QStringLiteral("FLIGHTS")), 6);
+}
+
+TEST_F(DatasetTest, AroundDeleteRemovesTheRecordWithItsOwnRowsOrNothing)
+{
+    fx.addPlane(QStringLiteral("G-AAAA"), QStringLiteral("PA28"));
+    bool refuse = true;
+    flights.events.aroundDelete = [&](Dataset&, const std::function<void()>& remove) {
+        nalvor::db::Transaction tx(fx.database);
+        fx.database.execute(QStringLiteral("DELETE FROM PLANES WHERE REGIST = 'G-AAAA'"));
+        remove();
+        if (refuse)
+            throw std::runtime_error("refused");
+        tx.commit();
+    };
+    flights.open();
+    ASSERT_TRUE(flights.locate({QStringLiteral("NAME")}, {QStringLiteral("JONES")}));
+
+    EXPECT_THROW(flights.deleteRecord(), std::runtime_error);
+    EXPECT_EQ(fx.count(QStringLiteral("FLIGHTS")), 5);
+    EXPECT_EQ(fx.count(QStringLiteral("PLANES")), 1);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("JONES"));
+
+    refuse = false;
+    flights.deleteRecord();
+    EXPECT_EQ(fx.count(QStringLiteral("FLIGHTS")), 4);
+    EXPECT_EQ(fx.count(QStringLiteral("PLANES")), 0);
+    EXPECT_FALSE(flights.locate({QStringLiteral("NAME")}, {QStringLiteral("JONES")}));
+
+    flights.events.aroundDelete = [](Dataset&, const std::function<void()>&) {};
+    flights.first();
+    EXPECT_THROW(flights.deleteRecord(), DbError); // a handler that never deletes is a fault
+    EXPECT_EQ(fx.count(QStringLiteral("FLIGHTS")), 4);
 }
