@@ -11,6 +11,7 @@
 #include "data/ExpiryWarnings.h"
 #include "data/Formats.h"
 #include "db/DbError.h"
+#include "logairports.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
@@ -81,6 +82,11 @@ MainCommands MainCommands::placeholders()
             // The editor lives for the whole run; it opens on the latest flight.
             FormFlRec->nxTable1->last();
             ui::execModal(*FormFlRec);
+            return;
+        }
+        if (form == QLatin1String("FormAirports")) {
+            TFormAirports airports(FormMain);
+            ui::execModal(airports);
             return;
         }
         notAvailableYet(editorTitle(form));

@@ -12,8 +12,16 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent)
         beginResetModel();
         endResetModel();
     });
+    connect(dataset, &Dataset::stateChanged, this, [this] {
+        const bool inserting = m_dataset->state() == Dataset::State::Insert;
+        if (inserting == m_showsInsertRow)
+            return;
+        beginResetModel();
+        m_showsInsertRow = inserting;
+        endResetModel();
+    });
     connect(dataset, &Dataset::currentValuesChanged, this, [this] {
-        const int row = m_dataset->currentRow();
+        const int row = m_showsInsertRow ? insertRow() : m_dataset->currentRow();
         if (row >= 0)
             Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
@@ -42,11 +50,16 @@ int DatasetModel::fieldIndexOfColumn(int c) const
     return c < m_dataset->fieldCount() ? c : -1;
 }
 
+int DatasetModel::insertRow() const
+{
+    return m_showsInsertRow && m_dataset ? m_dataset->recordCount() : -1;
+}
+
 int DatasetModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !m_dataset || !m_dataset->isOpen())
         return 0;
-    return m_dataset->recordCount();
+    return m_dataset->recordCount() + (m_showsInsertRow ? 1 : 0);
 }
 
 int DatasetModel::columnCount(const QModelIndex& parent) const
@@ -79,7 +92,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     const int f = fieldIndexOfColumn(index.column());
     if (f < 0 || !index.isValid())
         return {};
-    const QVariant v = m_dataset->valueAt(index.row(), f);
+    const QVariant v = index.row() == insertRow() ? m_dataset->value(f) : m_dataset->valueAt(index.row(), f);
     if (role == Qt::EditRole)
         return v;
     if (role != Qt::DisplayRole)
@@ -115,8 +128,10 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     const int f = fieldIndexOfColumn(index.column());
     if (role != Qt::EditRole || f < 0 || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    m_dataset->setCurrentRow(index.row());
-    m_dataset->edit();
+    if (index.row() != insertRow()) {
+        m_dataset->setCurrentRow(index.row());
+        m_dataset->edit();
+    }
     m_dataset->setValue(f, value);
     return true;
 }

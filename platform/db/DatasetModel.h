@@ -12,7 +12,8 @@
 namespace nalvor::db {
 
 // Shows a dataset in a Qt item view: one row per record, one column per configured field.
-// Editing a cell edits the dataset's record (edit, set value); the form posts it.
+// Editing a cell edits the dataset's record (edit, set value); the form posts it. While the dataset
+// inserts, the record being inserted shows as one more row after the last, where it is typed in.
 class DatasetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -31,6 +32,8 @@ public:
     // No columns configured: every field of the dataset, titled by its name.
     void setColumns(std::vector<Column> columns);
     int fieldIndexOfColumn(int column) const;
+    // The row of the record being inserted; -1 when the dataset is not inserting.
+    int insertRow() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -46,6 +49,7 @@ private:
 
     QPointer<Dataset> m_dataset;
     std::vector<Column> m_columns;
+    bool m_showsInsertRow = false;
 };
 
 } // namespace nalvor::db

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
@@ -31,6 +32,8 @@ struct Expectation
     bool form = false; // a modal form named by fragment
     std::function<void(QDialog&)> interact;
     int result = 0;
+    bool input = false;           // an input box whose prompt contains fragment
+    std::optional<QString> typed; // what the input box gets; nothing: cancelled
 };
 
 struct ScriptState
@@ -120,6 +123,8 @@ QString describe(const ShownDialog& dialog)
         return u"progress window \"%1\""_s.arg(dialog.text);
     case ShownDialog::Type::Form:
         return u"form \"%1\""_s.arg(dialog.text);
+    case ShownDialog::Type::Input:
+        return u"input box \"%1\""_s.arg(dialog.text);
     }
     return {};
 }
@@ -130,6 +135,8 @@ QString describe(const Expectation& expected)
         return u"a file or folder dialog answered with \"%1\""_s.arg(expected.path);
     if (expected.form)
         return u"the form \"%1\""_s.arg(expected.fragment);
+    if (expected.input)
+        return u"an input box asking \"%1\""_s.arg(expected.fragment);
     const QString kind = expected.kind ? kindName(*expected.kind) + u' ' : QString();
     return u"a %1message containing \"%2\" answered %3"_s.arg(kind, expected.fragment,
                                                               resultName(expected.answer));
@@ -150,7 +157,7 @@ MsgResult scriptedMessage(const QString& text, MsgKind kind, MsgButtons buttons)
 {
     const ShownDialog dialog{ShownDialog::Type::Message, kind, text};
     const Expectation expected = takeExpectation(dialog);
-    if (expected.fileDialog || expected.form || !text.contains(expected.fragment) ||
+    if (expected.fileDialog || expected.form || expected.input || !text.contains(expected.fragment) ||
         (expected.kind && *expected.kind != kind))
         failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
     const std::vector<MsgResult> offered = buttonResults(buttons);
@@ -182,6 +189,18 @@ int scriptedForm(QDialog& form)
     if (expected.interact)
         expected.interact(form);
     return expected.result;
+}
+
+bool scriptedInput(const QString& prompt, QString& value)
+{
+    const ShownDialog dialog{ShownDialog::Type::Input, MsgKind::Information, prompt};
+    const Expectation expected = takeExpectation(dialog);
+    if (!expected.input || !prompt.contains(expected.fragment))
+        failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
+    if (!expected.typed)
+        return false;
+    value = *expected.typed;
+    return true;
 }
 
 // A modal dialog on the offscreen platform waits for a click that never comes; a headless run
@@ -310,6 +329,18 @@ QString chooseFolder(const QString& caption, const QString& folder, QWidget* par
     return QFileDialog::getExistingDirectory(parent, caption, folder);
 }
 
+bool inputText(const QString& caption, const QString& prompt, QString& value, QWidget* parent)
+{
+    if (g_script)
+        return scriptedInput(prompt, value);
+    refuseWhenHeadless({ShownDialog::Type::Input, MsgKind::Information, prompt});
+    bool ok = false;
+    const QString typed = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = typed;
+    return ok;
+}
+
 int execModal(QDialog& form)
 {
     if (g_script)
@@ -405,7 +436,8 @@ ScriptedDialogs::~ScriptedDialogs()
 
 ScriptedDialogs& ScriptedDialogs::expectMessage(const QString& textFragment, MsgResult answer)
 {
-    m_impl->state.pending.push_back({false, std::nullopt, textFragment, answer, {}, false, {}, 0});
+    m_impl->state.pending.push_back(
+        {false, std::nullopt, textFragment, answer, {}, false, {}, 0, false, std::nullopt});
     return *this;
 }
 
@@ -421,15 +453,27 @@ ScriptedDialogs& ScriptedDialogs::expectForm(const QString& objectName,
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::expectInput(const QString& promptFragment, std::optional<QString> answer)
+{
+    Expectation expected;
+    expected.input = true;
+    expected.fragment = promptFragment;
+    expected.typed = std::move(answer);
+    m_impl->state.pending.push_back(std::move(expected));
+    return *this;
+}
+
 ScriptedDialogs& ScriptedDialogs::expectMessage(MsgKind kind, const QString& textFragment, MsgResult answer)
 {
-    m_impl->state.pending.push_back({false, kind, textFragment, answer, {}, false, {}, 0});
+    m_impl->state.pending.push_back(
+        {false, kind, textFragment, answer, {}, false, {}, 0, false, std::nullopt});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::expectFileDialog(const QString& path)
 {
-    m_impl->state.pending.push_back({true, std::nullopt, {}, MsgResult::Ok, path, false, {}, 0});
+    m_impl->state.pending.push_back(
+        {true, std::nullopt, {}, MsgResult::Ok, path, false, {}, 0, false, std::nullopt});
     return *this;
 }
 

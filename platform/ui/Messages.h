@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,10 @@ QString chooseSaveFile(const QString& caption, const QString& suggestedPath, con
                        QWidget* parent = nullptr);
 QString chooseFolder(const QString& caption, const QString& folder, QWidget* parent = nullptr);
 
+// An input box: caption, prompt and an edit that starts with value. True with value set to what the
+// pilot typed when the pilot pressed OK; false (value untouched) when the pilot cancelled.
+bool inputText(const QString& caption, const QString& prompt, QString& value, QWidget* parent = nullptr);
+
 // Shows a form modally and returns its result (QDialog::Accepted or Rejected). In scripted mode the
 // form is not shown: the next expectation must name it (its objectName), may act on it as the pilot
 // would, and gives the result.
@@ -121,11 +126,12 @@ struct ShownDialog
         SaveFile,
         Folder,
         Progress,
-        Form
+        Form,
+        Input
     };
     Type type = Type::Message;
     MsgKind kind = MsgKind::Information;
-    QString text; // message text, or the caption of a file/folder/progress dialog
+    QString text; // message text, the prompt of an input box, or the caption of another dialog
 };
 
 // Scripted mode for tests. While an instance lives, no real dialog opens: each message box takes the
@@ -149,6 +155,9 @@ public:
                                    MsgResult answer = MsgResult::Ok);
     // The next file or folder dialog returns path (empty = cancelled).
     ScriptedDialogs& expectFileDialog(const QString& path);
+    // The next dialog must be an input box whose prompt contains promptFragment; the pilot types
+    // answer and presses OK, or cancels the box when answer is empty (std::nullopt).
+    ScriptedDialogs& expectInput(const QString& promptFragment, std::optional<QString> answer);
     // The next modal form must be the one with this objectName; interact (when given) acts on it as
     // the pilot would, then the form "closes" with result.
     ScriptedDialogs& expectForm(const QString& objectName, std::function<void(QDialog&)> interact = {},
