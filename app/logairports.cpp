@@ -240,7 +240,10 @@ void TFormAirports::buildView()
     titles->setSectionsClickable(true);
     const int widths[] = {20, 7, 7, 12, 12};
     for (int c = 0; c < 5; ++c)
-        titles->resizeSection(c, fontMetrics().averageCharWidth() * widths[c] + 12);
+        titles->resizeSection(c, std::max(fontMetrics().averageCharWidth() * widths[c],
+                                          titles->fontMetrics().horizontalAdvance(
+                                              m_model->headerData(c, Qt::Horizontal).toString())) +
+                                     16);
     connect(titles, &QHeaderView::sectionClicked, this,
             [this](int column) { runCommand([&] { wwDBGrid1TitleButtonClick(column); }); });
     connect(wwDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -293,7 +296,7 @@ QWidget* TFormAirports::buildNavigator()
         button->setObjectName(QString::fromLatin1(b.name));
         button->setToolTip(QString::fromLatin1(b.hint));
         button->setAutoDefault(false);
-        button->setMinimumWidth(32);
+        button->setFixedWidth(std::max(32, button->fontMetrics().horizontalAdvance(button->text()) + 16));
         row->addWidget(button);
         connect(button, &QPushButton::clicked, this,
                 [this, command = b.command] { runCommand([&] { command(*nxTable1); }); });

@@ -12,7 +12,8 @@ Each row is made as the airport editor would accept it:
   accents (a character that still does not fit becomes "?"), then cut to the field's 15 characters
   and stripped of trailing blanks.
 - ICAO: upper case, exactly four letters; an airport without such a code (local identifiers with
-  digits, three-character codes) is left out, and so is a second airport with a code already used.
+  digits, three-character codes) is left out, and so is a second airport with a code already used
+  or one the source marks "[Duplicate]".
 - IATA: upper case, three letters; anything else is left empty.
 - LAT: "N" or "S", then degrees (2 digits), minutes (2) and seconds (2): N512814 is 51 deg 28' 14"
   north. LONG: "E" or "W", then degrees (3 digits), minutes (2) and seconds (2): W0002743 is
@@ -71,7 +72,7 @@ def main(source, target):
     with open(source, encoding="utf-8") as f:
         airports = json.load(f)
     counts = {"read": len(airports), "written": 0, "no four-letter ICAO code": 0,
-              "ICAO code used twice": 0, "no name": 0, "position out of range": 0,
+              "ICAO code used twice": 0, "no name": 0, "marked as a duplicate in the source": 0, "position out of range": 0,
               "IATA code not three letters, left empty": 0, "name changed to fit": 0}
     rows = []
     seen = set()
@@ -84,6 +85,9 @@ def main(source, target):
             counts["ICAO code used twice"] += 1
             continue
         raw_name = a.get("name") or ""
+        if raw_name.startswith("[Duplicate]"):
+            counts["marked as a duplicate in the source"] += 1
+            continue
         name = airport_name(raw_name)
         if not name:
             counts["no name"] += 1

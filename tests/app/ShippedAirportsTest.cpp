@@ -20,7 +20,7 @@ TEST(ShippedAirportsTest, ANewDataFolderStartsWithTheShippedAirports)
 
     Database db;
     db.open(folder.path(), {QStringLiteral("LOGBOOK8")}, nalvor::db::Access::Shared);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM LOGBOOK8")).toInt(), 7051);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM LOGBOOK8")).toInt(), 7050);
     struct Case
     {
         const char* icao;
@@ -52,7 +52,7 @@ TEST(ShippedAirportsTest, ANewDataFolderStartsWithTheShippedAirports)
                                  "OR LONG NOT GLOB '[EW][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'"))
             .toInt(),
         0);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(DISTINCT ICAO) FROM LOGBOOK8")).toInt(), 7051);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(DISTINCT ICAO) FROM LOGBOOK8")).toInt(), 7050);
 }
 
 TEST(ShippedAirportsTest, AnAirportTableAlreadyThereIsNeverTouched)
