@@ -13,6 +13,7 @@
 #include "data/ExpiryWarnings.h"
 #include "data/Formats.h"
 #include "db/DbError.h"
+#include "logairports.h"
 #include "ui/Messages.h"
 
 #include <QAction>
@@ -92,6 +93,11 @@ MainCommands MainCommands::placeholders()
         }
         if (form == QLatin1String("FormAct")) {
             ExecAircraftEditor(false);
+            return;
+        }
+        if (form == QLatin1String("FormAirports")) {
+            TFormAirports airports(FormMain);
+            ui::execModal(airports);
             return;
         }
         notAvailableYet(editorTitle(form));

@@ -305,12 +305,11 @@ void TFormPrintPreview::ZoomEditExit()
 
 void TFormPrintPreview::actnPage_GotoExecute()
 {
-    const std::optional<QString> typed =
-        nalvor::ui::inputText(u"Go to Page"_s, u"Enter page to move to:"_s, QString::number(m_page), this);
-    if (!typed)
+    QString typed = QString::number(m_page);
+    if (!nalvor::ui::inputText(u"Go to Page"_s, u"Enter page to move to:"_s, typed, this))
         return;
     bool ok = false;
-    const int page = typed->trimmed().toInt(&ok);
+    const int page = typed.trimmed().toInt(&ok);
     if (ok && page != m_page)
         setPage(page);
 }

@@ -5,6 +5,8 @@
 #include "db/Database.h"
 #include "db/Schema.h"
 
+#include <QRegularExpression>
+
 namespace nalvor {
 
 namespace {
@@ -286,16 +288,83 @@ std::optional<double> recomputedMaxFuelWeight(const FuelInputs& before, const Fu
     return maxFuelWeight(*after.maxFuel, after.caps, after.fuelType);
 }
 
-std::optional<QString> checkAirportRecord(const AirportEntry& entry)
+std::optional<QString> checkAirportRecord(const AirportEntry& entry, const QString& applicationTitle)
 {
     if (isBlank(entry.name))
         return kEnterAirportNameMessage;
     if (isBlank(entry.icao))
         return kEnterAirportIcaoMessage;
+    if (isBlank(entry.lat) && applicationTitle.compare(kProApplicationTitle, Qt::CaseInsensitive) == 0)
+        return kEnterAirportLatitudeMessage;
     return std::nullopt;
 }
 
-IcaoRangeSql icaoRangeCondition(const QString& range)
+namespace {
+
+struct MaskPatterns
+{
+    QRegularExpression whole;
+    QRegularExpression start;
+    QString message;
+};
+
+const MaskPatterns* patternsOf(AirportMask mask)
+{
+    static const MaskPatterns icao{QRegularExpression(QStringLiteral("^[A-Z]{4}$")),
+                                   QRegularExpression(QStringLiteral("^[A-Z]{0,4}$")),
+                                   QStringLiteral("Please enter the ICAO code as four letters.")};
+    static const MaskPatterns latitude{
+        QRegularExpression(QStringLiteral("^[NS][0-9]{6}$")),
+        QRegularExpression(QStringLiteral("^([NS][0-9]{0,6})?$")),
+        QStringLiteral("Please enter the latitude as N or S and six digits: degrees, minutes and seconds "
+                       "(N512814).")};
+    static const MaskPatterns longitude{
+        QRegularExpression(QStringLiteral("^[WE][0-9]{7}$")),
+        QRegularExpression(QStringLiteral("^([WE][0-9]{0,7})?$")),
+        QStringLiteral("Please enter the longitude as W or E and seven digits: degrees, minutes and "
+                       "seconds (W0002743).")};
+    switch (mask) {
+    case AirportMask::Icao:
+        return &icao;
+    case AirportMask::Latitude:
+        return &latitude;
+    case AirportMask::Longitude:
+        return &longitude;
+    case AirportMask::None:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+AirportMask airportMaskOf(const QString& field)
+{
+    const QString name = field.toUpper();
+    if (name == QLatin1String("ICAO"))
+        return AirportMask::Icao;
+    if (name == QLatin1String("LAT"))
+        return AirportMask::Latitude;
+    if (name == QLatin1String("LONG"))
+        return AirportMask::Longitude;
+    return AirportMask::None;
+}
+
+bool airportMaskAllowsTyping(AirportMask mask, const QString& text)
+{
+    const MaskPatterns* p = patternsOf(mask);
+    return !p || p->start.match(text).hasMatch();
+}
+
+std::optional<QString> checkAirportMask(AirportMask mask, const QString& text)
+{
+    const MaskPatterns* p = patternsOf(mask);
+    if (!p || text.isEmpty() || p->whole.match(text).hasMatch())
+        return std::nullopt;
+    return p->message;
+}
+
+SqlCondition icaoRangeCondition(const QString& range)
 {
     const QString prefix = range.toUpper();
     if (prefix.isEmpty())

@@ -13,6 +13,7 @@
 // sessions, never flight records.
 
 #include "data/Duration.h"
+#include "data/Totals.h"
 
 #include <QString>
 #include <QStringList>
@@ -155,19 +156,33 @@ struct AirportEntry
 
 inline const QString kEnterAirportNameMessage = QStringLiteral("Please enter the airport name.");
 inline const QString kEnterAirportIcaoMessage = QStringLiteral("Please enter the airport's ICAO code.");
+inline const QString kEnterAirportLatitudeMessage = QStringLiteral("Please enter the airport's latitude.");
 
-std::optional<QString> checkAirportRecord(const AirportEntry& entry);
+// The edition whose airports must have a latitude, by its application title in any case.
+inline const QString kProApplicationTitle = QStringLiteral("NALVOR PRO");
 
-// A condition on "ICAO" with its bound values (named apart from the flight filter's condition,
-// which has the same shape in the totals).
-struct IcaoRangeSql
+// Posting an airport: a name, an ICAO code and, in the edition titled kProApplicationTitle, a
+// latitude. The message of the first failure.
+std::optional<QString> checkAirportRecord(const AirportEntry& entry, const QString& applicationTitle);
+
+// What the airport grid lets the pilot type, in upper case: ICAO four letters; LAT "N" or "S" and six
+// digits, degrees (2), minutes and seconds (N512814); LONG "W" or "E" and seven digits, degrees (3),
+// minutes and seconds (W0002743). Other fields take any text.
+enum class AirportMask
 {
-    QString sql;
-    QVariantMap params;
+    None,
+    Icao,
+    Latitude,
+    Longitude
 };
+AirportMask airportMaskOf(const QString& field);
+// Whether typing may still lead to a text that fits (the start of one, or nothing).
+bool airportMaskAllowsTyping(AirportMask mask, const QString& text);
+// The message for a finished text that does not fit its mask; an empty text fits.
+std::optional<QString> checkAirportMask(AirportMask mask, const QString& text);
 
 // The airports of the print: those whose ICAO code begins with the range, taken as it is typed (in
 // upper case) so that '%', '_' and '*' match only themselves; every airport for an empty range.
-IcaoRangeSql icaoRangeCondition(const QString& range);
+SqlCondition icaoRangeCondition(const QString& range);
 
 } // namespace nalvor

@@ -2,6 +2,7 @@
 #include "data/TableFiles.h"
 
 #include "data/Catalogue.h"
+#include "data/ShippedAirports.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/TableFile.h"
@@ -42,6 +43,23 @@ QStringList createMissingTableFiles(const QString& folder, const QStringList& ta
         db::createTableFile(QDir(folder).filePath(def.name + db::Database::tableFileExtension()), def,
                             withEmptyRecord);
         created << table;
+    }
+    return created;
+}
+
+QStringList setUpDataFolder(const QString& folder)
+{
+    const QStringList created = createMissingTableFiles(folder, installedTables());
+    const QString airports = QStringLiteral("LOGBOOK8");
+    if (!created.contains(airports, Qt::CaseInsensitive))
+        return created;
+    try {
+        db::Database db;
+        db.open(folder, {airports}, db::Access::Shared);
+        addAirports(db, shippedAirports());
+    } catch (...) {
+        QFile::remove(db::Database::findTableFile(folder, airports));
+        throw;
     }
     return created;
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // nalvor-setup: prepares a data folder for Nalvor. It creates the folder and each table file that
-// is missing (with its indexes, and the one empty pilot record), and leaves every file already
-// there untouched. Without an argument it uses the data folder the program beside it will use.
+// is missing (with its indexes, the one empty pilot record, and the shipped airports in a new airport
+// table), and leaves every file already there untouched. Without an argument it uses the data folder the
+// program beside it will use.
 
-#include "data/Catalogue.h"
 #include "data/DataFolder.h"
 #include "data/TableFiles.h"
 #include "db/DbError.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
                                    ? QDir(args[1]).absolutePath()
                                    : nalvor::dataFolderFor(QCoreApplication::applicationDirPath(),
                                                            nalvor::localApplicationDataFolder());
-        const QStringList created = nalvor::createMissingTableFiles(folder, nalvor::installedTables());
+        const QStringList created = nalvor::setUpDataFolder(folder);
         if (created.isEmpty())
             std::printf("Data folder %s is ready.\n", qPrintable(QDir::toNativeSeparators(folder)));
         else

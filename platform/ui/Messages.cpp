@@ -34,7 +34,9 @@ struct Expectation
     bool form = false; // a modal form named by fragment
     std::function<void(QDialog&)> interact;
     int result = 0;
-    bool cancelled = false; // an input box or printer dialog answered with Cancel
+    bool cancelled = false;       // an input box or printer dialog answered with Cancel
+    bool input = false;           // an input box whose prompt contains fragment
+    std::optional<QString> typed; // what the input box gets; nothing: cancelled
 };
 
 struct ScriptState
@@ -138,6 +140,8 @@ QString describe(const Expectation& expected)
         return u"a file or folder dialog answered with \"%1\""_s.arg(expected.path);
     if (expected.form)
         return u"the form \"%1\""_s.arg(expected.fragment);
+    if (expected.input)
+        return u"an input box asking \"%1\""_s.arg(expected.fragment);
     const QString kind = expected.kind ? kindName(*expected.kind) + u' ' : QString();
     return u"a %1message containing \"%2\" answered %3"_s.arg(kind, expected.fragment,
                                                               resultName(expected.answer));
@@ -158,7 +162,7 @@ MsgResult scriptedMessage(const QString& text, MsgKind kind, MsgButtons buttons)
 {
     const ShownDialog dialog{ShownDialog::Type::Message, kind, text};
     const Expectation expected = takeExpectation(dialog);
-    if (expected.fileDialog || expected.form || !text.contains(expected.fragment) ||
+    if (expected.fileDialog || expected.form || expected.input || !text.contains(expected.fragment) ||
         (expected.kind && *expected.kind != kind))
         failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
     const std::vector<MsgResult> offered = buttonResults(buttons);
@@ -190,6 +194,18 @@ int scriptedForm(QDialog& form)
     if (expected.interact)
         expected.interact(form);
     return expected.result;
+}
+
+bool scriptedInput(const QString& prompt, QString& value)
+{
+    const ShownDialog dialog{ShownDialog::Type::Input, MsgKind::Information, prompt};
+    const Expectation expected = takeExpectation(dialog);
+    if (!expected.input || !prompt.contains(expected.fragment))
+        failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
+    if (!expected.typed)
+        return false;
+    value = *expected.typed;
+    return true;
 }
 
 // A modal dialog on the offscreen platform waits for a click that never comes; a headless run
@@ -333,24 +349,16 @@ bool choosePrinter(QPrinter& printer, const QString& caption, QWidget* parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& value,
-                                 QWidget* parent)
+bool inputText(const QString& caption, const QString& prompt, QString& value, QWidget* parent)
 {
-    if (g_script) {
-        const ShownDialog dialog{ShownDialog::Type::Input, MsgKind::Information, caption};
-        const Expectation expected = takeExpectation(dialog);
-        if (!expected.fileDialog)
-            failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
-        if (expected.cancelled)
-            return std::nullopt;
-        return expected.path;
-    }
-    refuseWhenHeadless({ShownDialog::Type::Input, MsgKind::Information, caption});
+    if (g_script)
+        return scriptedInput(prompt, value);
+    refuseWhenHeadless({ShownDialog::Type::Input, MsgKind::Information, prompt});
     bool ok = false;
-    const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
-    if (!ok)
-        return std::nullopt;
-    return text;
+    const QString typed = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = typed;
+    return ok;
 }
 
 int execModal(QDialog& form)
@@ -448,8 +456,7 @@ ScriptedDialogs::~ScriptedDialogs()
 
 ScriptedDialogs& ScriptedDialogs::expectMessage(const QString& textFragment, MsgResult answer)
 {
-    m_impl->state.pending.push_back({false, std::nullopt, textFragment, answer, {}, false, {}, 0});
-    return *this;
+    return expectMessage(std::nullopt, textFragment, answer);
 }
 
 ScriptedDialogs& ScriptedDialogs::expectForm(const QString& objectName,
@@ -464,15 +471,38 @@ ScriptedDialogs& ScriptedDialogs::expectForm(const QString& objectName,
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::expectInput(const QString& promptFragment, std::optional<QString> answer)
+{
+    Expectation expected;
+    expected.input = true;
+    expected.fragment = promptFragment;
+    expected.typed = std::move(answer);
+    m_impl->state.pending.push_back(std::move(expected));
+    return *this;
+}
+
 ScriptedDialogs& ScriptedDialogs::expectMessage(MsgKind kind, const QString& textFragment, MsgResult answer)
 {
-    m_impl->state.pending.push_back({false, kind, textFragment, answer, {}, false, {}, 0});
+    return expectMessage(std::optional<MsgKind>(kind), textFragment, answer);
+}
+
+ScriptedDialogs& ScriptedDialogs::expectMessage(std::optional<MsgKind> kind, const QString& textFragment,
+                                                MsgResult answer)
+{
+    Expectation expected;
+    expected.kind = kind;
+    expected.fragment = textFragment;
+    expected.answer = answer;
+    m_impl->state.pending.push_back(std::move(expected));
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::expectFileDialog(const QString& path)
 {
-    m_impl->state.pending.push_back({true, std::nullopt, {}, MsgResult::Ok, path, false, {}, 0});
+    Expectation expected;
+    expected.fileDialog = true;
+    expected.path = path;
+    m_impl->state.pending.push_back(std::move(expected));
     return *this;
 }
 
@@ -481,16 +511,6 @@ ScriptedDialogs& ScriptedDialogs::expectPrinterDialog(bool accept)
     Expectation expected;
     expected.fileDialog = true;
     expected.cancelled = !accept;
-    m_impl->state.pending.push_back(std::move(expected));
-    return *this;
-}
-
-ScriptedDialogs& ScriptedDialogs::expectInput(std::optional<QString> text)
-{
-    Expectation expected;
-    expected.fileDialog = true;
-    expected.cancelled = !text;
-    expected.path = text.value_or(QString());
     m_impl->state.pending.push_back(std::move(expected));
     return *this;
 }

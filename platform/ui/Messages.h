@@ -92,9 +92,9 @@ QString chooseFolder(const QString& caption, const QString& folder, QWidget* par
 // the pilot cancelled.
 bool choosePrinter(QPrinter& printer, const QString& caption, QWidget* parent = nullptr);
 
-// A one-line input box; an empty optional means the pilot cancelled.
-std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& value,
-                                 QWidget* parent = nullptr);
+// An input box: caption, prompt and an edit that starts with value. True with value set to what the
+// pilot typed when the pilot pressed OK; false (value untouched) when the pilot cancelled.
+bool inputText(const QString& caption, const QString& prompt, QString& value, QWidget* parent = nullptr);
 
 // Shows a form modally and returns its result (QDialog::Accepted or Rejected). In scripted mode the
 // form is not shown: the next expectation must name it (its objectName), may act on it as the pilot
@@ -137,7 +137,7 @@ struct ShownDialog
     };
     Type type = Type::Message;
     MsgKind kind = MsgKind::Information;
-    QString text; // message text, or the caption of a file/folder/progress dialog
+    QString text; // message text, the prompt of an input box, or the caption of another dialog
 };
 
 // Scripted mode for tests. While an instance lives, no real dialog opens: each message box takes the
@@ -163,8 +163,9 @@ public:
     ScriptedDialogs& expectFileDialog(const QString& path);
     // The next printer dialog is accepted (unchanged) or cancelled.
     ScriptedDialogs& expectPrinterDialog(bool accept);
-    // The next input box returns text; an empty optional cancels it.
-    ScriptedDialogs& expectInput(std::optional<QString> text);
+    // The next dialog must be an input box whose prompt contains promptFragment; the pilot types
+    // answer and presses OK, or cancels the box when answer is empty (std::nullopt).
+    ScriptedDialogs& expectInput(const QString& promptFragment, std::optional<QString> answer);
     // The next modal form must be the one with this objectName; interact (when given) acts on it as
     // the pilot would, then the form "closes" with result.
     ScriptedDialogs& expectForm(const QString& objectName, std::function<void(QDialog&)> interact = {},
@@ -182,6 +183,9 @@ public:
     static std::function<void(const QString&)> setFailureHandler(std::function<void(const QString&)> handler);
 
 private:
+    ScriptedDialogs& expectMessage(std::optional<MsgKind> kind, const QString& textFragment,
+                                   MsgResult answer);
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

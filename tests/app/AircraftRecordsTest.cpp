@@ -411,27 +411,64 @@ TEST(AircraftFuelTest, WeightIsRecomputedOnlyWhenItsInputsChanged)
     }
 }
 
-TEST(AircraftAirportCheckTest, NameThenIcaoCode)
+TEST(AircraftAirportCheckTest, NameThenIcaoCodeThenLatitudeInTheProEdition)
 {
     struct Case
     {
         const char* name;
         const char* icao;
+        const char* lat;
+        const char* title;
         std::optional<QString> message;
     };
+    const QString latitude = QStringLiteral("Please enter the airport's latitude.");
     const Case cases[] = {
-        {"HEATHROW", "EGLL", std::nullopt},
-        {"", "EGLL", QStringLiteral("Please enter the airport name.")},
-        {"   ", "EGLL", QStringLiteral("Please enter the airport name.")},
-        {"HEATHROW", "", QStringLiteral("Please enter the airport's ICAO code.")},
-        {"", "", QStringLiteral("Please enter the airport name.")},
+        {"HEATHROW", "EGLL", "", "Nalvor", std::nullopt},
+        {"", "EGLL", "", "Nalvor", QStringLiteral("Please enter the airport name.")},
+        {"   ", "EGLL", "", "Nalvor", QStringLiteral("Please enter the airport name.")},
+        {"HEATHROW", "", "", "Nalvor", QStringLiteral("Please enter the airport's ICAO code.")},
+        {"", "", "", "Nalvor", QStringLiteral("Please enter the airport name.")},
+        {"HEATHROW", "EGLL", "", "NALVOR PRO", latitude},
+        {"HEATHROW", "EGLL", " ", "Nalvor Pro", latitude},
+        {"HEATHROW", "", "", "NALVOR PRO", QStringLiteral("Please enter the airport's ICAO code.")},
+        {"HEATHROW", "EGLL", "N512814", "NALVOR PRO", std::nullopt},
+        {"HEATHROW", "EGLL", "", "NALVOR PROFESSIONAL", std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.name << "/" << c.icao);
+        SCOPED_TRACE(::testing::Message() << c.name << "/" << c.icao << "/" << c.lat << "/" << c.title);
         nalvor::AirportEntry entry;
         entry.name = QString::fromLatin1(c.name);
         entry.icao = QString::fromLatin1(c.icao);
-        EXPECT_EQ(nalvor::checkAirportRecord(entry), c.message);
+        entry.lat = QString::fromLatin1(c.lat);
+        EXPECT_EQ(nalvor::checkAirportRecord(entry, QString::fromLatin1(c.title)), c.message);
+    }
+}
+
+TEST(AircraftAirportCheckTest, EntryMasksOfTheAirportGrid)
+{
+    using nalvor::AirportMask;
+    struct Case
+    {
+        const char* field;
+        const char* text;
+        bool typing;   // may still become a fitting text
+        bool finished; // fits as it stands
+    };
+    const Case cases[] = {
+        {"icao", "", true, true},           {"ICAO", "EG", true, false},
+        {"ICAO", "EGLL", true, true},       {"ICAO", "EGLLX", false, false},
+        {"ICAO", "EG1L", false, false},     {"LAT", "N", true, false},
+        {"LAT", "N512814", true, true},     {"LAT", "S900000", true, true},
+        {"LAT", "E512814", false, false},   {"LAT", "N5128140", false, false},
+        {"LONG", "W0002743", true, true},   {"LONG", "E179", true, false},
+        {"LONG", "N0002743", false, false}, {"LONG", "W002743", true, false},
+        {"NAME", "ANY TEXT 1", true, true}, {"IATA", "L1", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.field << " " << c.text);
+        const AirportMask mask = nalvor::airportMaskOf(QString::fromLatin1(c.field));
+        EXPECT_EQ(nalvor::airportMaskAllowsTyping(mask, QString::fromLatin1(c.text)), c.typing);
+        EXPECT_EQ(!nalvor::checkAirportMask(mask, QString::fromLatin1(c.text)).has_value(), c.finished);
     }
 }
 
@@ -463,10 +500,10 @@ TEST_F(AircraftRecordsTest, IcaoRangeIsALiteralPrefix)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.range);
-        const nalvor::IcaoRangeSql condition = nalvor::icaoRangeCondition(QString::fromLatin1(c.range));
+        const nalvor::SqlCondition condition = nalvor::icaoRangeCondition(QString::fromLatin1(c.range));
         nalvor::db::Statement st =
             db.prepare(QStringLiteral("SELECT \"ICAO\" FROM \"LOGBOOK8\" WHERE %1 ORDER BY \"RECID\"")
-                           .arg(condition.sql));
+                           .arg(condition.where));
         st.bindAll(condition.params);
         QStringList matched;
         while (st.step())

@@ -521,3 +521,33 @@ TEST_F(DatasetTest, AroundDeleteRemovesTheRecordWithItsOwnRowsOrNothing)
     EXPECT_THROW(flights.deleteRecord(), DbError); // a handler that never deletes is a fault
     EXPECT_EQ(fx.count(QStringLiteral("FLIGHTS")), 4);
 }
+
+TEST_F(DatasetTest, ModelShowsTheRecordBeingInsertedAsARowAfterTheLast)
+{
+    flights.open();
+    DatasetModel model(&flights);
+    model.setColumns({{QStringLiteral("NAME"), {}, {}, false}, {QStringLiteral("MINS"), {}, {}, false}});
+    flights.first();
+    EXPECT_EQ(model.insertRow(), -1);
+
+    flights.insert();
+    ASSERT_EQ(model.rowCount(), 6);
+    EXPECT_EQ(model.insertRow(), 5);
+    ASSERT_TRUE(model.setData(model.index(5, 0), QStringLiteral("NEW")));
+    EXPECT_EQ(flights.state(), Dataset::State::Insert); // typing into the new row keeps inserting
+    EXPECT_EQ(model.data(model.index(5, 0)).toString(), QStringLiteral("NEW"));
+    EXPECT_NE(model.data(model.index(0, 0)).toString(), QStringLiteral("NEW"));
+
+    flights.cancel();
+    EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.insertRow(), -1);
+
+    flights.insert();
+    ASSERT_TRUE(model.setData(model.index(5, 0), QStringLiteral("NEWER")));
+    ASSERT_TRUE(model.setData(model.index(5, 1), 30));
+    flights.post();
+    EXPECT_EQ(model.rowCount(), 6);
+    EXPECT_EQ(model.insertRow(), -1);
+    EXPECT_EQ(fx.database.scalar(QStringLiteral("SELECT count(*) FROM FLIGHTS WHERE NAME = 'NEWER'")).toInt(),
+              1);
+}

@@ -3,6 +3,7 @@
 #include "support/QtPrinters.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
@@ -199,6 +200,43 @@ TEST(ScriptedDialogsTest, FileAndFolderDialogsReturnTheScriptedPathOrEmptyForCan
         EXPECT_EQ(c.choose(), c.path);
         EXPECT_EQ(shownTypes(dialogs), std::vector<Type>{c.type});
         EXPECT_EQ(dialogs.shownTexts(), QStringList{c.caption});
+    }
+}
+
+TEST(ScriptedDialogsTest, InputBoxTakesTheScriptedTextOrIsCancelled)
+{
+    ScriptedDialogs dialogs;
+    dialogs.expectInput(u"range characters"_s, u"EG"_s).expectInput(u"range characters"_s, std::nullopt);
+    QString value = u"LF"_s;
+    EXPECT_TRUE(inputText(u"Print"_s, u"Please enter the range characters:"_s, value));
+    EXPECT_EQ(value, u"EG"_s);
+    EXPECT_FALSE(inputText(u"Print"_s, u"Please enter the range characters:"_s, value));
+    EXPECT_EQ(value, u"EG"_s); // a cancelled box changes nothing
+    EXPECT_EQ(shownTypes(dialogs), (std::vector<Type>{Type::Input, Type::Input}));
+
+    FailureCapture failures;
+    dialogs.expectMessage(u"Saved"_s);
+    EXPECT_THROW(inputText(u"Print"_s, u"Range:"_s, value), UnexpectedDialog);
+    EXPECT_EQ(failures.descriptions().size(), 1);
+}
+
+TEST(MessagesTest, InputBoxShowsTheTextAndReturnsWhatWasTyped)
+{
+    const EnvironmentOverride dialogsAllowed("NALVOR_NO_DIALOGS", std::nullopt);
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept);
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), u"Print Airport Records"_s);
+            EXPECT_EQ(box->labelText(), u"Range:"_s);
+            EXPECT_EQ(box->textValue(), u"EG"_s);
+            box->setTextValue(u"LF"_s);
+            accept ? box->accept() : box->reject();
+        });
+        QString value = u"EG"_s;
+        EXPECT_EQ(inputText(u"Print Airport Records"_s, u"Range:"_s, value), accept);
+        EXPECT_EQ(value, accept ? u"LF"_s : u"EG"_s);
     }
 }
 

@@ -419,7 +419,7 @@ TEST_F(PrintJobTest, PreviewPagesZoomAndDamagedSnapshots)
     EXPECT_EQ(preview.currentPage(), 2);
     {
         ScriptedDialogs dialogs;
-        dialogs.expectInput(u"1"_s);
+        dialogs.expectInput(u"Enter page to move to:"_s, u"1"_s);
         preview.actnPage_GotoExecute();
     }
     EXPECT_EQ(preview.currentPage(), 1);

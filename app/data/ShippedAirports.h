@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The airport table a new data folder starts with. It is built from the OpenFlights airports list
+// by tools/make_airports.py into data/airports.tsv, which the program carries as a resource: one
+// airport a line, NAME, ICAO, IATA, LAT and LONG separated by tabs after a header line.
+
+#include "data/AircraftRecords.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+namespace nalvor {
+
+namespace db {
+class Database;
+}
+
+// The airports of a list in that form. A line without its five fields is an error (DbError).
+std::vector<AirportEntry> parseAirportList(const QByteArray& text);
+
+// The airports the program ships with.
+std::vector<AirportEntry> shippedAirports();
+
+// Adds the airports to the attached airport table LOGBOOK8 in one transaction; the number added.
+int addAirports(db::Database& db, const std::vector<AirportEntry>& airports);
+
+} // namespace nalvor
