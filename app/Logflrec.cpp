@@ -614,10 +614,7 @@ void TFormFlRec::nxTable1AfterPost(Dataset& ds)
 
 void TFormFlRec::nxTable1BeforeDelete(Dataset&)
 {
-    if (!nalvor::ui::askYesNo(QStringLiteral("Delete the current record?"))) {
-        info(QStringLiteral("Delete Cancelled."));
-        throw nalvor::ui::SilentAbort();
-    }
+    ConfirmDeleteCurrentRecord();
 }
 
 void TFormFlRec::nxTable1AfterDelete(Dataset&)

@@ -265,6 +265,14 @@ void ConfirmAmendment(nalvor::db::Dataset& dataset)
     }
 }
 
+void ConfirmDeleteCurrentRecord()
+{
+    if (!nalvor::ui::askYesNo(QStringLiteral("Delete the current record?"))) {
+        nalvor::ui::showInformation(QStringLiteral("Delete Cancelled."));
+        throw nalvor::ui::SilentAbort();
+    }
+}
+
 QPushButton* AddToolButton(QWidget* form, QBoxLayout* toolbar, const char* name, const QString& caption,
                            const QString& hint)
 {

@@ -87,6 +87,9 @@ void ConfirmSaveRecord(quint8 mode, nalvor::db::Dataset& dataset);
 // Asked before an amended record is posted (unless ConfirmSaveRecord asked already): No cancels the
 // edit and abandons the post silently.
 void ConfirmAmendment(nalvor::db::Dataset& dataset);
+// Asked before the current record is deleted: No says "Delete Cancelled." and abandons the delete
+// silently.
+void ConfirmDeleteCurrentRecord();
 
 // A button of a record editor's toolbar: named for the code that finds it, with its hint, and never
 // the dialog's default button.

@@ -414,10 +414,7 @@ void TFormAirports::nxTable1AfterPost(Dataset&)
 
 void TFormAirports::nxTable1BeforeDelete(Dataset&)
 {
-    if (!nalvor::ui::askYesNo(QStringLiteral("Delete the current record?"))) {
-        info(QStringLiteral("Delete Cancelled."));
-        throw nalvor::ui::SilentAbort();
-    }
+    ConfirmDeleteCurrentRecord();
 }
 
 void TFormAirports::nxTable1AfterDelete(Dataset&)
@@ -429,11 +426,8 @@ void TFormAirports::nxTable1AfterDelete(Dataset&)
 
 void TFormAirports::nxTable1BeforeCancel(Dataset&)
 {
-    if (AirportRecordMode == 1 && !InConfirm &&
-        !nalvor::ui::askYesNo(QStringLiteral("Delete the current record?"))) {
-        info(QStringLiteral("Delete Cancelled."));
-        throw nalvor::ui::SilentAbort(); // the new airport stays open for editing
-    }
+    if (AirportRecordMode == 1 && !InConfirm)
+        ConfirmDeleteCurrentRecord(); // a No keeps the new airport open for editing
 }
 
 void TFormAirports::nxTable1AfterCancel(Dataset&)
