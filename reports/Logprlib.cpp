@@ -2,3 +2,6 @@
 #include "Logprlib.h"
 
 bool PrintDatePage = true;
+bool PrintDateRange = true;
+bool PrintAirportNames = false;
+int FirstPageNo = 1;

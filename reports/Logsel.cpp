@@ -5,6 +5,12 @@
 
 TFormSel* FormSel = nullptr;
 TSelCaller SelCaller = scTotalHours;
+int PrintFontSize = 8;
+quint8 PrintRecsNo = 20;
+double PrinterLeftWaste = 0.0;
+bool MarginEdited = false;
+bool RecsPerPageEdited = false;
+nalvor::FlightFilter SelectionFilter;
 
 TFormSel::TFormSel(QWidget* parent) : QDialog(parent)
 {
