@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logprev.h"
 
+#include "Loglib.h"
+
 #include "ReportSystem.h"
 #include "report/ReportOutput.h"
 #include "ui/Messages.h"
@@ -154,10 +156,12 @@ TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
     connect(ZoomEdit, &QLineEdit::editingFinished, this, &TFormPrintPreview::ZoomEditExit);
 
     UpdatePreviewActions();
+    RestoreFormPosition(this, u"FormPrintPrev"_s);
 }
 
 TFormPrintPreview::~TFormPrintPreview()
 {
+    SaveFormPosition(this, u"FormPrintPrev"_s);
     // The file dialogs may have moved the current folder.
     if (!m_dataPath.isEmpty())
         QDir::setCurrent(m_dataPath);
