@@ -388,6 +388,19 @@ QVariant Dataset::coerceSearchValue(const FieldDef& field, const QVariant& value
     return coerce(field, value);
 }
 
+int Dataset::compareValues(FieldType type, const QVariant& a, const QVariant& b, bool caseSensitive)
+{
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::Unknown:
+        return caseSensitive ? a.toString().compare(b.toString()) : compareNoCase(a.toString(), b.toString());
+    case FieldType::Date:
+        return a.toDate() < b.toDate() ? -1 : (b.toDate() < a.toDate() ? 1 : 0);
+    default:
+        return a.toDouble() < b.toDouble() ? -1 : (b.toDouble() < a.toDouble() ? 1 : 0);
+    }
+}
+
 void Dataset::setValue(int index, const QVariant& v)
 {
     if (index < 0 || index >= fieldCount())
@@ -554,16 +567,11 @@ bool Dataset::locate(const QStringList& fields, const QVariantList& values, int 
                 match = have.isNull();
             } else if (have.isNull()) {
                 match = type == FieldType::Text && want.toString().isEmpty();
-            } else if (type == FieldType::Text || type == FieldType::Unknown) {
-                QString h = have.toString();
+            } else if (partial && (type == FieldType::Text || type == FieldType::Unknown)) {
                 const QString w = want.toString();
-                if (partial)
-                    h.truncate(w.size());
-                match = noCase ? compareNoCase(h, w) == 0 : h == w;
-            } else if (type == FieldType::Date) {
-                match = have.toDate() == want.toDate();
+                match = compareValues(type, have.toString().left(w.size()), w, !noCase) == 0;
             } else {
-                match = have.toDouble() == want.toDouble();
+                match = compareValues(type, have, want, !noCase) == 0;
             }
         }
         if (match) {

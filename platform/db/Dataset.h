@@ -164,6 +164,10 @@ public:
     // The same for a value searched for: a text is taken whole, whatever the field's width (a text
     // longer than the field simply matches nothing).
     static QVariant coerceSearchValue(const FieldDef& field, const QVariant& value);
+    // Orders two values (neither null) of a field's type: texts without regard to case unless
+    // caseSensitive, dates by date, numbers by value. Negative, 0 or positive.
+    static int compareValues(FieldType type, const QVariant& a, const QVariant& b,
+                             bool caseSensitive = false);
 
 Q_SIGNALS:
     void rowsReset();                // rows were read again (open, refresh, close)

@@ -298,20 +298,7 @@ int Table::compareKey(int row, const std::vector<FieldDef>& keys, const QVariant
                 return have.isNull() ? -1 : 1; // nulls sort first, as in the index
             continue;
         }
-        int c = 0;
-        switch (k.type) {
-        case FieldType::Text:
-        case FieldType::Unknown:
-            c = compareNoCase(have.toString(), want.toString());
-            break;
-        case FieldType::Date:
-            c = have.toDate() < want.toDate() ? -1 : (want.toDate() < have.toDate() ? 1 : 0);
-            break;
-        default:
-            c = have.toDouble() < want.toDouble() ? -1 : (want.toDouble() < have.toDouble() ? 1 : 0);
-            break;
-        }
-        if (c != 0)
+        if (const int c = compareValues(k.type, have, want); c != 0)
             return c;
     }
     return 0;
