@@ -236,10 +236,7 @@ TFormAct::TFormAct(QWidget* parent) : QDialog(parent)
 
 TFormAct::~TFormAct()
 {
-    nxTable1->events = {};
-    for (QObject* child : findChildren<QObject*>())
-        child->blockSignals(true);
-    SaveFormPosition(this, QStringLiteral("FormAct"));
+    ReleaseRecordForm(this, *nxTable1, QStringLiteral("FormAct"));
     if (FormAct == this)
         FormAct = nullptr;
 }

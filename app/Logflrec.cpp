@@ -120,13 +120,7 @@ TFormFlRec::TFormFlRec(QWidget* parent) : QDialog(parent)
 
 TFormFlRec::~TFormFlRec()
 {
-    // The controls and tables outlive this part of the object: the focus changes and signals of their
-    // teardown must no longer reach the editor's handlers.
-    disconnect(qApp, nullptr, this, nullptr);
-    nxTable1->events = {};
-    for (QObject* child : findChildren<QObject*>())
-        child->blockSignals(true);
-    SaveFormPosition(this, QStringLiteral("FormFlRec"));
+    ReleaseRecordForm(this, *nxTable1, QStringLiteral("FormFlRec"));
     if (FormFlRec == this)
         FormFlRec = nullptr;
 }

@@ -161,6 +161,15 @@ void SaveFormPosition(QWidget* form, const QString& key)
     IniFile->writeString(kPositions, key, FormatPosition(pos));
 }
 
+void ReleaseRecordForm(QWidget* form, nalvor::db::Dataset& dataset, const QString& key)
+{
+    QObject::disconnect(qApp, nullptr, form, nullptr);
+    dataset.events = {};
+    for (QObject* child : form->findChildren<QObject*>())
+        child->blockSignals(true);
+    SaveFormPosition(form, key);
+}
+
 void RestoreFormPosition(QWidget* form, const QString& key)
 {
     if (!IniFile)

@@ -72,6 +72,10 @@ bool ParsePosition(const QString& text, TWindowPos& pos);
 quint8 WindowStateMask(quint8 state);
 Qt::WindowStates ToWindowState(int state);
 void SaveFormPosition(QWidget* form, const QString& key);
+// What a record editor does as it is destroyed: its controls and tables outlive that part of the
+// object, so the dataset's events, the controls' signals and the application's focus changes no
+// longer reach its handlers; then its position is kept under key.
+void ReleaseRecordForm(QWidget* form, nalvor::db::Dataset& dataset, const QString& key);
 // A missing, "Default" or unreadable position leaves the form where it is; a position off the screen
 // is brought back onto the screen.
 void RestoreFormPosition(QWidget* form, const QString& key);

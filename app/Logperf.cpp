@@ -76,11 +76,7 @@ TFormPerf::TFormPerf(const QString& regist, QWidget* parent) : QDialog(parent)
 
 TFormPerf::~TFormPerf()
 {
-    disconnect(qApp, nullptr, this, nullptr);
-    nxTable2->events = {};
-    for (QObject* child : findChildren<QObject*>())
-        child->blockSignals(true);
-    SaveFormPosition(this, QStringLiteral("FormPerf"));
+    ReleaseRecordForm(this, *nxTable2, QStringLiteral("FormPerf"));
     if (FormPerf == this)
         FormPerf = nullptr;
 }

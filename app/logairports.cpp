@@ -133,10 +133,7 @@ TFormAirports::TFormAirports(QWidget* parent) : QDialog(parent)
 
 TFormAirports::~TFormAirports()
 {
-    nxTable1->events = {};
-    for (QObject* child : findChildren<QObject*>())
-        child->blockSignals(true);
-    SaveFormPosition(this, QStringLiteral("FormAirports"));
+    ReleaseRecordForm(this, *nxTable1, QStringLiteral("FormAirports"));
     if (FormAirports == this)
         FormAirports = nullptr;
 }
