@@ -37,6 +37,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -809,7 +810,9 @@ void TFormFlRec::focusMoved(QWidget* from, QWidget* to)
             name == QLatin1String("INST")) {
             m_lastDurationWasIfr = name == QLatin1String("Ain") || name == QLatin1String("INST");
             AppBox->hide();
-            placeDurationCaret(edit);
+            // After Qt's own focus handling, which selects the text on a tab and puts the caret
+            // where a click landed.
+            QTimer::singleShot(0, edit, [this, edit] { placeDurationCaret(edit); });
         }
     }
 }

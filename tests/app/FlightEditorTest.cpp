@@ -664,7 +664,9 @@ TEST_F(FlightEditorTest, DurationEditsTakeTheDigitsOfTheirPage)
     // A new flight: the zero shows its digits with the caret after the first, so "130" is 1:30.
     flights.insert();
     QLineEdit* np1 = editor->durationEdit(QStringLiteral("NP1"), 0);
-    np1->setFocus();
+    // Entered with a click, as a pilot would: the caret goes to its place all the same.
+    QTest::mouseClick(np1, Qt::LeftButton, {}, QPoint(2, np1->height() / 2));
+    QCoreApplication::processEvents();
     EXPECT_EQ(np1->displayText(), QStringLiteral("00:00"));
     EXPECT_EQ(np1->cursorPosition(), 1);
     QTest::keyClicks(np1, QStringLiteral("130"));
@@ -673,6 +675,7 @@ TEST_F(FlightEditorTest, DurationEditsTakeTheDigitsOfTheirPage)
     // The caret waits before the first hour digit of a value.
     dp1->setFocus();
     np1->setFocus();
+    QCoreApplication::processEvents();
     EXPECT_EQ(np1->cursorPosition(), 1);
     {
         ScriptedDialogs dialogs;
