@@ -70,19 +70,6 @@ QString deleteName(const Dataset& ds)
                               : ds.value(QStringLiteral("REGIST")).toString();
 }
 
-// Letters typed into an edit become capitals as they are typed.
-void typeInUpperCase(QLineEdit* edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int caret = edit->cursorPosition();
-            edit->setText(upper);
-            edit->setCursorPosition(caret);
-        }
-    });
-}
-
 // The grid's cell editors: the category list, the type list with free entry, and edits that turn
 // every letter into a capital.
 class ActGridDelegate : public QStyledItemDelegate

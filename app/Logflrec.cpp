@@ -212,9 +212,8 @@ void TFormFlRec::prClick()
         if (FormMain)
             FormMain->Print(riFlightRecordsJAR); // the records found, as logbook pages
     } else {
-        TFormSel::Caller(scPrintFlightRecords);
-        if (FormSel)
-            FormSel->ShowModal();
+        if (FormMain)
+            FormMain->ButtonTHClick(findChild<QPushButton*>(QStringLiteral("pr")));
     }
     setWindowTitle(m_page == 2 ? CumRecCaption : FlRecCaption);
     raise();

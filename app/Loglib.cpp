@@ -293,6 +293,18 @@ QPushButton* AddToolButton(QWidget* form, QBoxLayout* toolbar, const char* name,
     return b;
 }
 
+void typeInUpperCase(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper != text) {
+            const int caret = edit->cursorPosition();
+            edit->setText(upper);
+            edit->setCursorPosition(caret);
+        }
+    });
+}
+
 QColor windowsColor(qint32 value)
 {
     const quint32 v = quint32(value);

@@ -18,6 +18,7 @@
 
 class QBoxLayout;
 class QDateEdit;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -99,6 +100,9 @@ void ConfirmDeleteCurrentRecord();
 // the dialog's default button.
 QPushButton* AddToolButton(QWidget* form, QBoxLayout* toolbar, const char* name, const QString& caption,
                            const QString& hint);
+
+// Letters typed into an edit become capitals as they are typed.
+void typeInUpperCase(QLineEdit* edit);
 
 // A colour stored as a Windows colour number: $00BBGGRR, or a system colour ($80000000 + index).
 QColor windowsColor(qint32 value);

@@ -4,8 +4,10 @@
 #include "LogDM.h"
 #include "Logabout.h"
 #include "Logact.h"
+#include "Logdatst.h"
 #include "Logflrec.h"
 #include "Loglib.h"
+#include "Logsel.h"
 #include "PrintJob.h"
 #include "Startup.h"
 #include "data/Catalogue.h"
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -80,9 +83,8 @@ MainCommands MainCommands::placeholders()
             notAvailableYet(QStringLiteral("Printing this report"));
     };
     c.report = [](QObject* sender) {
-        const QString caption = sender ? sender->property("text").toString().remove(u'&') : QString();
-        notAvailableYet(caption.isEmpty() ? QStringLiteral("This report")
-                                          : QStringLiteral("The report ") + caption);
+        if (FormMain)
+            FormMain->ReportLauncherClick(sender);
     };
     c.editor = [](const QString& form) {
         if (form == QLatin1String("FormFlRec") && FormFlRec) {
@@ -596,6 +598,61 @@ void TFormMain::ExceptionHandler(QObject* sender, const std::exception& e)
 void TFormMain::Print(TReportId id)
 {
     nalvor::reports::PrintReport(id, DataPath, this);
+}
+
+void TFormMain::ButtonTHClick(QObject* sender)
+{
+    const QString name = sender ? sender->objectName() : QString();
+    if (name == QLatin1String("ButtonTH") || name == QLatin1String("TotalHours1"))
+        TFormSel::Caller(scTotalHours);
+    else if (name == QLatin1String("SignatureFlightRecords1"))
+        TFormSel::Caller(scPrintSignatureRecords);
+    else
+        TFormSel::Caller(scPrintFlightRecords);
+    if (FormSel)
+        FormSel->ShowModal();
+}
+
+void TFormMain::ReportLauncherClick(QObject* sender)
+{
+    struct Launcher
+    {
+        char16_t kind;
+        int daysBack; // the From date offered: today minus these days, or FirstDate when negative
+        const char* window;
+    };
+    static const QHash<QString, Launcher> launchers = {
+        {QStringLiteral("ButtonAH"), {u'A', -1, "The annual hours report"}},
+        {QStringLiteral("AnnualHours1"), {u'A', -1, "The annual hours report"}},
+        {QStringLiteral("ButtonMH"), {u'M', 365, "The monthly hours report"}},
+        {QStringLiteral("MonthlyHours1"), {u'M', 365, "The monthly hours report"}},
+        {QStringLiteral("ButtonIA"), {u'I', 182, "The instrument approaches report"}},
+        {QStringLiteral("InstrumentApproaches1"), {u'I', 182, "The instrument approaches report"}},
+        {QStringLiteral("ButtonAT"), {u'T', -1, "The aircraft types report"}},
+        {QStringLiteral("AircraftTypes1"), {u'T', -1, "The aircraft types report"}},
+        {QStringLiteral("ButtonRT"), {u'R', -1, "The routes report"}},
+        {QStringLiteral("Routes1"), {u'R', -1, "The routes report"}},
+        {QStringLiteral("ButtonDS"), {u'D', -1, "The destinations report"}},
+        {QStringLiteral("Destinations1"), {u'D', -1, "The destinations report"}},
+    };
+    const QString name = sender ? sender->objectName() : QString();
+    if (name == QLatin1String("ButtonTH") || name == QLatin1String("TotalHours1") ||
+        name == QLatin1String("SignatureFlightRecords1")) {
+        ButtonTHClick(sender);
+        return;
+    }
+    const auto it = launchers.constFind(name);
+    if (it == launchers.constEnd()) {
+        nalvor::notAvailableYet(QStringLiteral("The check flights report"));
+        return;
+    }
+    ReportKind = QChar(it->kind);
+    if (!FormDatSel)
+        return;
+    FormDatSel->FDate->setDate(it->daysBack < 0 ? FirstDate : QDate::currentDate().addDays(-it->daysBack));
+    if (FormDatSel->ShowModal() != QDialog::Accepted)
+        return;
+    nalvor::notAvailableYet(QString::fromLatin1(it->window));
 }
 
 void TFormMain::FileMenuClick(QObject* sender)

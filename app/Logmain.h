@@ -113,6 +113,9 @@ public:
     void Backup1Click(QObject* sender);
     void InternalBackupRestore(bool Backup);
     void ButtonADClick(QObject* sender);
+    // Report launchers: the total-hours and record-print selection, and the date-range reports.
+    void ButtonTHClick(QObject* sender);
+    void ReportLauncherClick(QObject* sender);
     void ButtonEXClick();
     void ExportFlightRecords1Click();
     void ResetWindows1Click();

@@ -30,14 +30,31 @@ extern bool RecsPerPageEdited;  // the pilot typed in the records-per-page edit
 // the print: what the logbook pages filter by, and what their brought-forward totals count.
 extern nalvor::FlightFilter SelectionFilter;
 
+namespace nalvor::db {
+class Query;
+class Table;
+} // namespace nalvor::db
+
+class QBoxLayout;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 // The find and print selection dialog; created at start-up and kept for the run. Every opener sets
-// its mode with Caller, then shows it with ShowModal.
+// its mode with Caller, then shows it with ShowModal. Its OK does the mode's work: the total hours,
+// the range and filter of a find on the editor's table, or a print through the main window.
 class TFormSel : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit TFormSel(QWidget* parent = nullptr);
+    ~TFormSel() override;
 
     static void Caller(TSelCaller mode);
     // QDialog::Accepted when the pilot confirmed a selection.
@@ -46,6 +63,71 @@ public:
     QChar PrintFormat = QLatin1Char('J'); // 'J' the JAR layout, 'C' the international one
     QChar Category = QLatin1Char('T');    // 'T' total, 'F' fixed-wing, 'R' rotary
     float LeftMargin = 0.0f;              // left margin of the logbook and simulator pages, inches
+
+    // Handlers, public for the openers and the tests.
+    void FormShow();
+    void OKBtnClick();
+    void ClearBtnClick();
+    void RadioGroup1Click();
+    void RadioGroup2Click();
+    void CheckBox1Click();
+    void CheckBox2Click();
+    void wwDBComboBox2Change();
+
+    // Lookup data of the selection entries.
+    nalvor::db::Query* nxQuery1 = nullptr; // departure places
+    nalvor::db::Query* nxQuery2 = nullptr; // aircraft types
+    nalvor::db::Query* nxQuery3 = nullptr; // pilots in command
+    nalvor::db::Table* nxTable1 = nullptr; // aircraft, by registration
+
+    // "Selection"
+    QGroupBox* GroupBox1 = nullptr;
+    QDateEdit *FDate = nullptr, *TDate = nullptr;
+    QComboBox* wwDBLookupCombo1 = nullptr; // departure
+    QComboBox* wwDBLookupCombo2 = nullptr; // arrival
+    QComboBox* wwDBLookupCombo3 = nullptr; // registration
+    QComboBox* wwDBLookupCombo4 = nullptr; // aircraft type
+    QComboBox* wwDBLookupCombo5 = nullptr; // pilot in command
+    QComboBox* wwDBComboBox1 = nullptr;    // pilot function
+    QLineEdit* Edit1 = nullptr;            // remarks and endorsements
+    QCheckBox* CheckBox4 = nullptr;        // partial match of registration and type
+    // "Date/Time Range"
+    QGroupBox* DateGroup = nullptr;
+    QDateEdit *FPDate = nullptr, *TPDate = nullptr;
+    QLineEdit *StartTime = nullptr, *EndTime = nullptr; // departure-time window, "hh:mm"
+    // "Category" and "Print Format Options"
+    QGroupBox *RadioGroup1 = nullptr, *RadioGroup2 = nullptr;
+    QButtonGroup *CategoryButtons = nullptr, *FormatButtons = nullptr;
+    // "Print Options"
+    QGroupBox* GroupBox2 = nullptr;
+    QComboBox* wwDBComboBox2 = nullptr; // font size; the print job reads it by name
+    QCheckBox* CheckBox1 = nullptr;     // print date and page details
+    QLabel* FirstPageLabel = nullptr;
+    QLineEdit* wwDBEdit1 = nullptr; // first page number
+    QCheckBox* CheckBox2 = nullptr; // print the date range in the title
+    QLineEdit* wwDBEdit2 = nullptr; // left margin, cm
+    QLabel* RecsPerPageLabel = nullptr;
+    QLineEdit* wwDBEdit3 = nullptr;  // records per page
+    QCheckBox* CheckBox3 = nullptr;  // airport names instead of codes
+    QComboBox* PrintPages = nullptr; // all, odd or even pages; the print job reads it by name
+    QPushButton *OKBtn = nullptr, *CancelBtn = nullptr, *HelpBtn = nullptr, *ClearBtn = nullptr;
+
+private:
+    void buildSelectionGroup();
+    void buildDateGroup();
+    void buildChoiceGroups();
+    void buildPrintOptions();
+    void fillLookupLists();
+    void loadLeftMargin();
+    // The margin and records per page as typed; false (after telling the pilot) when one is refused.
+    bool readPrintOptions(float& marginInches, int& recsPerPage);
+    nalvor::FlightFilter typedCriteria(int& capacity);
+    void findRecords(const QString& fromText, const QString& toText);
+    void printFlightRecords(const QString& fromText, const QString& toText);
 };
 
 extern TFormSel* FormSel;
+
+// The OK, Cancel and Help buttons of a report dialog, in a row added to its layout: OK is the default
+// button, Cancel rejects, Help shows the topic of the current report kind.
+QBoxLayout* AddReportDialogButtons(QDialog* form, QPushButton*& ok, QPushButton*& cancel, QPushButton*& help);

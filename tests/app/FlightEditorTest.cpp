@@ -776,10 +776,9 @@ TEST_F(FlightEditorTest, TheFindToggleDropsAFindInForce)
     TFormSel selection;
     FormSel = &selection;
     {
-        // Until the selection dialog can find, asking for a find says so and changes nothing.
+        // A find the pilot cancels in the selection dialog changes nothing.
         ScriptedDialogs dialogs;
-        dialogs.expectMessage(
-            QStringLiteral("Finding records is not available in this version of Nalvor yet."));
+        dialogs.expectForm(QStringLiteral("FormSel"), {}, QDialog::Rejected);
         editor->lc->click();
     }
     EXPECT_FALSE(FlRecFindActive);
