@@ -6,6 +6,7 @@
 #include "Logact.h"
 #include "Logflrec.h"
 #include "Loglib.h"
+#include "Logprlib.h"
 #include "PrintJob.h"
 #include "Startup.h"
 #include "data/Catalogue.h"
@@ -158,6 +159,7 @@ TFormMain::TFormMain(nalvor::MainCommands commands, QWidget* parent)
     // Not resizable: the controls keep their places.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     FormMain = this;
+    RegisterLogbookPagePrinters();
     try {
         FormCreate();
     } catch (const std::exception& e) {
