@@ -15,8 +15,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include <numeric>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -188,9 +186,8 @@ protected:
         const auto doc = print(id);
         const QString path = folder.path() + u"/pages.pdf"_s;
         nalvor::report::writeFileSafely(path, [&doc](QIODevice& out) {
-            std::vector<int> pages(size_t(doc->pageCount()));
-            std::iota(pages.begin(), pages.end(), 0);
-            nalvor::report::writePdf(*doc, pages, out);
+            nalvor::report::writePdf(
+                *doc, nalvor::report::selectPages(doc->pageCount(), nalvor::report::PageSelection::All), out);
         });
         QProcess process;
         process.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
@@ -303,7 +300,7 @@ TEST_F(LogbookPagesTest, DepartureTimeWindowCarriesEarlierFlightsAndEndsTheJob)
     StartTime = QTime(12, 0);
     EndTime = QTime(9, 0); // day 12 departs at 10:00: after the window
     const auto doc = print(riFlightRecordsJAR);
-    ASSERT_EQ(doc->pageCount(), 1); // the page loop stops after the window's end
+    ASSERT_EQ(doc->pageCount(), 1);    // the page loop stops after the window's end
     EXPECT_EQ(StartTime, QTime(0, 0)); // the job clears the window's start at its first printed record
     StartTime = QTime(12, 0);
     const QStringList pages = pdfPages(riFlightRecordsJAR);
