@@ -696,26 +696,18 @@ void PrintPageFooter(ReportCanvas& Report, int FirstSlot, int LastSlot)
         Report.setFont(u"Times New Roman"_s, 8);
         Report.setBold(true);
         Report.printTab(QString::fromLatin1(rows[r].label));
+        const TBroughtForward& values = r == 0 ? PageTotals : BroughtForward;
+        Report.setFont(u"Times New Roman"_s, PrintFontSize > 0 ? PrintFontSize : 9);
+        Report.setBold(true);
+        for (int slot = first; slot <= last; ++slot) {
+            const qint64 value = values[size_t(slot)];
+            Report.printTab(landingCounts && (slot == 2 || slot == 3) ? QString::number(value)
+                                                                      : FormatMinutes(value));
+        }
         if (r == 1) {
-            // The values carried in, then this page joins them.
-            for (int slot = first; slot <= last; ++slot) {
-                Report.setFont(u"Times New Roman"_s, PrintFontSize > 0 ? PrintFontSize : 9);
-                Report.setBold(true);
-                const qint64 value = BroughtForward[size_t(slot)];
-                Report.printTab(landingCounts && (slot == 2 || slot == 3) ? QString::number(value)
-                                                                          : FormatMinutes(value));
-            }
+            // After the values carried in, this page joins them: row 3 shows the running total.
             for (int slot = first; slot <= last; ++slot)
                 BroughtForward[size_t(slot)] += PageTotals[size_t(slot)];
-        } else {
-            const TBroughtForward& values = r == 0 ? PageTotals : BroughtForward;
-            Report.setFont(u"Times New Roman"_s, PrintFontSize > 0 ? PrintFontSize : 9);
-            Report.setBold(true);
-            for (int slot = first; slot <= last; ++slot) {
-                const qint64 value = values[size_t(slot)];
-                Report.printTab(landingCounts && (slot == 2 || slot == 3) ? QString::number(value)
-                                                                          : FormatMinutes(value));
-            }
         }
         Report.setFont(u"Times New Roman"_s, 8);
         Report.setBold(true);
