@@ -7,6 +7,7 @@
 #include "Logdatst.h"
 #include "Logflrec.h"
 #include "Loglib.h"
+#include "Logprlib.h"
 #include "Logsel.h"
 #include "PrintJob.h"
 #include "Startup.h"
@@ -160,6 +161,7 @@ TFormMain::TFormMain(nalvor::MainCommands commands, QWidget* parent)
     // Not resizable: the controls keep their places.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     FormMain = this;
+    RegisterLogbookPagePrinters();
     try {
         FormCreate();
     } catch (const std::exception& e) {

@@ -1,7 +1,768 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logprlib.h"
 
+#include "Logflrec.h"
+#include "Logsel.h"
+#include "PrintJob.h"
+#include "ReportIds.h"
+#include "data/Formats.h"
+#include "db/Table.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
 bool PrintDatePage = true;
 bool PrintDateRange = true;
 bool PrintAirportNames = false;
 int FirstPageNo = 1;
+
+QWidget* PrintForm = nullptr;
+QString PageTitle;
+QString TitlePeriod;
+float TableLeft = 0.295f;
+float RightAllowance = 0.2f;
+float RemarksWidth = 0;
+TBroughtForward PageTotals{};
+
+using namespace Qt::StringLiterals;
+using nalvor::report::BoxAll;
+using nalvor::report::BoxBottom;
+using nalvor::report::BoxLeft;
+using nalvor::report::BoxRight;
+using nalvor::report::BoxTop;
+using nalvor::report::Justify;
+using nalvor::report::ReportCanvas;
+using nalvor::report::ReportError;
+using nalvor::report::TabStop;
+
+namespace {
+
+bool idIn(std::initializer_list<TReportId> ids)
+{
+    return std::find(ids.begin(), ids.end(), ReportId) != ids.end();
+}
+
+} // namespace
+
+void PrintPageHeader(ReportCanvas& Report, QWidget* TitleForm)
+{
+    if (Report.leftWaste() > Report.marginLeft())
+        Report.setMargins(Report.leftWaste(), Report.marginTop(), Report.marginRight(),
+                          Report.marginBottom());
+    if (Report.rightWaste() > Report.marginRight())
+        Report.setMargins(Report.marginLeft(), Report.marginTop(), Report.rightWaste(),
+                          Report.marginBottom());
+    Report.setFont(u"Arial"_s, 12);
+    Report.setBold(true);
+    Report.setUnderline(false);
+
+    const nalvor::FormatSettings& formats = nalvor::Formats();
+    TitlePeriod = formats.formatDate(StartDate) + u" - "_s + formats.formatDate(EndDate);
+    const QString caption = TitleForm ? TitleForm->windowTitle() : QString();
+    switch (ReportId) {
+    case riFlightRecordsJAR:
+    case riFlightRecordsIntl:
+        PageTitle = PrintDateRange ? caption : caption.left(std::max<qsizetype>(0, caption.size() - 24));
+        break;
+    case riSignatureRecordsJAR:
+    case riSignatureRecordsIntl:
+        PageTitle = DataTitle + u" Register of Flight Records Requiring Signature"_s;
+        break;
+    case riInstrumentApproaches:
+        PageTitle = u"Instrument Approaches "_s + TitlePeriod;
+        break;
+    case riPilotData:
+        PageTitle = DataTitle + u" Pilot Data"_s;
+        break;
+    case riSimulatorRecords:
+        PageTitle =
+            u"Synthetic Training Devices Session Records "_s + (PrintDateRange ? TitlePeriod : QString());
+        break;
+    case riDualCheckStamps:
+        PageTitle = DataTitle + u" Dual Check Stamps"_s;
+        break;
+    case riLogbookCertStamps:
+        PageTitle = DataTitle + u" Logbook Certification Stamps"_s;
+        break;
+    case riBiennialReviewStamps:
+        PageTitle = DataTitle + u" Biennial Flight Review Stamps"_s;
+        break;
+    case riCheckDates:
+        PageTitle = DataTitle + u" Last Flight & Flight/Simulator Check Dates"_s;
+        break;
+    case riSimulatorCheckRecords:
+        PageTitle = DataTitle + u" Synthetic Training Devices Check Records"_s;
+        break;
+    default:
+        PageTitle = caption;
+        break;
+    }
+    const qsizetype colon = PageTitle.indexOf(u':');
+    Report.setStatusText((colon < 0 ? PageTitle : PageTitle.mid(colon + 1)).left(50));
+
+    const double center = Report.pageWidth() / 2;
+    if (ReportId == riInstrumentApproaches) {
+        Report.gotoXY(Report.marginLeft(), 1.0 - Report.lineHeight() / 2);
+        Report.printCenter(u"Nalvor Report for "_s + PilotName, center);
+    } else if (ReportId == riSimulatorRecords) {
+        Report.gotoXY(Report.marginLeft(), 1.0 - Report.lineHeight() / 2);
+        Report.printCenter(DataTitle, center);
+    }
+    double titleY = 1.0;
+    if (idIn({riFlightRecordsJAR, riFlightRecordsIntl, riSignatureRecordsJAR, riSignatureRecordsIntl,
+              riCheckFlightRecords, riCheckDates, riSimulatorCheckRecords}))
+        titleY = 0.5;
+    else if (idIn({riInstrumentApproaches, riSimulatorRecords}))
+        titleY = 1.25;
+    // The title's line is centred on its position.
+    Report.gotoXY(Report.marginLeft(), titleY - Report.lineHeight() / 2);
+    Report.printCenter(PageTitle, center);
+    if (TitleForm && TitleForm == FormFlRec && !SelectionCriteria.isEmpty()) {
+        Report.newLine();
+        Report.printCenter(u"Selection Criteria: "_s + SelectionCriteria, center);
+    }
+    const double headerEnd = Report.yPos() + Report.lineHeight();
+    Report.setFont(u"Times New Roman"_s, 12);
+    Report.setBold(false);
+
+    if (!idIn({riFlightRecordsJAR, riFlightRecordsIntl, riSimulatorRecords}))
+        FirstPageNo = 1;
+    if (PrintDatePage) {
+        const bool numbered = !idIn({riSignatureRecordsJAR, riSignatureRecordsIntl}) &&
+                              (ReportId < 30 || ReportId > riBiennialReviewStamps);
+        if (numbered)
+            Report.printFooter(u"Page %1"_s.arg(Report.currentPage() + FirstPageNo - 1), Justify::Left);
+        Report.printFooter(formats.formatDate(QDate::currentDate()), Justify::Right);
+    }
+
+    double bodyTop = 1.25;
+    if (idIn({riFlightRecordsJAR, riFlightRecordsIntl, riSignatureRecordsJAR, riSignatureRecordsIntl,
+              riCheckFlightRecords, riCheckDates, riSimulatorCheckRecords}))
+        bodyTop = 0.75;
+    else if (idIn({riInstrumentApproaches, riSimulatorRecords}))
+        bodyTop = 1.5;
+    // A selection-criteria line must not run into the table below it.
+    bodyTop = std::max(bodyTop, headerEnd);
+    Report.setBodyTop(bodyTop);
+    Report.setMargins(Report.marginLeft(), bodyTop, Report.marginRight(), Report.marginBottom());
+    Report.gotoXY(Report.marginLeft(), bodyTop);
+    Report.clearTabs();
+    Report.setPen(Qt::black, 0, Qt::SolidLine);
+}
+
+void PrintTableRule(ReportCanvas& Report, double LineWidth, double X, double Width)
+{
+    Report.clearTabs();
+    Report.setTab(X, Justify::Left, Width, 0, BoxTop);
+    Report.setTabLineWidth(LineWidth < 0 ? nalvor::report::kHairline : LineWidth);
+    Report.tab();
+    Report.setTabLineWidth(nalvor::report::kHairline);
+    Report.newLine();
+    Report.clearTabs();
+}
+
+namespace nalvor::reports {
+
+double logbookLeftMargin()
+{
+    return FormSel && FormSel->LeftMargin > 0 ? FormSel->LeftMargin : DefaultLeftMargin(false);
+}
+
+namespace {
+
+constexpr double kBodyLineHeight = 0.14;
+constexpr double kCellMargin = 0.02;
+
+// What a cell of the grid shows on each line of a record.
+enum class Cell
+{
+    Date,
+    Place,
+    Time,
+    Type,
+    Regist,
+    Captain,
+    Pf,
+    SingleEngine,
+    MultiEngine,
+    Slot, // a totalled column: slot of the page totals
+    Remarks
+};
+
+struct Column
+{
+    Cell cell;
+    double width;
+    Justify justify;
+    double margin;
+    int slot = -1;
+};
+
+// Heading texts of a column, row by row.
+struct ColumnHeading
+{
+    const char* rows[3];
+};
+
+// A heading over several columns: no vertical rules between them in its rows, a rule under it.
+struct GroupHeading
+{
+    int first, last;
+    int topRow, bottomRow;
+    const char* text;
+    const char* secondLine = "";
+};
+
+struct Layout
+{
+    std::vector<Column> columns;
+    std::vector<ColumnHeading> headings;
+    std::vector<GroupHeading> groups;
+    LogbookLayout totals;
+    int firstSlot; // the footer's slots, as PrintPageFooter takes them
+    int lastSlot;
+};
+
+Layout layoutOf(bool jar, double remarksWidth)
+{
+    const double nameWidth = 1.03 + double(NameColumnExtra);
+    Layout layout;
+    layout.columns = {{Cell::Date, 0.46, Justify::Center, 0},
+                      {Cell::Place, 1.17, Justify::Left, kCellMargin},
+                      {Cell::Time, 0.3, Justify::Center, 0},
+                      {Cell::Type, 0.75, Justify::Left, kCellMargin},
+                      {Cell::Regist, 0.52, Justify::Left, kCellMargin},
+                      {Cell::Captain, nameWidth, Justify::Left, kCellMargin}};
+    layout.headings = {{{"Date", "", ""}},
+                       {{"Departure/", "Arrival", "Place"}},
+                       {{"Time", "", ""}},
+                       {{"", jar ? "Make, Model," : "Type", jar ? "Variant" : ""}},
+                       {{"", jar ? "Regist-" : "Regn", jar ? "ration" : ""}},
+                       {{"Name PIC", "", ""}}};
+    layout.groups = {{3, 4, 0, 0, "Aircraft"}};
+    const auto slotColumn = [&layout](double width, int slot, ColumnHeading heading) {
+        layout.columns.push_back({Cell::Slot, width, Justify::Center, kCellMargin, slot});
+        layout.headings.push_back(heading);
+    };
+    if (jar) {
+        layout.totals = LogbookLayout::Jar;
+        layout.firstSlot = 10;
+        layout.lastSlot = 19;
+        layout.columns.push_back({Cell::SingleEngine, 0.3, Justify::Center, kCellMargin});
+        layout.headings.push_back({{"", "", "SE"}});
+        layout.columns.push_back({Cell::MultiEngine, 0.3, Justify::Center, kCellMargin});
+        layout.headings.push_back({{"", "", "ME"}});
+        slotColumn(0.45, 0, {{"Multi-", "Pilot", "Time"}});
+        slotColumn(0.45, 1, {{"Total", "Time of", "Flight"}});
+        slotColumn(0.31, 2, {{"", "", "Day"}});
+        slotColumn(0.31, 3, {{"", "", "Night"}});
+        const char* const function[] = {"Night", "IFR", "PIC", "Co-pilot", "Dual", "Instr."};
+        for (int i = 0; i < 6; ++i)
+            slotColumn(0.45, 4 + i, {{"", "", function[i]}});
+        layout.groups.push_back({6, 7, 0, 1, "Single-", "Pilot Time"});
+        layout.groups.push_back({10, 11, 0, 1, "Landings"});
+        layout.groups.push_back({12, 13, 0, 1, "Operational", "Condition Time"});
+        layout.groups.push_back({14, 17, 0, 1, "Pilot Function Time"});
+    } else {
+        layout.totals = LogbookLayout::International;
+        layout.firstSlot = 11;
+        layout.lastSlot = 20;
+        layout.columns.push_back({Cell::Pf, 0.3, Justify::Left, kCellMargin});
+        layout.headings.push_back({{"PF", "", ""}});
+        slotColumn(0.45, 1, {{"Total", "Time", ""}});
+        for (int i = 0; i < 8; ++i)
+            slotColumn(0.45, 2 + i, {{"", "", i % 2 ? "P2/Dual" : "PIC"}});
+        slotColumn(0.45, 10, {{"IFR", "", ""}});
+        layout.groups.push_back({8, 11, 0, 0, "Day"});
+        layout.groups.push_back({8, 9, 1, 1, "S/E"});
+        layout.groups.push_back({10, 11, 1, 1, "M/E"});
+        layout.groups.push_back({12, 15, 0, 0, "Night"});
+        layout.groups.push_back({12, 13, 1, 1, "S/E"});
+        layout.groups.push_back({14, 15, 1, 1, "M/E"});
+    }
+    layout.columns.push_back({Cell::Remarks, remarksWidth, Justify::Left, kCellMargin});
+    layout.headings.push_back({{"Remarks", "and Endorsements", ""}});
+    return layout;
+}
+
+std::vector<double> columnEdges(const Layout& layout)
+{
+    std::vector<double> edges{double(TableLeft)};
+    for (const Column& column : layout.columns)
+        edges.push_back(edges.back() + column.width);
+    return edges;
+}
+
+// The three heading rows at the cursor, drawn as lines and centred texts.
+void printHeadingBlock(ReportCanvas& Report, const Layout& layout)
+{
+    Report.setFont(u"Times New Roman"_s, 9);
+    Report.setBold(true);
+    const std::vector<double> x = columnEdges(layout);
+    const double top = Report.yPos();
+    const double row = Report.lineHeight();
+    const int columns = int(layout.columns.size());
+    const auto groupAt = [&layout](int column, int r) -> const GroupHeading* {
+        for (const GroupHeading& g : layout.groups)
+            if (column >= g.first && column <= g.last && r >= g.topRow && r <= g.bottomRow)
+                return &g;
+        return nullptr;
+    };
+    Report.setPen(Qt::black, 0);
+    for (int r = 0; r < 3; ++r) {
+        const double y = top + r * row;
+        for (int c = 0; c <= columns; ++c) {
+            // A vertical rule between two columns of one group is left out in the group's rows.
+            const GroupHeading* left = c > 0 ? groupAt(c - 1, r) : nullptr;
+            if (left && c < columns && groupAt(c, r) == left)
+                continue;
+            Report.line(x[size_t(c)], y, x[size_t(c)], y + row);
+        }
+        Report.setYPos(y);
+        for (int c = 0; c < columns; ++c) {
+            if (groupAt(c, r))
+                continue;
+            const QString text = QString::fromLatin1(layout.headings[size_t(c)].rows[r]);
+            if (!text.isEmpty())
+                Report.printCenter(text, (x[size_t(c)] + x[size_t(c) + 1]) / 2);
+        }
+    }
+    for (const GroupHeading& g : layout.groups) {
+        const double center = (x[size_t(g.first)] + x[size_t(g.last) + 1]) / 2;
+        Report.setYPos(top + g.topRow * row);
+        Report.printCenter(QString::fromLatin1(g.text), center);
+        if (g.bottomRow > g.topRow) {
+            Report.setYPos(top + (g.topRow + 1) * row);
+            Report.printCenter(QString::fromLatin1(g.secondLine), center);
+        }
+        const double under = top + (g.bottomRow + 1) * row;
+        Report.line(x[size_t(g.first)], under, x[size_t(g.last) + 1], under);
+    }
+    Report.line(x.front(), top, x.back(), top);
+    Report.line(x.front(), top + 3 * row, x.back(), top + 3 * row);
+    Report.line(x[1], top + 2 * row, x[2], top + 2 * row); // the place column's rule above "Place"
+    Report.gotoXY(Report.marginLeft(), top + 3 * row);
+    Report.setBold(false);
+}
+
+// The tab stops of a record's line: every cell boxed at the sides; line 1 rules only the cells
+// that show a text, line 2 rules every cell.
+void setLineTabs(ReportCanvas& Report, const Layout& layout, int line)
+{
+    Report.clearTabs();
+    for (size_t i = 0; i < layout.columns.size(); ++i) {
+        const Column& column = layout.columns[i];
+        std::uint8_t box = BoxLeft | BoxRight;
+        if (line == 2 || column.cell == Cell::Place || column.cell == Cell::Time ||
+            column.cell == Cell::Captain)
+            box |= BoxBottom;
+        Report.setTab(i == 0 ? double(TableLeft) : TabStop::kAfterPrevious, column.justify, column.width,
+                      column.margin, box);
+    }
+}
+
+// A tick in the cell the cursor stands in, drawn so that it needs no symbol font.
+void drawTick(ReportCanvas& Report)
+{
+    const double left = Report.tabLeft(Report.tabIndex());
+    const double width = Report.tabs()[size_t(Report.tabIndex())].width;
+    const double cx = left + width / 2;
+    const double y = Report.yPos();
+    const double h = Report.lineHeight();
+    Report.setPen(Qt::black, 0.012);
+    Report.line(cx - 0.05, y + h * 0.55, cx - 0.015, y + h * 0.85);
+    Report.line(cx - 0.015, y + h * 0.85, cx + 0.06, y + h * 0.15);
+    Report.setPen(Qt::black, 0);
+}
+
+// The remarks split over a record's two lines: a remark that fits stands on line 2; a longer one
+// is word-wrapped, its first part on line 1 and the rest on line 2 (clipped to the cell).
+std::pair<QString, QString> splitRemarks(const ReportCanvas& Report, const QString& text, double width)
+{
+    if (width <= 0 || Report.textWidth(text) <= width)
+        return {QString(), text};
+    qsizetype fits = 0;
+    while (fits < text.size() && Report.textWidth(text.left(fits + 1)) <= width)
+        ++fits;
+    qsizetype cut = text.lastIndexOf(u' ', fits);
+    if (cut <= 0)
+        cut = std::max<qsizetype>(fits, 1);
+    return {text.left(cut).trimmed(), text.mid(cut).trimmed()};
+}
+
+QString durationText(qint64 minutes)
+{
+    return minutes == 0 ? QString() : FormatMinutes(minutes);
+}
+
+QString countText(qint64 count)
+{
+    return count == 0 ? QString() : QString::number(count);
+}
+
+// The departure time of the record; a record without one departs at 00:00.
+QTime departureOf(const db::Dataset& ds)
+{
+    const QString text = ds.value(u"DEP"_s).toString().trimmed();
+    if (text.isEmpty())
+        return QTime(0, 0);
+    const std::optional<int> minutes = parseClockTime(text);
+    if (!minutes)
+        throw ReportError(u"The departure time \"%1\" of the flight of %2 is not a time."_s.arg(
+            text, Formats().formatDate(ds.value(u"DATE"_s).toDate())));
+    return QTime(*minutes / 60, *minutes % 60);
+}
+
+bool afterMidnight(const QTime& time)
+{
+    return time.isValid() && time > QTime(0, 0);
+}
+
+LogbookRecordValues recordValues(const db::Dataset& ds)
+{
+    return logbookRecordValues(ds.value(u"CAT"_s).toString(), ds.value(u"S_CREW"_s).toBool(),
+                               capacitiesOf(ds), ds.value(u"DLDG"_s).toLongLong(),
+                               ds.value(u"NLDG"_s).toLongLong(),
+                               Minutes::fromStored(ds.value(u"NDUR"_s).toDouble()).count(),
+                               Minutes::fromStored(ds.value(u"INST"_s).toDouble()).count());
+}
+
+// Looks places up in the airports table on the key of the current lookup setting; a place that is
+// not there, or no key (the lookup lists the places used), prints as stored.
+class AirportNames
+{
+public:
+    AirportNames()
+    {
+        if (!PrintAirportNames || !FormFlRec || !FormFlRec->nxTable4)
+            return;
+        m_key = airportLookupFieldsFor(FRLookup).value(0);
+        m_table = FormFlRec->nxTable4;
+        if (!m_key.isEmpty() && !m_table->isOpen())
+            m_table->open();
+    }
+
+    QString of(const QString& place)
+    {
+        if (m_key.isEmpty() || place.isEmpty())
+            return place;
+        const QString folded = place.toUpper();
+        const auto known = m_names.constFind(folded);
+        if (known != m_names.constEnd())
+            return *known;
+        QString name = place;
+        if (m_table->locate({m_key}, {place}, db::Dataset::CaseInsensitive)) {
+            const QString found = m_table->value(0).toString();
+            if (!found.isEmpty())
+                name = found;
+        }
+        m_names.insert(folded, name);
+        return name;
+    }
+
+private:
+    QString m_key;
+    db::Table* m_table = nullptr;
+    QHash<QString, QString> m_names;
+};
+
+class LogbookJob
+{
+public:
+    LogbookJob(ReportCanvas& report, db::Table& records, bool signatureRegister, bool jar)
+        : m_report(report), m_ds(records), m_signature(signatureRegister),
+          m_layout(layoutOf(jar, RemarksWidth))
+    {
+        m_recordsPerPage = PrintRecsNo >= 1 && PrintRecsNo <= 20 ? PrintRecsNo : 20;
+    }
+
+    void run()
+    {
+        bool more = true;
+        for (bool first = true; more; first = false) {
+            if (!first)
+                m_report.newPage();
+            startPage();
+            more = m_signature ? blankRows(m_recordsPerPage) : printRows();
+            m_report.clearTabs();
+            if (m_signature)
+                PrintTableRule(m_report, -1, TableLeft, columnEdges(m_layout).back() - TableLeft);
+            else
+                PrintPageFooter(m_report, m_layout.firstSlot, m_layout.lastSlot);
+        }
+    }
+
+private:
+    void startPage()
+    {
+        m_report.setLineHeightFromFont();
+        PrintPageHeader(m_report, PrintForm);
+        m_report.setLinesPerInch(1 / kBodyLineHeight);
+        printHeadingBlock(m_report, m_layout);
+        if (PrintFontSize > 0)
+            m_report.setFont(u"Times New Roman"_s, PrintFontSize);
+        PageTotals = {};
+    }
+
+    // The rows of one page; false when the job ends with this page.
+    bool printRows()
+    {
+        for (int row = 1; row <= m_recordsPerPage;) {
+            const QDate date = m_ds.value(u"DATE"_s).toDate();
+            const QTime departure = departureOf(m_ds);
+            if (afterMidnight(EndTime) && date == EndDate && departure > EndTime)
+                return blankRows(m_recordsPerPage - row + 1);
+            const BroughtForwardCells slots = logbookRecordSlots(m_layout.totals, recordValues(m_ds));
+            if (afterMidnight(StartTime) && date == StartDate && departure < StartTime) {
+                // Flown before the selection's start time: carried forward, not printed.
+                for (size_t i = 0; i < slots.size(); ++i)
+                    BroughtForward[i] += slots[i];
+                m_ds.next();
+                if (m_ds.eof())
+                    return blankRows(m_recordsPerPage - row + 1);
+                continue;
+            }
+            StartTime = QTime(0, 0);
+            for (size_t i = 0; i < slots.size(); ++i)
+                PageTotals[i] += slots[i];
+            printRecord(slots);
+            m_ds.next();
+            if (m_ds.eof())
+                return blankRows(m_recordsPerPage - row);
+            ++row;
+        }
+        return true;
+    }
+
+    bool blankRows(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            for (int line = 1; line <= 2; ++line) {
+                setLineTabs(m_report, m_layout, line);
+                while (m_report.tab()) {
+                }
+                m_report.newLine();
+            }
+        return false;
+    }
+
+    void printRecord(const BroughtForwardCells& slots)
+    {
+        const QString remarks = m_ds.value(u"REMARKS"_s).toString();
+        const auto [part1, part2] = splitRemarks(m_report, remarks, double(RemarksWidth) - 0.04);
+        const QString from = m_airports.of(m_ds.value(u"FROM"_s).toString());
+        const QString to = m_airports.of(m_ds.value(u"TO"_s).toString());
+
+        setLineTabs(m_report, m_layout, 1);
+        for (const Column& column : m_layout.columns) {
+            switch (column.cell) {
+            case Cell::Place:
+                m_report.printTab(from);
+                break;
+            case Cell::Time:
+                m_report.printTab(m_ds.value(u"DEP"_s).toString());
+                break;
+            case Cell::Captain:
+                m_report.printTab(m_ds.value(u"CAPT"_s).toString());
+                break;
+            case Cell::Remarks:
+                m_report.printTab(part1);
+                break;
+            default:
+                m_report.printTab(QString());
+                break;
+            }
+        }
+        m_report.newLine();
+
+        const CalculatedFlightFields calculated = calculateFlightFields(
+            m_ds.value(u"CAT"_s).toString(), m_ds.value(u"S_CREW"_s).toBool(), capacitiesOf(m_ds));
+        const bool singleCrew = m_ds.value(u"S_CREW"_s).toBool();
+        setLineTabs(m_report, m_layout, 2);
+        for (const Column& column : m_layout.columns) {
+            switch (column.cell) {
+            case Cell::Date:
+                m_report.printTab(Formats().formatDate(m_ds.value(u"DATE"_s).toDate()));
+                break;
+            case Cell::Place:
+                m_report.printTab(to);
+                break;
+            case Cell::Time:
+                m_report.printTab(m_ds.value(u"ARR"_s).toString());
+                break;
+            case Cell::Type:
+                m_report.printTab(m_ds.value(u"TYPE"_s).toString());
+                break;
+            case Cell::Regist:
+                m_report.printTab(m_ds.value(u"REGIST"_s).toString());
+                break;
+            case Cell::Captain:
+                m_report.printTab(QString());
+                break;
+            case Cell::Pf:
+                m_report.printTab(calculated.pf);
+                break;
+            case Cell::SingleEngine:
+            case Cell::MultiEngine:
+                m_report.printTab(QString());
+                if (singleCrew && (column.cell == Cell::SingleEngine ? calculated.se : calculated.me))
+                    drawTick(m_report);
+                break;
+            case Cell::Slot: {
+                const bool count =
+                    m_layout.totals == LogbookLayout::Jar && (column.slot == 2 || column.slot == 3);
+                const qint64 value = slots[size_t(column.slot)];
+                m_report.printTab(count ? countText(value) : durationText(value));
+                break;
+            }
+            case Cell::Remarks:
+                m_report.printTab(part2);
+                break;
+            }
+        }
+        m_report.newLine();
+    }
+
+    ReportCanvas& m_report;
+    db::Table& m_ds;
+    bool m_signature;
+    Layout m_layout;
+    int m_recordsPerPage = 20;
+    AirportNames m_airports;
+};
+
+// Clears what a logbook job carried, however the job ends.
+class BroughtForwardScope
+{
+public:
+    BroughtForwardScope() = default;
+    ~BroughtForwardScope()
+    {
+        BroughtForward = {};
+        PageTotals = {};
+    }
+    BroughtForwardScope(const BroughtForwardScope&) = delete;
+    BroughtForwardScope& operator=(const BroughtForwardScope&) = delete;
+};
+
+} // namespace
+} // namespace nalvor::reports
+
+void PrintPageFooter(ReportCanvas& Report, int FirstSlot, int LastSlot)
+{
+    const bool jar = ReportId == riFlightRecordsJAR;
+    double labelWidth = 4.35;
+    std::vector<double> widths;
+    if (jar) {
+        labelWidth = 4.95;
+        widths = {0.45, 0.45, 0.31, 0.31, 0.45, 0.45, 0.45, 0.45, 0.45, 0.45};
+    } else if (ReportId == riFlightRecordsIntl) {
+        labelWidth = 4.65;
+        widths.assign(10, 0.45);
+    } else {
+        PrintFontSize = 8;
+        widths.assign(3, 0.45);
+    }
+    const int first = FirstSlot - 10;
+    const int last = std::min(LastSlot - 10, first + int(widths.size()) - 1);
+    const bool landingCounts = ReportId == riFlightRecordsJAR || ReportId == riSimulatorRecords;
+
+    struct FooterRow
+    {
+        const char* label;
+        const char* last;
+    };
+    const FooterRow rows[] = {{"Total this Page: ", "Entries certified as true"},
+                              {"Total from Previous Pages: ", ""},
+                              {"Total Time: ", "Pilot's Signature"}};
+    for (int r = 0; r < 3; ++r) {
+        std::uint8_t edges = BoxLeft | BoxRight;
+        if (r == 0)
+            edges |= BoxTop;
+        if (r == 2)
+            edges |= BoxBottom;
+        Report.clearTabs();
+        Report.setTab(TableLeft, Justify::Right, labelWidth, 0, edges);
+        for (double width : widths)
+            Report.setTab(TabStop::kAfterPrevious, Justify::Center, width, 0.02, BoxAll);
+        Report.setTab(TabStop::kAfterPrevious, Justify::Center, RemarksWidth, 0, edges);
+
+        Report.setFont(u"Times New Roman"_s, 8);
+        Report.setBold(true);
+        Report.printTab(QString::fromLatin1(rows[r].label));
+        const TBroughtForward& values = r == 0 ? PageTotals : BroughtForward;
+        Report.setFont(u"Times New Roman"_s, PrintFontSize > 0 ? PrintFontSize : 9);
+        Report.setBold(true);
+        for (int slot = first; slot <= last; ++slot) {
+            const qint64 value = values[size_t(slot)];
+            Report.printTab(landingCounts && (slot == 2 || slot == 3) ? QString::number(value)
+                                                                      : FormatMinutes(value));
+        }
+        if (r == 1) {
+            // After the values carried in, this page joins them: row 3 shows the running total.
+            for (int slot = first; slot <= last; ++slot)
+                BroughtForward[size_t(slot)] += PageTotals[size_t(slot)];
+        }
+        Report.setFont(u"Times New Roman"_s, 8);
+        Report.setBold(true);
+        Report.printTab(QString::fromLatin1(rows[r].last));
+        Report.newLine();
+    }
+    Report.clearTabs();
+    Report.setBold(false);
+    if (PrintFontSize > 0)
+        Report.setFont(u"Times New Roman"_s, PrintFontSize);
+}
+
+void PrintLogbookPages(ReportCanvas& Report)
+{
+    using namespace nalvor;
+    using namespace nalvor::reports;
+    const TReportId id = ReportId;
+    if (id < riFlightRecordsJAR || id > riSignatureRecordsIntl) {
+        const ReportIdInfo* info = reportIdInfo(id);
+        throw ReportError(u"Printing the report %1 is not available in this version of Nalvor yet."_s.arg(
+            info ? QString::fromUtf16(info->constant) : QString::number(id)));
+    }
+    if (!FormFlRec || !FormFlRec->nxTable1)
+        throw ReportError(u"The flight records are not open."_s);
+    db::Table& records = *FormFlRec->nxTable1;
+    const bool jar = id == riFlightRecordsJAR || id == riSignatureRecordsJAR;
+    const bool signatureRegister = id == riSignatureRecordsJAR || id == riSignatureRecordsIntl;
+
+    const BroughtForwardScope carried;
+    RightAllowance = Report.rightWaste() > 0.2 ? float(Report.rightWaste() + 0.01) : 0.2f;
+    TableLeft = float(logbookLeftMargin());
+    RemarksWidth =
+        float(Report.pageWidth() - (double(TableLeft) + double(RightAllowance) + (jar ? 9.17 : 9.15)));
+    if (RemarksWidth < kMinRemarksWidth)
+        throw ReportError(
+            u"A left margin of %1 cm leaves no room for the remarks column on this paper. Please choose a "
+            "smaller left margin."_s.arg(double(TableLeft) * 2.54, 0, 'f', 2));
+    PrintForm = FormFlRec;
+
+    if (!records.isOpen())
+        records.open();
+    records.first();
+    if (records.isEmpty())
+        return;
+    if (signatureRegister) {
+        records.last();
+    } else {
+        BroughtForward = {};
+        if (StartDate.isValid())
+            BroughtForward = logbookBroughtForward(*records.database(),
+                                                   jar ? LogbookLayout::Jar : LogbookLayout::International,
+                                                   SelectionFilter, StartDate);
+    }
+    LogbookJob(Report, records, signatureRegister, jar).run();
+    Report.setLineHeightFromFont();
+}
+
+void RegisterLogbookPagePrinters()
+{
+    nalvor::reports::registerPagePrinter(u"PrintLogbookPages"_s, PrintLogbookPages);
+}

@@ -186,6 +186,7 @@ TFormSel::TFormSel(QWidget* parent) : QDialog(parent)
     wwDBComboBox2->setCurrentText(QString::number(PrintFontSize));
     connect(wwDBComboBox2, &QComboBox::currentTextChanged, this, &TFormSel::wwDBComboBox2Change);
     PrinterLeftWaste = measurePrinterLeftWaste();
+    LeftMargin = float(DefaultLeftMargin(false));
     Category = u'T';
     PrintFormat = u'J';
 }
@@ -453,17 +454,18 @@ void TFormSel::FormShow()
     adjustSize();
 }
 
+double DefaultLeftMargin(bool simulator)
+{
+    const double standard = simulator ? 1.1 : 0.295;
+    return PrinterLeftWaste > standard ? PrinterLeftWaste + 0.01 : standard;
+}
+
 void TFormSel::loadLeftMargin()
 {
     const bool simulator = SelCaller == scPrintSimulatorRecords;
     const nalvor::Settings settings = UserSettings();
     const double stored = (simulator ? settings.simLeftMarginCm() : settings.frLeftMarginCm()) / kCmPerInch;
-    double inches = stored;
-    if (inches == 0.0) {
-        const double standard = simulator ? 1.1 : 0.295;
-        inches = PrinterLeftWaste > standard ? PrinterLeftWaste + 0.01 : standard;
-    }
-    LeftMargin = float(inches);
+    LeftMargin = float(stored == 0.0 ? DefaultLeftMargin(simulator) : stored);
     wwDBEdit2->setText(centimetresText(LeftMargin));
 }
 

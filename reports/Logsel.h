@@ -26,6 +26,10 @@ extern double PrinterLeftWaste; // the printer's non-printable left margin, inch
 extern bool MarginEdited;       // the pilot typed in the left-margin edit
 extern bool RecsPerPageEdited;  // the pilot typed in the records-per-page edit
 
+// The left margin, in inches, of the logbook (or simulator) pages before the pilot chose one: the
+// standard margin, or just inside the printer's non-printable edge when that is wider.
+double DefaultLeftMargin(bool simulator);
+
 // The criteria of the last find or print selection of flight records, with the category group of
 // the print: what the logbook pages filter by, and what their brought-forward totals count.
 extern nalvor::FlightFilter SelectionFilter;

@@ -363,6 +363,90 @@ Totals calcTotals(db::Database& db, const TotalsRequest& request)
     return result;
 }
 
+// ---- logbook pages ---------------------------------------------------------------------------------
+
+LogbookRecordValues logbookRecordValues(const QString& category, bool singleCrew,
+                                        const CapacityMinutes& capacities, qint64 dayLandings,
+                                        qint64 nightLandings, qint64 night, qint64 ifr)
+{
+    LogbookRecordValues values;
+    values.calculated = calculateFlightFields(category, singleCrew, capacities);
+    values.dayLandings = dayLandings;
+    values.nightLandings = nightLandings;
+    values.night = night;
+    values.ifr = ifr;
+    return values;
+}
+
+BroughtForwardCells logbookRecordSlots(LogbookLayout layout, const LogbookRecordValues& values)
+{
+    const CalculatedFlightFields& f = values.calculated;
+    BroughtForwardCells slots{};
+    if (layout == LogbookLayout::Jar) {
+        slots = {f.multi.count(),
+                 f.total.count(),
+                 values.dayLandings,
+                 values.nightLandings,
+                 values.night,
+                 values.ifr,
+                 f.pic.count(),
+                 f.p2.count(),
+                 f.put.count(),
+                 f.instr.count(),
+                 0};
+    } else {
+        slots = {0,
+                 f.total.count(),
+                 f.dsp1.count(),
+                 f.dsp2.count(),
+                 f.dmp1.count(),
+                 f.dmp2.count(),
+                 f.nsp1.count(),
+                 f.nsp2.count(),
+                 f.nmp1.count(),
+                 f.nmp2.count(),
+                 values.ifr};
+    }
+    return slots;
+}
+
+BroughtForwardCells logbookBroughtForward(db::Database& db, LogbookLayout layout, const FlightFilter& filter,
+                                          const QDate& startDate)
+{
+    const SqlCondition condition = flightFilterCondition(filter);
+    QVariantMap params = condition.params;
+    params.insert(QStringLiteral("nal_start"), startDate);
+    enum Col
+    {
+        kCat,
+        kSingleCrew,
+        kDldg,
+        kNldg,
+        kNdur,
+        kInst,
+        kCapacities
+    };
+    db::Statement st =
+        db.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4")
+                       .arg(columnList({"CAT", "S_CREW", "DLDG", "NLDG", "NDUR", "INST"}),
+                            columnList({"DP1", "DP2", "DP3", "DP4", "NP1", "NP2", "NP3", "NP4"}),
+                            tableName(db, kFlights), andCondition(kBeforeStart, condition)));
+    st.bindAll(params);
+    BroughtForwardCells total{};
+    while (st.step()) {
+        CapacityMinutes capacities;
+        for (int k = 0; k < 8; ++k)
+            capacities.at(k) = Minutes::fromStored(st.real(kCapacities + k));
+        const QString category = QString::fromUtf8(st.utf8(kCat));
+        const BroughtForwardCells slots = logbookRecordSlots(
+            layout, logbookRecordValues(category, st.integer(kSingleCrew) != 0, capacities, st.integer(kDldg),
+                                        st.integer(kNldg), minutesAt(st, kNdur), minutesAt(st, kInst)));
+        for (size_t i = 0; i < total.size(); ++i)
+            total[i] += slots[i];
+    }
+    return total;
+}
+
 // ---- simulator totals ------------------------------------------------------------------------------
 
 qint64 simulatorMinutes(db::Database& db, const QDate& startDate, const QDate& endDate,

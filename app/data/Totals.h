@@ -11,6 +11,7 @@
 // whole minutes. Nothing is formatted here. A null duration, count or cost counts as 0, a null text
 // as empty and a null flag as false; records without a date belong to no range.
 
+#include "data/FlightRecord.h"
 #include "db/Database.h"
 
 #include <QDate>
@@ -138,6 +139,38 @@ struct Totals
 // Throws std::invalid_argument for a capacity or pilot function out of range, db::DbError when the
 // tables cannot be read.
 Totals calcTotals(db::Database& db, const TotalsRequest& request);
+
+// ---- logbook pages ---------------------------------------------------------------------------------
+
+// The two column layouts of the printed logbook pages.
+enum class LogbookLayout
+{
+    Jar,          // slots 0-9: multi-pilot, total, day and night landings, night, IFR, PIC, co-pilot,
+                  // dual, instructor
+    International // slots 1-10: total, day S/E PIC and P2/dual, day M/E, night S/E, night M/E, IFR
+};
+
+// What one flight record puts into the totalled columns of a logbook page.
+struct LogbookRecordValues
+{
+    CalculatedFlightFields calculated;
+    qint64 dayLandings = 0;
+    qint64 nightLandings = 0;
+    qint64 night = 0; // NDUR, minutes
+    qint64 ifr = 0;   // INST, minutes
+};
+
+// The values of a record from its stored fields, as the flight records' calculated fields give them.
+LogbookRecordValues logbookRecordValues(const QString& category, bool singleCrew,
+                                        const CapacityMinutes& capacities, qint64 dayLandings,
+                                        qint64 nightLandings, qint64 night, qint64 ifr);
+// The record's slots of the page totals. A page row and the brought-forward totals both count a
+// record through this, so a print that starts later carries exactly what the earlier pages showed.
+BroughtForwardCells logbookRecordSlots(LogbookLayout layout, const LogbookRecordValues& values);
+// The totals carried onto the first page of a logbook print: every dated record before startDate
+// that passes the filter. Throws db::DbError when the table cannot be read.
+BroughtForwardCells logbookBroughtForward(db::Database& db, LogbookLayout layout, const FlightFilter& filter,
+                                          const QDate& startDate);
 
 // ---- simulator totals ------------------------------------------------------------------------------
 

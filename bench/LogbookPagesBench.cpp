@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The logbook pages of 10,000 generated flights printed to PDF in the JAR layout: the pages drawn
+// from the flight records' table, then written as one PDF file in memory.
+
+#include "BenchSupport.h"
+#include "LogDM.h"
+#include "Logflrec.h"
+#include "Loglib.h"
+#include "Logprlib.h"
+#include "Logsel.h"
+#include "ReportIds.h"
+#include "data/Catalogue.h"
+#include "data/TableFiles.h"
+#include "db/Table.h"
+#include "report/ReportOutput.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kFlights = 10000;
+constexpr int kRuns = 3;
+
+void fillFlights(nalvor::db::Database& db)
+{
+    nalvor::db::Transaction tx(db);
+    auto st = db.prepare(QStringLiteral(
+        "INSERT INTO LOGBOOK1 (DATE, TYPE, REGIST, CAPT, \"FROM\", \"TO\", DEP, ARR, CAT, DP1, DP3, NP1, "
+        "INST, DDUR, NDUR, DLDG, NLDG, S_CREW, REMARKS) VALUES (?1, 'PA28', ?2, 'SELF', 'EGKK', 'EGLL', "
+        "?3, '12:00', ?4, ?5, ?6, ?7, ?8, ?9, ?10, 1, ?11, ?12, ?13)"));
+    const QDate start(1995, 1, 1);
+    const QStringList categories = {QStringLiteral("FSP"), QStringLiteral("FMP"), QStringLiteral("RSP"),
+                                    QStringLiteral("SIM")};
+    for (int i = 0; i < kFlights; ++i) {
+        const int day = 30 + (i * 37) % 90, copilot = i % 3 ? 0 : 25, night = i % 4 ? 0 : 20;
+        const QVariant values[] = {start.addDays(i / 3),
+                                   QStringLiteral("G-A%1").arg(i % 100, 3, 10, QLatin1Char('0')),
+                                   QStringLiteral("%1:00").arg(6 + i % 5, 2, 10, QLatin1Char('0')),
+                                   categories[i % categories.size()],
+                                   day,
+                                   copilot,
+                                   night,
+                                   i % 5 ? 0 : 20,
+                                   day + copilot,
+                                   night,
+                                   night ? 1 : 0,
+                                   i % 2,
+                                   i % 7
+                                       ? QStringLiteral("Navigation exercise %1").arg(i)
+                                       : QStringLiteral("Crosswind circuits then navigation over the hills")};
+        for (int k = 0; k < int(std::size(values)); ++k)
+            st.bind(k + 1, values[k]);
+        st.step();
+        st.reset();
+    }
+    tx.commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    nalvor::createMissingTableFiles(folder.path(), nalvor::installedTables());
+    TFormDM dataModule(folder.path());
+    FormDM = &dataModule;
+    FormDM->nxDatabase1.open(folder.path(), nalvor::programTables());
+    DataPath = folder.path();
+    InitUserSettings();
+    fillFlights(FormDM->nxDatabase1);
+    TimeInHHMM = true;
+    TFormFlRec editor;
+    editor.nxTable1->refresh();
+    StartDate = QDate(1995, 1, 1);
+    EndDate = QDate(2030, 1, 1);
+    PrintRecsNo = 20;
+    ReportId = riFlightRecordsJAR;
+
+    int pages = 0;
+    qint64 bytes = 0;
+    const double ms = nalvor::bench::medianMs(kRuns, [&] {
+        nalvor::report::ReportCanvas canvas(nalvor::report::PageSetup::a4(true));
+        PrintLogbookPages(canvas);
+        canvas.finish();
+        pages = canvas.document().pageCount();
+        const std::vector<int> all = nalvor::report::selectPages(pages, nalvor::report::PageSelection::All);
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        nalvor::report::writePdf(canvas.document(), all, pdf);
+        bytes = pdf.size();
+    });
+    std::printf("logbook_pages_flights: %d flights\n", kFlights);
+    std::printf("logbook_pages_pages: %d pages\n", pages);
+    std::printf("logbook_pages_pdf_size: %lld KiB\n", static_cast<long long>(bytes / 1024));
+    std::printf("logbook_pages_to_pdf: %.1f ms\n", ms);
+    std::printf("logbook_pages_rate: %.1f pages/s\n", pages / (ms / 1000.0));
+    std::printf("logbook_pages_peak_memory: %ld KiB\n", nalvor::bench::peakResidentKiB());
+    editor.close();
+    FormDM = nullptr;
+    return 0;
+}
