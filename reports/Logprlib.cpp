@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logprlib.h"
+#include "logairports.h"
 
 #include "Logflrec.h"
 #include "Logsel.h"
@@ -95,6 +96,10 @@ void PrintPageHeader(ReportCanvas& Report, QWidget* TitleForm)
         break;
     case riSimulatorCheckRecords:
         PageTitle = DataTitle + u" Synthetic Training Devices Check Records"_s;
+        break;
+    case riAirportCodes:
+        PageTitle = DataTitle + u" Airport ICAO Codes "_s +
+                    (FormAirports ? FormAirports->IcaoRange : QString()) + u".."_s;
         break;
     default:
         PageTitle = caption;
