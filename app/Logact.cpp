@@ -453,15 +453,12 @@ void TFormAct::runRecordCommand(const std::function<void()>& command)
 
 void TFormAct::closeEvent(QCloseEvent* event)
 {
-    try {
+    const bool saved = nalvor::NalvorApplication::runGuarded(this, [this] {
         if (ActRecordMode != 0)
             ConfirmSaveRecord(ActRecordMode, *nxTable1);
-    } catch (const nalvor::ui::SilentAbort&) {
-        event->ignore();
-        return;
-    } catch (const std::exception& e) {
-        nalvor::NalvorApplication::handleException(e, this);
-        event->ignore();
+    });
+    if (!saved) {
+        event->ignore(); // the aircraft being saved stays on screen
         return;
     }
     event->accept();

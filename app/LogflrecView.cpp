@@ -738,15 +738,12 @@ void TFormFlRec::showEvent(QShowEvent* event)
 
 void TFormFlRec::closeEvent(QCloseEvent* event)
 {
-    try {
+    const bool saved = nalvor::NalvorApplication::runGuarded(this, [this] {
         Binder->commitPending();
         if (FlRecRecordMode != 0)
             ConfirmSaveRecord(FlRecRecordMode, *nxTable1);
-    } catch (const nalvor::ui::SilentAbort&) {
-        event->ignore();
-        return;
-    } catch (const std::exception& e) {
-        nalvor::NalvorApplication::handleException(e, this);
+    });
+    if (!saved) {
         event->ignore(); // the record the pilot was saving stays on screen
         return;
     }

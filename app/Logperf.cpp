@@ -345,16 +345,13 @@ void TFormPerf::prClick()
 
 void TFormPerf::closeEvent(QCloseEvent* event)
 {
-    try {
+    const bool saved = nalvor::NalvorApplication::runGuarded(this, [this] {
         Binder->commitPending();
         if (nxTable2->state() == Dataset::State::Edit)
             ConfirmSaveRecord(2, *nxTable2);
-    } catch (const nalvor::ui::SilentAbort&) {
-        event->ignore();
-        return;
-    } catch (const std::exception& e) {
-        nalvor::NalvorApplication::handleException(e, this);
-        event->ignore();
+    });
+    if (!saved) {
+        event->ignore(); // the performance data being saved stays on screen
         return;
     }
     RadioGroup1->hide();

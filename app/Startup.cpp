@@ -34,12 +34,14 @@ void NalvorApplication::handleException(const std::exception& e, QObject* sender
     TFormMain::ExceptionHandler(sender, e);
 }
 
-void NalvorApplication::runGuarded(QObject* sender, const std::function<void()>& command)
+bool NalvorApplication::runGuarded(QObject* sender, const std::function<void()>& command)
 {
     try {
         command();
+        return true;
     } catch (const std::exception& e) {
         handleException(e, sender);
+        return false;
     }
 }
 

@@ -583,15 +583,12 @@ void TFormAirports::resizeEvent(QResizeEvent* event)
 
 void TFormAirports::closeEvent(QCloseEvent* event)
 {
-    try {
+    const bool saved = nalvor::NalvorApplication::runGuarded(this, [this] {
         commitOpenCell();
         if (AirportRecordMode > 0)
             ConfirmSaveRecord(AirportRecordMode, *nxTable1);
-    } catch (const nalvor::ui::SilentAbort&) {
-        event->ignore();
-        return;
-    } catch (const std::exception& e) {
-        nalvor::NalvorApplication::handleException(e, this);
+    });
+    if (!saved) {
         event->ignore(); // the airport being saved stays on screen
         return;
     }
