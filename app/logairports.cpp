@@ -523,13 +523,10 @@ void TFormAirports::commitOpenCell()
 
 void TFormAirports::runCommand(const std::function<void()>& command)
 {
-    try {
+    nalvor::NalvorApplication::runGuarded(this, [&] {
         commitOpenCell();
         command();
-    } catch (const nalvor::ui::SilentAbort&) {
-    } catch (const std::exception& e) {
-        nalvor::NalvorApplication::handleException(e, this);
-    }
+    });
     showCurrentRecord();
 }
 
