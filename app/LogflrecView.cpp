@@ -419,19 +419,24 @@ QWidget* TFormFlRec::buildRecordPage()
          {std::pair{wwDBLookupCombo2, "FROM"}, std::pair{wwDBLookupCombo3, "TO"},
           std::pair{wwDBLookupCombo1, "REGIST"}, std::pair{wwDBLookupCombo4, "CAPT"}})
         Binder->bind(combo, QString::fromLatin1(field), true);
-    nalvor::ui::FieldFormat time;
-    time.parse = [](const QString& text) -> QVariant {
-        if (text.trimmed().isEmpty())
-            return QString();
-        const auto minutes = nalvor::parseClockTime(text);
-        if (!minutes)
-            throw EMessage(QStringLiteral("Please enter a valid time in format 'HH:MM'."));
-        return QStringLiteral("%1:%2")
-            .arg(*minutes / 60, 2, 10, QLatin1Char('0'))
-            .arg(*minutes % 60, 2, 10, QLatin1Char('0'));
-    };
-    Binder->bind(DBEdit5, QStringLiteral("DEP"), time);
-    Binder->bind(DBEdit6, QStringLiteral("ARR"), time);
+    // Departure and arrival times take four digits around the colon: "0930" and "09:30" both give
+    // 09:30. A time left half typed, or not a time of day, is refused.
+    for (const auto& [edit, field] : {std::pair{DBEdit5, "DEP"}, std::pair{DBEdit6, "ARR"}}) {
+        edit->setInputMask(nalvor::ui::qtInputMask(u"!00:00;1;_"));
+        nalvor::ui::FieldFormat time;
+        time.parse = [edit = QPointer<QLineEdit>(edit)](const QString& text) -> QVariant {
+            if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+                return QString();
+            const auto minutes =
+                edit && !edit->hasAcceptableInput() ? std::nullopt : nalvor::parseClockTime(text);
+            if (!minutes)
+                throw EMessage(QStringLiteral("Please enter a valid time in format 'HH:MM'."));
+            return QStringLiteral("%1:%2")
+                .arg(*minutes / 60, 2, 10, QLatin1Char('0'))
+                .arg(*minutes % 60, 2, 10, QLatin1Char('0'));
+        };
+        Binder->bind(edit, QString::fromLatin1(field), time);
+    }
     connect(DBEdit5, &QLineEdit::editingFinished, this, &TFormFlRec::timeEdited);
     connect(DBEdit6, &QLineEdit::editingFinished, this, &TFormFlRec::timeEdited);
     Binder->bind(type, QStringLiteral("TYPE"));

@@ -462,26 +462,28 @@ TEST_F(FlightEditorTest, APilotEntersAFlightWithTheKeyboard)
     type(editor->wwDBLookupCombo2, QStringLiteral("EGKK"));
     type(editor->wwDBLookupCombo3, QStringLiteral("EGLL"));
     type(editor->wwDBLookupCombo4, QStringLiteral("SELF"));
-    type(editor->DBEdit5, QStringLiteral("09:30"));
+    type(editor->DBEdit5, QStringLiteral("0930")); // the colon is the mask's
     type(editor->DBEdit6, QStringLiteral("11:15"));
     EXPECT_EQ(editor->DurationLabel->text(), QStringLiteral("Duration: 1:45"));
     type(editor->durationEdit(QStringLiteral("DP1"), 0), QStringLiteral("1:45"));
     EXPECT_EQ(editor->durationEdit(QStringLiteral("DDUR"), 0)->text(), QStringLiteral("1:45"));
 
-    {
-        // A time that is no time is refused with its message and changes nothing.
+    for (const char* badTime : {"25:00", "11:3"}) {
+        // A time that is no time, or is left half typed, is refused with its message and changes
+        // nothing.
+        SCOPED_TRACE(badTime);
         nalvor::ui::ScriptedDialogs dialogs;
         dialogs.expectMessage(MsgKind::Error, QStringLiteral("Please enter a valid time in format 'HH:MM'."));
         editor->DBEdit6->setFocus();
         editor->DBEdit6->selectAll();
-        QTest::keyClicks(editor->DBEdit6, QStringLiteral("25:00"));
+        QTest::keyClicks(editor->DBEdit6, QString::fromLatin1(badTime));
         QMetaObject::invokeMethod(editor->findChild<QPushButton*>(QStringLiteral("NavPost")),
                                   &QPushButton::click, Qt::QueuedConnection);
         QCoreApplication::processEvents();
+        EXPECT_EQ(flights.fieldByName(QStringLiteral("ARR")).asString(), QStringLiteral("11:15"));
+        EXPECT_EQ(flights.state(), nalvor::db::Dataset::State::Insert);
+        editor->DBEdit6->setText(QStringLiteral("11:15"));
     }
-    EXPECT_EQ(flights.fieldByName(QStringLiteral("ARR")).asString(), QStringLiteral("11:15"));
-    EXPECT_EQ(flights.state(), nalvor::db::Dataset::State::Insert);
-    editor->DBEdit6->setText(QStringLiteral("11:15"));
 
     ScriptedDialogs dialogs;
     dialogs.expectMessage(QStringLiteral("Flight added to Logbook."));
