@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -173,6 +174,7 @@ void TFormFlRec::FormCreate()
     setWindowTitle(FlRecCaption);
     SetTimeFormat(0);
     FlRecFindActive = false;
+    DataSource1StateChange();
 }
 
 void TFormFlRec::lcClick()
@@ -301,6 +303,14 @@ void TFormFlRec::SetActivePage(int page)
 
 void TFormFlRec::DataSource1StateChange()
 {
+    // Copy fills a new flight only. Save and Cancel stay enabled in every state: text typed into an
+    // edit reaches the record only when the edit is left, and Save with the caret still in the edit
+    // must save it.
+    const bool copying = nxTable1->state() == Dataset::State::Insert && m_page == 0;
+    if (ActionCopy)
+        ActionCopy->setEnabled(copying);
+    if (auto* copyButton = findChild<QPushButton*>(QStringLiteral("CopyBtn")))
+        copyButton->setEnabled(copying);
     switch (nxTable1->state()) {
     case Dataset::State::Insert:
         FlRecRecordMode = 1;
@@ -316,6 +326,8 @@ void TFormFlRec::DataSource1StateChange()
         FlRecRemarksMark = 0;
         FlRecCalcDuration = 0;
         FlRecRemainingDuration = 0;
+        if (DurationLabel)
+            DurationLabel->clear();
         break;
     case Dataset::State::Inactive:
         break;

@@ -489,6 +489,8 @@ TEST_F(FlightEditorTest, APilotEntersAFlightWithTheKeyboard)
     dialogs.expectMessage(QStringLiteral("Flight added to Logbook."));
     QTest::keyClick(editor->DBEdit6, Qt::Key_S, Qt::ControlModifier); // Save, with the caret in an edit
     EXPECT_EQ(flights.state(), nalvor::db::Dataset::State::Browse);
+    EXPECT_TRUE(editor->DurationLabel->text().isEmpty());
+    EXPECT_FALSE(editor->ActionCopy->isEnabled()); // Copy fills new flights only
     EXPECT_EQ(flights.recordCount(), before + 1);
     EXPECT_EQ(
         count(QStringLiteral("SELECT count(*) FROM LOGBOOK1 WHERE DATE = '2024-09-14' AND REGIST = 'G-AAAA' "
