@@ -50,7 +50,7 @@ TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
 {
     setObjectName(u"FormPrintPreview"_s);
     setWindowTitle(u"Nalvor Print Preview"_s);
-    resize(900, 700);
+    resize(1024, 720); // room for the whole toolbar
 
     actnFile_Print = addAction("actnFile_Print", u"&Print"_s, u"Print report"_s, QKeySequence(u"Ctrl+P"_s));
     actnFile_Save = addAction("actnFile_Save", u"&Save As"_s, u"Save report"_s, QKeySequence(u"Ctrl+S"_s));
@@ -98,7 +98,7 @@ TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
     PageEdit = new QLineEdit(RzToolbar1);
     PageEdit->setObjectName(u"PageEdit"_s);
     PageEdit->setValidator(new QIntValidator(0, 999999, PageEdit));
-    PageEdit->setMaximumWidth(60);
+    PageEdit->setFixedWidth(PageEdit->fontMetrics().horizontalAdvance(u"9999"_s) + 12);
     RzToolbar1->addWidget(PageEdit);
     PageLabel = new QLabel(RzToolbar1);
     PageLabel->setObjectName(u"PageLabel"_s);
@@ -110,7 +110,8 @@ TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
     zoomValidator->setNotation(QDoubleValidator::StandardNotation);
     zoomValidator->setLocale(QLocale::c());
     ZoomEdit->setValidator(zoomValidator);
-    ZoomEdit->setMaximumWidth(60);
+    // Wide enough for the largest zoom, even when the toolbar is short of room.
+    ZoomEdit->setFixedWidth(ZoomEdit->fontMetrics().horizontalAdvance(u"1000.0"_s) + 14);
     RzToolbar1->addWidget(ZoomEdit);
     RzToolbar1->addWidget(new QLabel(u" % "_s, RzToolbar1));
     RzToolbar1->addSeparator();
