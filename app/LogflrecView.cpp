@@ -179,13 +179,20 @@ void TFormFlRec::SetTimeFormat(int mode)
         Binder->redisplay();
 }
 
-// While a record is inserted or edited, the caret waits before the first hour digit, so that typing
-// overwrites the hours; a zero shows all its digits, with the caret after the first.
+// The caret waits before the first hour digit, so that typing overwrites the hours; while a record is
+// inserted or edited a zero shows all its digits, with the caret after the first.
 void TFormFlRec::placeDurationCaret(QLineEdit* edit)
 {
-    if (edit->inputMask().isEmpty() || edit->isReadOnly() ||
-        (nxTable1->state() != Dataset::State::Insert && nxTable1->state() != Dataset::State::Edit))
+    if (edit->inputMask().isEmpty() || edit->isReadOnly())
         return;
+    if (nxTable1->state() != Dataset::State::Insert && nxTable1->state() != Dataset::State::Edit) {
+        // Browsing: the text stays as it is (a change would start an amendment), the caret goes
+        // before the first hour digit all the same, so that typing overwrites the hours.
+        const QString shown = edit->displayText();
+        const auto digit = std::find_if(shown.begin(), shown.end(), [](QChar c) { return c.isDigit(); });
+        edit->setCursorPosition(digit == shown.end() ? 0 : int(digit - shown.begin()));
+        return;
+    }
     const int page = edit->objectName().endsWith(QStringLiteral("Cum")) ? 2 : 0;
     const QString field = edit->objectName() == QLatin1String("Ain")
                               ? QStringLiteral("INST")

@@ -655,6 +655,11 @@ TEST_F(FlightEditorTest, DurationEditsTakeTheDigitsOfTheirPage)
     // Letters never reach a duration, and a flight has two hour digits.
     ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
     EXPECT_EQ(dp1->displayText(), QStringLiteral(" 1:00"));
+    // Browsing, a click leaves the text alone and puts the caret before the hours.
+    QTest::mouseClick(dp1, Qt::LeftButton, {}, QPoint(2, dp1->height() / 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dp1->cursorPosition(), 1);
+    EXPECT_EQ(flights.state(), nalvor::db::Dataset::State::Browse);
     dp1->setFocus();
     dp1->selectAll();
     QTest::keyClicks(dp1, QStringLiteral("ab123:45"));
