@@ -255,6 +255,8 @@ void writeBackupArchive(const QString& tablesFolder, const QString& settingsFile
             fail(BackupError::Kind::Failed, QStringLiteral("The backup cannot be written: %1.").arg(reason));
         }
         (void)archive.release();
+        // The archive holds the whole logbook: readable by the pilot only, as the data folder is.
+        QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner);
         syncFile(temp);
         verifyBackupArchive(temp, names);
         renameOver(temp, archivePath);

@@ -219,6 +219,7 @@ TEST_F(BackupTest, BackupThenRestoreGivesBackEveryRecordAndTheSettings)
     backUp();
     const QString archive = QDir(datedFolder()).filePath(QStringLiteral("BACKUP.ZIP"));
     ASSERT_TRUE(QFile::exists(archive));
+    EXPECT_EQ(QFile::permissions(archive) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     EXPECT_EQ(UserSettings().backupDir(), datedFolder());
     EXPECT_FALSE(UserSettings().backupDate().isValid());
     // The verification copy beside the internal backup is the archive itself.
