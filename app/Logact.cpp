@@ -478,6 +478,7 @@ void TFormAct::DataSource1StateChange()
     } else if (state == Dataset::State::Insert) {
         ActRecordMode = 1;
         setWindowTitle(QStringLiteral("New Aircraft"));
+        wwDBGrid1->setFocus(); // the new aircraft is typed into its row
     }
 }
 

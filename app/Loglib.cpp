@@ -289,6 +289,8 @@ QPushButton* AddToolButton(QWidget* form, QBoxLayout* toolbar, const char* name,
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(hint);
     b->setAutoDefault(false);
+    // A click leaves the focus where the pilot was typing, in the grid or the record's edits.
+    b->setFocusPolicy(Qt::NoFocus);
     toolbar->addWidget(b);
     return b;
 }

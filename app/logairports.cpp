@@ -170,16 +170,9 @@ void TFormAirports::buildView()
     auto* tools = new QHBoxLayout;
     DBNav1 = buildNavigator();
     tools->addWidget(DBNav1);
-    auto button = [this, tools](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        tools->addWidget(b);
-        return b;
-    };
-    QPushButton* help = button("HelpBtn", QStringLiteral("Help"));
-    pr = button("pr", QStringLiteral("Print"));
-    cl = button("cl", QStringLiteral("Close"));
+    QPushButton* help = AddToolButton(this, tools, "HelpBtn", QStringLiteral("Help"), QStringLiteral("Help"));
+    pr = AddToolButton(this, tools, "pr", QStringLiteral("Print"), QStringLiteral("Print"));
+    cl = AddToolButton(this, tools, "cl", QStringLiteral("Close"), QStringLiteral("Close"));
     tools->addStretch();
     Label30 = new QLabel(this);
     Label30->setObjectName(QStringLiteral("Label30"));
@@ -289,12 +282,9 @@ QWidget* TFormAirports::buildNavigator()
         {"NavCancel", "Cancel", "Cancel the changes", [](Dataset& d) { d.cancel(); }},
     };
     for (const Button& b : buttons) {
-        auto* button = new QPushButton(QString::fromLatin1(b.caption), nav);
-        button->setObjectName(QString::fromLatin1(b.name));
-        button->setToolTip(QString::fromLatin1(b.hint));
-        button->setAutoDefault(false);
+        QPushButton* button =
+            AddToolButton(nav, row, b.name, QString::fromLatin1(b.caption), QString::fromLatin1(b.hint));
         button->setFixedWidth(std::max(32, button->fontMetrics().horizontalAdvance(button->text()) + 16));
-        row->addWidget(button);
         connect(button, &QPushButton::clicked, this,
                 [this, command = b.command] { runCommand([&] { command(*nxTable1); }); });
     }
@@ -383,6 +373,7 @@ void TFormAirports::DataSource1StateChange()
         MCancel->setEnabled(true);
         AirportRecordMode = 1;
         setWindowTitle(QStringLiteral("New Airport Record"));
+        wwDBGrid1->setFocus(); // the new airport is typed into its row
         break;
     case Dataset::State::Inactive:
         break;

@@ -243,6 +243,12 @@ TEST_F(AirportsEditorTest, ANewAirportTypedInLowerCaseIsStoredInUpperCase)
     EXPECT_TRUE(DataChanged);
     EXPECT_EQ(form->Label30->text(), QStringLiteral("6 Records"));
     EXPECT_EQ(form->windowTitle(), AirportsCaption);
+    // The grid stays on the new airport when it has the focus again (after the notice, say).
+    form->wwDBGrid1->clearFocus();
+    form->wwDBGrid1->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(form->nxTable1->value(QStringLiteral("NAME")).toString(), QStringLiteral("GATWICK"));
+    EXPECT_EQ(form->wwDBGrid1->currentIndex().row(), form->nxTable1->currentRow());
 
     // An amendment through the grid: the record is posted when the pilot moves to another one.
     typeInCell(2, QStringLiteral("lgw"));
