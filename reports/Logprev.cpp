@@ -2,6 +2,7 @@
 #include "Logprev.h"
 
 #include "Loglib.h"
+#include "Logmain.h"
 
 #include "ReportSystem.h"
 #include "report/ReportOutput.h"
@@ -50,7 +51,7 @@ TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
 {
     setObjectName(u"FormPrintPreview"_s);
     setWindowTitle(u"Nalvor Print Preview"_s);
-    resize(1024, 720); // room for the whole toolbar
+    resize(1100, 740); // room for the whole toolbar
 
     actnFile_Print = addAction("actnFile_Print", u"&Print"_s, u"Print report"_s, QKeySequence(u"Ctrl+P"_s));
     actnFile_Save = addAction("actnFile_Save", u"&Save As"_s, u"Save report"_s, QKeySequence(u"Ctrl+S"_s));
@@ -78,6 +79,18 @@ TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
     page->addActions({actnPage_First, actnPage_Previous, actnPage_Next, actnPage_Last, actnPage_Goto});
     QMenu* zoomMenu = MainMenu1->addMenu(u"&Zoom"_s);
     zoomMenu->addActions({actnZoom_In, actnZoom_Out, actnZoom_Page, actnZoom_PageWidth});
+    // Help is the main window's: its pages open on this window's context.
+    setProperty("helpContext", 133);
+    ActnHelp_Context = addAction("ActnHelp_Context", u"Help"_s, u"Help"_s, {});
+    connect(ActnHelp_Context, &QAction::triggered, this, [] {
+        if (FormMain)
+            FormMain->HelpContextExecute();
+    });
+    if (FormMain) {
+        QMenu* help = MainMenu1->addMenu(u"&Help"_s);
+        help->addActions(
+            {FormMain->HelpContents1, FormMain->HelpTopicSearch1, FormMain->HelpContext, FormMain->About});
+    }
 
     RzToolbar1 = new QToolBar(this);
     RzToolbar1->setObjectName(u"RzToolbar1"_s);
@@ -115,6 +128,7 @@ TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
     RzToolbar1->addWidget(ZoomEdit);
     RzToolbar1->addWidget(new QLabel(u" % "_s, RzToolbar1));
     RzToolbar1->addSeparator();
+    hp = toolButton(RzToolbar1, ActnHelp_Context, "hp");
     pr = toolButton(RzToolbar1, actnFile_Print, "pr");
     cl = toolButton(RzToolbar1, actnFile_Exit, "cl");
 

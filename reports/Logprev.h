@@ -64,10 +64,10 @@ public:
     QLineEdit *PageEdit, *ZoomEdit;
     QLabel* PageLabel;
     QToolButton *BtnOpen, *BtnSave, *BtnFirst, *BtnPrevious, *BtnNext, *BtnLast, *BtnZoomIn, *BtnZoomOut,
-        *SBZoomPageWidth, *SBZoomPage, *pr, *cl;
+        *SBZoomPageWidth, *SBZoomPage, *hp, *pr, *cl;
     QAction *actnFile_Print, *actnFile_Save, *actnFile_Exit, *actnFile_Open, *actnPage_First,
         *actnPage_Previous, *actnPage_Next, *actnPage_Last, *actnPage_Goto, *actnZoom_In, *actnZoom_Out,
-        *actnZoom_PageWidth, *actnZoom_Page;
+        *actnZoom_PageWidth, *actnZoom_Page, *ActnHelp_Context;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
