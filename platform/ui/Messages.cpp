@@ -34,7 +34,8 @@ struct Expectation
     bool form = false; // a modal form named by fragment
     std::function<void(QDialog&)> interact;
     int result = 0;
-    bool cancelled = false;       // an input box or printer dialog answered with Cancel
+    bool printer = false;         // the printer dialog
+    bool cancelled = false;       // the printer dialog answered with Cancel
     bool input = false;           // an input box whose prompt contains fragment
     std::optional<QString> typed; // what the input box gets; nothing: cancelled
 };
@@ -138,6 +139,8 @@ QString describe(const Expectation& expected)
 {
     if (expected.fileDialog)
         return u"a file or folder dialog answered with \"%1\""_s.arg(expected.path);
+    if (expected.printer)
+        return expected.cancelled ? u"the printer dialog, cancelled"_s : u"the printer dialog, accepted"_s;
     if (expected.form)
         return u"the form \"%1\""_s.arg(expected.fragment);
     if (expected.input)
@@ -162,8 +165,8 @@ MsgResult scriptedMessage(const QString& text, MsgKind kind, MsgButtons buttons)
 {
     const ShownDialog dialog{ShownDialog::Type::Message, kind, text};
     const Expectation expected = takeExpectation(dialog);
-    if (expected.fileDialog || expected.form || expected.input || !text.contains(expected.fragment) ||
-        (expected.kind && *expected.kind != kind))
+    if (expected.fileDialog || expected.printer || expected.form || expected.input ||
+        !text.contains(expected.fragment) || (expected.kind && *expected.kind != kind))
         failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
     const std::vector<MsgResult> offered = buttonResults(buttons);
     if (std::find(offered.begin(), offered.end(), expected.answer) == offered.end()) {
@@ -339,7 +342,7 @@ bool choosePrinter(QPrinter& printer, const QString& caption, QWidget* parent)
     if (g_script) {
         const ShownDialog dialog{ShownDialog::Type::Printer, MsgKind::Information, caption};
         const Expectation expected = takeExpectation(dialog);
-        if (!expected.fileDialog)
+        if (!expected.printer)
             failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
         return !expected.cancelled;
     }
@@ -509,7 +512,7 @@ ScriptedDialogs& ScriptedDialogs::expectFileDialog(const QString& path)
 ScriptedDialogs& ScriptedDialogs::expectPrinterDialog(bool accept)
 {
     Expectation expected;
-    expected.fileDialog = true;
+    expected.printer = true;
     expected.cancelled = !accept;
     m_impl->state.pending.push_back(std::move(expected));
     return *this;
