@@ -102,6 +102,12 @@ QLineEdit* TFormFlRec::durationEdit(const QString& field, int page) const
 
 namespace {
 
+// An emptied masked edit still holds the mask's separators: it is empty when no digit is left.
+bool holdsNoDigit(const QString& text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
 // A value wider than the page's mask (cumulative hours met on the record page) shows whole in an
 // edit without mask rather than cut to the mask's digits; any other shows right-aligned in the mask.
 void fitDurationMask(QLineEdit& edit, QString& text)
@@ -129,11 +135,7 @@ nalvor::ui::FieldFormat TFormFlRec::durationFormat(const QString& field, QLineEd
     };
     format.parse = [this, field, control](const QString& text) -> QVariant {
         const bool masked = control && !control->inputMask().isEmpty();
-        // An emptied masked edit still holds its separator.
-        const bool empty = masked
-                               ? std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })
-                               : text.trimmed().isEmpty();
-        if (empty)
+        if (masked ? holdsNoDigit(text) : text.trimmed().isEmpty())
             return 0.0;
         const QString controlName = control ? control->objectName() : QString();
         if (masked && !control->hasAcceptableInput())
@@ -432,7 +434,7 @@ QWidget* TFormFlRec::buildRecordPage()
         edit->setInputMask(nalvor::ui::qtInputMask(u"!00:00;1;_"));
         nalvor::ui::FieldFormat time;
         time.parse = [edit = QPointer<QLineEdit>(edit)](const QString& text) -> QVariant {
-            if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+            if (holdsNoDigit(text))
                 return QString();
             const auto minutes =
                 edit && !edit->hasAcceptableInput() ? std::nullopt : nalvor::parseClockTime(text);
