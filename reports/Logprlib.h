@@ -52,7 +52,7 @@ void PrintPageFooter(nalvor::report::ReportCanvas& Report, int FirstSlot, int La
 void RegisterLogbookPagePrinters();
 
 namespace nalvor::reports {
-// The left margin of the logbook pages: the print options' LeftMargin, or its default (0.295 in, or
-// the printer's left waste + 0.01 when that is larger) while no print selection has set one.
+// The left margin of the logbook pages: the print options' LeftMargin, or DefaultLeftMargin while no
+// print selection has set one.
 double logbookLeftMargin();
 } // namespace nalvor::reports
