@@ -810,3 +810,55 @@ TEST_F(FlightEditorTest, TheFindToggleDropsAFindInForce)
     EXPECT_TRUE(editor->MFind->isEnabled());
     EXPECT_FALSE(editor->MAllRecords->isEnabled());
 }
+
+TEST_F(FlightEditorTest, ChangingASavedCumulativeRecordsCategoryIsConfirmed)
+{
+    const QString question =
+        QStringLiteral("This record's A/C Category has been changed.Are you sure you want to change it?");
+    struct Case
+    {
+        MsgResult answer;
+        QString stored; // the category saved once the pilot is done
+    };
+    const Case cases[] = {{MsgResult::No, QStringLiteral("FSP")}, {MsgResult::Yes, QStringLiteral("FMP")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        FormDM->nxDatabase1.execute(QStringLiteral("DELETE FROM LOGBOOK1 WHERE REGIST IS NULL"));
+        FormDM->nxDatabase1.execute(
+            QStringLiteral("INSERT INTO LOGBOOK1 (DATE, CAT, DP1, DDUR, REMARKS) VALUES "
+                           "('1990-12-31', 'FSP', 600, 600, 'Cumulative Hours Record')"));
+        openEditor();
+        editor->show();
+        QApplication::setActiveWindow(editor.get());
+        editor->SetActivePage(2);
+        auto& flights = *editor->nxTable1;
+        auto* remarks = editor->findChild<QLineEdit*>(QStringLiteral("RemarksCum"));
+        remarks->setFocus();
+        remarks->selectAll();
+        QTest::keyClicks(remarks, QStringLiteral("Club hours"));
+        {
+            ScriptedDialogs dialogs;
+            dialogs.expectMessage(MsgKind::Confirmation, question, c.answer);
+            if (c.answer == MsgResult::No)
+                dialogs.expectMessage(QStringLiteral("Amendments cancelled."));
+            editor->wwDBCombobox1->setFocus();                    // leaving the remarks starts the amendment
+            QTest::keyClick(editor->wwDBCombobox1, Qt::Key_Down); // the next item: FMP
+            EXPECT_EQ(dialogs.pendingCount(), 0);
+        }
+        if (c.answer == MsgResult::No) {
+            // The whole amendment is dropped, and the list shows the category kept.
+            EXPECT_EQ(flights.state(), nalvor::db::Dataset::State::Browse);
+            EXPECT_EQ(editor->wwDBCombobox1->currentData().toString(), QStringLiteral("FSP"));
+            EXPECT_EQ(remarks->text(), QStringLiteral("Cumulative Hours Record"));
+        } else {
+            ScriptedDialogs dialogs;
+            dialogs
+                .expectMessage(QStringLiteral("Are you sure you want to save these changes?"), MsgResult::Yes)
+                .expectMessage(QStringLiteral("Cumulative Hours record details amended."));
+            flights.post();
+        }
+        EXPECT_EQ(FormDM->nxDatabase1.scalar(QStringLiteral("SELECT CAT FROM LOGBOOK1 WHERE REGIST IS NULL"))
+                      .toString(),
+                  c.stored);
+    }
+}
