@@ -862,3 +862,53 @@ TEST_F(FlightEditorTest, ChangingASavedCumulativeRecordsCategoryIsConfirmed)
                   c.stored);
     }
 }
+
+TEST_F(FlightEditorTest, AZeroDurationShowsItsDigitsInEitherDurationForm)
+{
+    // Durations that were never written read as zero, as those the editor stored.
+    FormDM->nxDatabase1.execute(QStringLiteral("INSERT INTO LOGBOOK1 (DATE, CAT, DP1, DDUR) VALUES "
+                                               "('1990-12-31', 'FSP', 600, 600)"));
+    FormDM->nxDatabase1.execute(QStringLiteral("UPDATE LOGBOOK1 SET NP1 = 0"));
+    openEditor();
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    auto& flights = *editor->nxTable1;
+    struct Case
+    {
+        bool hhmm;
+        int page;
+        const char* field; // NP1 holds 0, DP2 nothing
+        bool editing;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {false, 0, "NP1", false, "0.0"}, {false, 0, "DP2", false, "0.0"}, {false, 0, "DP2", true, "0.0"},
+        {false, 2, "DP2", false, "0.0"}, {false, 2, "DP2", true, "0.0"},  {true, 0, "DP2", false, "0:00"},
+        {true, 2, "DP2", false, "0:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.hhmm << " " << c.page << " " << c.field << " " << c.editing);
+        TimeInHHMM = c.hhmm;
+        editor->SetActivePage(c.page);
+        if (c.page == 0) {
+            ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
+        }
+        if (c.editing) {
+            // The remarks amended: the record is in edit, the zero not entered.
+            auto* other = editor->findChild<QLineEdit*>(c.page == 2 ? QStringLiteral("RemarksCum")
+                                                                    : QStringLiteral("DBEdit8"));
+            other->setFocus();
+            QTest::keyClicks(other, QStringLiteral("x"));
+            QTest::keyClick(other, Qt::Key_Return);
+            ASSERT_EQ(flights.state(), nalvor::db::Dataset::State::Edit);
+        }
+        EXPECT_EQ(editor->durationEdit(QString::fromLatin1(c.field), c.page)->displayText().trimmed(),
+                  QString::fromLatin1(c.shown));
+        if (c.editing) {
+            ScriptedDialogs dialogs;
+            dialogs.expectMessage(QStringLiteral("Amendments cancelled."));
+            flights.cancel();
+        }
+    }
+    TimeInHHMM = true;
+}
