@@ -257,9 +257,13 @@ void TFormFlRec::wireRecordEvents()
     e.beforeCancel = [this](Dataset& ds) { nxTable1BeforeCancel(ds); };
     e.afterCancel = [this](Dataset& ds) { nxTable1AfterCancel(ds); };
     e.onFieldChange = [this](Dataset& ds, const QString& field) { nxTable1FieldChange(ds, field); };
-    e.onFieldValidate = [this](Dataset&, const QString& field, const QVariant& value) {
-        if (!m_settingDefaults && field.compare(QLatin1String("REGIST"), Qt::CaseInsensitive) == 0)
+    e.onFieldValidate = [this](Dataset& ds, const QString& field, const QVariant& value) {
+        if (m_settingDefaults)
+            return;
+        if (field.compare(QLatin1String("REGIST"), Qt::CaseInsensitive) == 0)
             registrationValidate(value.toString());
+        else if (field.compare(QLatin1String("CAT"), Qt::CaseInsensitive) == 0)
+            categoryValidate(ds, value.toString());
     };
     e.onCalcFields = [this](Dataset& ds) { nxTable1CalcFields(ds); };
     e.aroundWrite = [this](Dataset& ds, const std::function<void()>& write) {
@@ -448,6 +452,20 @@ void TFormFlRec::registrationValidate(const QString& registration)
     if (!AircraftAdded || !nxTable2->findKey({registration})) {
         if (wwDBLookupCombo1)
             wwDBLookupCombo1->setFocus();
+        throw nalvor::ui::SilentAbort();
+    }
+}
+
+// A cumulative record's category decides which columns of the logbook its hours are counted in, so
+// changing it on a record already saved is confirmed; declining drops the whole amendment.
+void TFormFlRec::categoryValidate(Dataset& ds, const QString& category)
+{
+    if (m_page != 2 || FlRecBatchUpdate || ds.state() != Dataset::State::Edit ||
+        category == ds.value(QStringLiteral("CAT")).toString())
+        return;
+    if (!nalvor::ui::askYesNo(QStringLiteral(
+            "This record's A/C Category has been changed.Are you sure you want to change it?"))) {
+        ds.cancel();
         throw nalvor::ui::SilentAbort();
     }
 }

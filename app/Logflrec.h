@@ -179,6 +179,7 @@ private:
     void totalsChanged(nalvor::db::Dataset& ds, const QString& field);
     void registrationChanged(nalvor::db::Dataset& ds);
     void registrationValidate(const QString& registration);
+    void categoryValidate(nalvor::db::Dataset& ds, const QString& category);
 
     void focusMoved(QWidget* from, QWidget* to);
     nalvor::ApproachCounts approachCounts() const;

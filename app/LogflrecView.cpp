@@ -50,10 +50,9 @@ namespace {
 
 const char* const kCapacityCaptions[] = {"P1", "P1/s", "Co-pilot", "Dual"};
 
+// A duration never written (a null field) reads as zero, as the totals read it.
 QString durationText(const QVariant& value, bool blankZero)
 {
-    if (value.isNull())
-        return {};
     const Minutes minutes = Minutes::fromStored(value.toDouble());
     if (minutes.count() == 0 && blankZero)
         return {};

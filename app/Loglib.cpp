@@ -170,6 +170,19 @@ void ReleaseRecordForm(QWidget* form, nalvor::db::Dataset& dataset, const QStrin
     SaveFormPosition(form, key);
 }
 
+namespace {
+
+// Where a window of `length` pixels that was at `start` lies wholly inside the area (the window fits
+// it): one that would reach past the far edge comes back to `margin` pixels inside it.
+int fitInside(int start, int length, int areaStart, int areaLength, int margin)
+{
+    if (start + length > areaStart + areaLength)
+        start = areaStart + areaLength - (length + margin);
+    return std::max(start, areaStart);
+}
+
+} // namespace
+
 void RestoreFormPosition(QWidget* form, const QString& key)
 {
     if (!IniFile)
@@ -181,17 +194,18 @@ void RestoreFormPosition(QWidget* form, const QString& key)
     form->setWindowState(ToWindowState(pos.State));
     if (pos.State == 2)
         return;
-    // Keep the form on the screen: a position saved on a larger screen would leave it out of reach.
+    // The whole form comes onto the screen: a position saved on a larger screen, or under another
+    // screen layout, would leave it out of reach. A form larger than the screen is shrunk to it.
     const QScreen* screen = QGuiApplication::screenAt(QPoint(pos.Left, pos.Top));
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    int left = pos.Left;
-    if (area.right() + 1 < left + form->width())
-        left = area.right() + 1 - (form->width() + 10);
-    left = std::max(left, area.left());
-    const int top = std::clamp(pos.Top, area.top(), std::max(area.top(), area.bottom() - 40));
-    form->move(left, top);
+    const QSize frame = form->frameGeometry().size();
+    const QSize fitted = frame.boundedTo(area.size());
+    if (fitted != frame)
+        form->resize(form->size() - (frame - fitted));
+    form->move(fitInside(pos.Left, fitted.width(), area.left(), area.width(), 10),
+               fitInside(pos.Top, fitted.height(), area.top(), area.height(), 0));
 }
 
 namespace {

@@ -810,3 +810,105 @@ TEST_F(FlightEditorTest, TheFindToggleDropsAFindInForce)
     EXPECT_TRUE(editor->MFind->isEnabled());
     EXPECT_FALSE(editor->MAllRecords->isEnabled());
 }
+
+TEST_F(FlightEditorTest, ChangingASavedCumulativeRecordsCategoryIsConfirmed)
+{
+    const QString question =
+        QStringLiteral("This record's A/C Category has been changed.Are you sure you want to change it?");
+    struct Case
+    {
+        MsgResult answer;
+        QString stored; // the category saved once the pilot is done
+    };
+    const Case cases[] = {{MsgResult::No, QStringLiteral("FSP")}, {MsgResult::Yes, QStringLiteral("FMP")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        FormDM->nxDatabase1.execute(QStringLiteral("DELETE FROM LOGBOOK1 WHERE REGIST IS NULL"));
+        FormDM->nxDatabase1.execute(
+            QStringLiteral("INSERT INTO LOGBOOK1 (DATE, CAT, DP1, DDUR, REMARKS) VALUES "
+                           "('1990-12-31', 'FSP', 600, 600, 'Cumulative Hours Record')"));
+        openEditor();
+        editor->show();
+        QApplication::setActiveWindow(editor.get());
+        editor->SetActivePage(2);
+        auto& flights = *editor->nxTable1;
+        auto* remarks = editor->findChild<QLineEdit*>(QStringLiteral("RemarksCum"));
+        remarks->setFocus();
+        remarks->selectAll();
+        QTest::keyClicks(remarks, QStringLiteral("Club hours"));
+        {
+            ScriptedDialogs dialogs;
+            dialogs.expectMessage(MsgKind::Confirmation, question, c.answer);
+            if (c.answer == MsgResult::No)
+                dialogs.expectMessage(QStringLiteral("Amendments cancelled."));
+            editor->wwDBCombobox1->setFocus();                    // leaving the remarks starts the amendment
+            QTest::keyClick(editor->wwDBCombobox1, Qt::Key_Down); // the next item: FMP
+            EXPECT_EQ(dialogs.pendingCount(), 0);
+        }
+        if (c.answer == MsgResult::No) {
+            // The whole amendment is dropped, and the list shows the category kept.
+            EXPECT_EQ(flights.state(), nalvor::db::Dataset::State::Browse);
+            EXPECT_EQ(editor->wwDBCombobox1->currentData().toString(), QStringLiteral("FSP"));
+            EXPECT_EQ(remarks->text(), QStringLiteral("Cumulative Hours Record"));
+        } else {
+            ScriptedDialogs dialogs;
+            dialogs
+                .expectMessage(QStringLiteral("Are you sure you want to save these changes?"), MsgResult::Yes)
+                .expectMessage(QStringLiteral("Cumulative Hours record details amended."));
+            flights.post();
+        }
+        EXPECT_EQ(FormDM->nxDatabase1.scalar(QStringLiteral("SELECT CAT FROM LOGBOOK1 WHERE REGIST IS NULL"))
+                      .toString(),
+                  c.stored);
+    }
+}
+
+TEST_F(FlightEditorTest, AZeroDurationShowsItsDigitsInEitherDurationForm)
+{
+    // Durations that were never written read as zero, as those the editor stored.
+    FormDM->nxDatabase1.execute(QStringLiteral("INSERT INTO LOGBOOK1 (DATE, CAT, DP1, DDUR) VALUES "
+                                               "('1990-12-31', 'FSP', 600, 600)"));
+    FormDM->nxDatabase1.execute(QStringLiteral("UPDATE LOGBOOK1 SET NP1 = 0"));
+    openEditor();
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    auto& flights = *editor->nxTable1;
+    struct Case
+    {
+        bool hhmm;
+        int page;
+        const char* field; // NP1 holds 0, DP2 nothing
+        bool editing;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {false, 0, "NP1", false, "0.0"}, {false, 0, "DP2", false, "0.0"}, {false, 0, "DP2", true, "0.0"},
+        {false, 2, "DP2", false, "0.0"}, {false, 2, "DP2", true, "0.0"},  {true, 0, "DP2", false, "0:00"},
+        {true, 2, "DP2", false, "0:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.hhmm << " " << c.page << " " << c.field << " " << c.editing);
+        TimeInHHMM = c.hhmm;
+        editor->SetActivePage(c.page);
+        if (c.page == 0) {
+            ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
+        }
+        if (c.editing) {
+            // The remarks amended: the record is in edit, the zero not entered.
+            auto* other = editor->findChild<QLineEdit*>(c.page == 2 ? QStringLiteral("RemarksCum")
+                                                                    : QStringLiteral("DBEdit8"));
+            other->setFocus();
+            QTest::keyClicks(other, QStringLiteral("x"));
+            QTest::keyClick(other, Qt::Key_Return);
+            ASSERT_EQ(flights.state(), nalvor::db::Dataset::State::Edit);
+        }
+        EXPECT_EQ(editor->durationEdit(QString::fromLatin1(c.field), c.page)->displayText().trimmed(),
+                  QString::fromLatin1(c.shown));
+        if (c.editing) {
+            ScriptedDialogs dialogs;
+            dialogs.expectMessage(QStringLiteral("Amendments cancelled."));
+            flights.cancel();
+        }
+    }
+    TimeInHHMM = true;
+}

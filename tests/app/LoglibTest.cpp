@@ -236,6 +236,39 @@ TEST_F(LoglibTest, PositionsAreSavedAndRestoredOnTheScreen)
     EXPECT_EQ(saved.State, 0); // comes back as a normal window, at its last place
 }
 
+TEST_F(LoglibTest, APositionOffTheScreenBringsTheWholeFormBack)
+{
+    InitUserSettings();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize small(300, 200);
+    const QSize large = area.size() + QSize(200, 100);
+    struct Case
+    {
+        const char* name;
+        QSize size;
+        int savedTop, savedLeft;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"off left", small, 45, area.left() - 1000, QRect(QPoint(area.left(), 45), small)},
+        {"off right", small, 45, area.right() + 500, QRect(QPoint(area.right() + 1 - 310, 45), small)},
+        {"off top", small, area.top() - 1000, 120, QRect(QPoint(120, area.top()), small)},
+        {"off bottom", small, area.bottom() + 500, 120, QRect(QPoint(120, area.bottom() + 1 - 200), small)},
+        {"half below", small, area.bottom() - 50, 120, QRect(QPoint(120, area.bottom() + 1 - 200), small)},
+        {"larger than the screen", large, 50, 60, area},
+        {"on the screen", small, 45, 120, QRect(QPoint(120, 45), small)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile->writeString(QStringLiteral("Positions"), QStringLiteral("FormTot"),
+                             QStringLiteral("0 %1 %2").arg(c.savedTop).arg(c.savedLeft));
+        QWidget form;
+        form.resize(c.size);
+        RestoreFormPosition(&form, QStringLiteral("FormTot"));
+        EXPECT_EQ(form.frameGeometry(), c.expected);
+    }
+}
+
 TEST_F(LoglibTest, SaveQuestionPostsOrCancelsAndAlwaysClearsInConfirm)
 {
     nalvor::db::Table flights(&FormDM->nxDatabase1);

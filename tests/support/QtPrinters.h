@@ -4,6 +4,7 @@
 // Lets GoogleTest print Qt values in failure messages.
 
 #include <QDate>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,11 @@ inline void PrintTo(const QString& text, std::ostream* out)
 inline void PrintTo(const QDate& date, std::ostream* out)
 {
     *out << (date.isValid() ? date.toString(Qt::ISODate).toStdString() : std::string("(invalid date)"));
+}
+
+inline void PrintTo(const QRect& rect, std::ostream* out)
+{
+    *out << rect.width() << 'x' << rect.height() << " at (" << rect.x() << ", " << rect.y() << ')';
 }
 
 inline void PrintTo(const QStringList& list, std::ostream* out)
