@@ -912,3 +912,36 @@ TEST_F(FlightEditorTest, AZeroDurationShowsItsDigitsInEitherDurationForm)
     }
     TimeInHHMM = true;
 }
+
+TEST_F(FlightEditorTest, PassingThroughUntouchedDurationsAmendsNothing)
+{
+    // One flight holds zeros and one holds no value at all in the capacity fields.
+    FormDM->nxDatabase1.execute(QStringLiteral("UPDATE LOGBOOK1 SET DP2 = 0, DP3 = 0 WHERE CAPT = 'JONES'"));
+    for (const bool hoursMinutes : {true, false}) {
+        SCOPED_TRACE(hoursMinutes ? "hours and minutes" : "decimal hours");
+        openEditor();
+        TimeInHHMM = hoursMinutes;
+        editor->SetTimeFormat(0);
+        editor->show();
+        QApplication::setActiveWindow(editor.get());
+        auto& flights = *editor->nxTable1;
+        ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
+
+        auto* remarks = editor->findChild<QLineEdit*>(QStringLiteral("DBEdit8"));
+        ASSERT_NE(remarks, nullptr);
+        remarks->setFocus();
+        QTest::keyClicks(remarks, QStringLiteral("X"));
+        editor->durationEdit(nalvor::CapacityFields.first(), 0)->setFocus();
+        for (int i = 0; i < 30; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        {
+            ScriptedDialogs dialogs;
+            dialogs.expectMessage(QStringLiteral("Are you sure"), MsgResult::Yes)
+                .expectMessage(QStringLiteral("Flight details amended."));
+            flights.post();
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK7")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK1 WHERE REMARKS LIKE '%*%'")), 0);
+        editor.reset();
+    }
+}
