@@ -716,15 +716,6 @@ void TFormSel::printFlightRecords(const QString& fromText, const QString& toText
     if (!editor)
         return;
     nalvor::db::Table& table = *editor->nxTable1;
-    // The departure-time window narrows the first and last day on the date index (date, then
-    // departure time); the cumulative-hours index has the date only.
-    QVariantList first{StartDate}, last{EndDate};
-    if (table.indexFields().size() >= 2) {
-        if (::StartTime.isValid())
-            first << ::StartTime.toString(QStringLiteral("hh:mm"));
-        if (::EndTime.isValid())
-            last << ::EndTime.toString(QStringLiteral("hh:mm"));
-    }
     editor->setWindowTitle(DataTitle + categoryText +
                            (editor->ActivePage() >= 2 ? QStringLiteral(" Cumulative Hours Records ")
                                                       : QStringLiteral(" Flight Records ")) +
@@ -735,7 +726,9 @@ void TFormSel::printFlightRecords(const QString& fromText, const QString& toText
         table.setFiltered(false);
     };
     try {
-        table.setRange(first, last);
+        // Whole days: the page printer applies the departure-time window, carrying the flights of
+        // the first day that left before it into the totals of the previous pages.
+        table.setRange({StartDate}, {EndDate});
         if (SelectionFilter.group != nalvor::CategoryGroup::Any) {
             const nalvor::SqlCondition condition = nalvor::flightFilterCondition(SelectionFilter);
             table.setFilter(condition.where, condition.params);
