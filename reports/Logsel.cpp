@@ -137,6 +137,7 @@ TFormSel::TFormSel(QWidget* parent) : QDialog(parent)
     nxQuery1 = query("nxQuery1", "FROM");
     nxQuery2 = query("nxQuery2", "TYPE");
     nxQuery3 = query("nxQuery3", "CAPT");
+    nxQuery4 = query("nxQuery4", "TO");
     nxTable1 = new nalvor::db::Table(database, this);
     nxTable1->setObjectName(QStringLiteral("nxTable1"));
     nxTable1->setTableName(QStringLiteral("Logbook2"));
@@ -372,7 +373,7 @@ void TFormSel::fillLookupLists()
         combo->setCurrentText(typed);
     };
     fill(wwDBLookupCombo1, *nxQuery1);
-    fill(wwDBLookupCombo2, *nxQuery1); // arrivals are chosen among the places flown from
+    fill(wwDBLookupCombo2, *nxQuery4);
     fill(wwDBLookupCombo3, *nxTable1);
     fill(wwDBLookupCombo4, *nxQuery2);
     fill(wwDBLookupCombo5, *nxQuery3);

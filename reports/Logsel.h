@@ -82,6 +82,7 @@ public:
     nalvor::db::Query* nxQuery1 = nullptr; // departure places
     nalvor::db::Query* nxQuery2 = nullptr; // aircraft types
     nalvor::db::Query* nxQuery3 = nullptr; // pilots in command
+    nalvor::db::Query* nxQuery4 = nullptr; // arrival places
     nalvor::db::Table* nxTable1 = nullptr; // aircraft, by registration
 
     // "Selection"

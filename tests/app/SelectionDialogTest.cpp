@@ -473,3 +473,41 @@ TEST_F(SelectionDialogTest, RecordsPerPageMustBeANumberAndEntriesTakeTheFieldWid
     EXPECT_FALSE(flights().hasRange());
     EXPECT_EQ(flights().recordCount(), 6);
 }
+
+TEST_F(SelectionDialogTest, TheDepartureAndArrivalListsOfferTheirOwnPlaces)
+{
+    FormDM->nxDatabase1.execute(QStringLiteral("INSERT INTO LOGBOOK1 (DATE, DEP, CAT, \"FROM\", \"TO\") "
+                                               "VALUES ('2024-03-11', '09:00', 'FSP', 'EGKB', "
+                                               "'EHAM')"));
+    const auto items = [](const QComboBox* combo) {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    };
+    struct Case
+    {
+        const char* name;
+        QComboBox* TFormSel::*combo;
+        QStringList places;
+    } cases[] = {
+        {"departure",
+         &TFormSel::wwDBLookupCombo1,
+         {QString(), QStringLiteral("EGKB"), QStringLiteral("EGLL"), QStringLiteral("LFPG")}},
+        {"arrival",
+         &TFormSel::wwDBLookupCombo2,
+         {QString(), QStringLiteral("EGKB"), QStringLiteral("EGLL"), QStringLiteral("EHAM"),
+          QStringLiteral("LFPG")}},
+    };
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(
+        QStringLiteral("FormSel"),
+        [&](QDialog&) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                EXPECT_EQ(items(sel.get()->*c.combo), c.places);
+            }
+        },
+        QDialog::Rejected);
+    editor->lc->click();
+}
