@@ -554,13 +554,13 @@ bool TFormSel::readPrintOptions(float& marginInches, int& recsPerPage)
 
     if (SelCaller == scPrintFlightRecords && RecsPerPageEdited) {
         const int typed = wwDBEdit3->text().trimmed().toInt(&ok);
-        if (!ok) {
+        if (!ok || typed < 1) {
             nalvor::ui::showWarning(
                 QStringLiteral("Records per Page must be a number from 1 to %1.").arg(kMaxRecsPerPage), this);
             wwDBEdit3->setFocus();
             return false;
         }
-        recsPerPage = std::clamp(typed, 1, kMaxRecsPerPage);
+        recsPerPage = std::min(typed, kMaxRecsPerPage);
         wwDBEdit3->setText(QString::number(recsPerPage));
     }
     return true;

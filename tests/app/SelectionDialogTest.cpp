@@ -453,25 +453,28 @@ TEST_F(SelectionDialogTest, RecordsPerPageMustBeANumberAndEntriesTakeTheFieldWid
     bool printed = false;
     nalvor::reports::registerPagePrinter(QStringLiteral("PrintLogbookPages"),
                                          [&](nalvor::report::ReportCanvas&) { printed = true; });
-    RecsPerPageEdited = true; // left from an earlier show
-    {
-        ScriptedDialogs dialogs;
-        dialogs.expectForm(
-            QStringLiteral("FormSel"),
-            [this](QDialog&) {
-                EXPECT_FALSE(RecsPerPageEdited);
-                typeInto(sel->wwDBEdit3, QStringLiteral("x"));
-                sel->OKBtn->click();
-            },
-            QDialog::Rejected);
-        dialogs.expectMessage(MsgKind::Warning,
-                              QStringLiteral("Records per Page must be a number from 1 to 20."));
-        editor->prClick();
+    for (const char* typed : {"x", "0"}) {
+        SCOPED_TRACE(typed);
+        RecsPerPageEdited = true; // left from an earlier show
+        {
+            ScriptedDialogs dialogs;
+            dialogs.expectForm(
+                QStringLiteral("FormSel"),
+                [this, typed](QDialog&) {
+                    EXPECT_FALSE(RecsPerPageEdited);
+                    typeInto(sel->wwDBEdit3, QString::fromLatin1(typed));
+                    sel->OKBtn->click();
+                },
+                QDialog::Rejected);
+            dialogs.expectMessage(MsgKind::Warning,
+                                  QStringLiteral("Records per Page must be a number from 1 to 20."));
+            editor->prClick();
+        }
+        EXPECT_FALSE(printed);
+        EXPECT_EQ(PrintRecsNo, 20);
+        EXPECT_FALSE(flights().hasRange());
+        EXPECT_EQ(flights().recordCount(), 6);
     }
-    EXPECT_FALSE(printed);
-    EXPECT_EQ(PrintRecsNo, 20);
-    EXPECT_FALSE(flights().hasRange());
-    EXPECT_EQ(flights().recordCount(), 6);
 }
 
 TEST_F(SelectionDialogTest, TheDepartureAndArrivalListsOfferTheirOwnPlaces)
