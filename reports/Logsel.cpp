@@ -32,6 +32,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 TFormSel* FormSel = nullptr;
 TSelCaller SelCaller = scTotalHours;
 int PrintFontSize = 8;
@@ -523,9 +525,9 @@ void TFormSel::ClearBtnClick()
     CheckBox4->setChecked(false);
 }
 
-bool TFormSel::readPrintOptions(float& marginInches, int& recsPerPage)
+bool TFormSel::readPrintOptions(double& marginCm, int& recsPerPage)
 {
-    marginInches = LeftMargin;
+    marginCm = LeftMargin * kCmPerInch;
     recsPerPage = PrintRecsNo;
     if (!isPrint(SelCaller))
         return true;
@@ -550,7 +552,8 @@ bool TFormSel::readPrintOptions(float& marginInches, int& recsPerPage)
         wwDBEdit2->setFocus();
         return false;
     }
-    marginInches = float(cm / kCmPerInch);
+    // The edit takes three decimals: what it shows is what is kept, free of binary noise.
+    marginCm = std::round(cm * 1000) / 1000;
 
     if (SelCaller == scPrintFlightRecords && RecsPerPageEdited) {
         const int typed = wwDBEdit3->text().trimmed().toInt(&ok);
@@ -604,9 +607,9 @@ void TFormSel::OKBtnClick()
         nalvor::ui::showWarning(QStringLiteral("\"TO\" date cannot be earlier than \"FROM\" date."), this);
         return;
     }
-    float margin = 0.0f;
+    double marginCm = 0;
     int recsPerPage = 0;
-    if (!readPrintOptions(margin, recsPerPage))
+    if (!readPrintOptions(marginCm, recsPerPage))
         return;
 
     hide();
@@ -627,8 +630,10 @@ void TFormSel::OKBtnClick()
             FirstPageNo = ok && first > 0 ? first : 1;
         }
     }
-    if (isPrint(SelCaller))
-        LeftMargin = margin;
+    if (isPrint(SelCaller)) {
+        m_marginCm = marginCm;
+        LeftMargin = float(marginCm / kCmPerInch);
+    }
 
     switch (SelCaller) {
     case scTotalHours: {
@@ -653,7 +658,7 @@ void TFormSel::OKBtnClick()
     case scPrintSimulatorRecords:
         SelectionFilter = {};
         if (MarginEdited)
-            UserSettings().setSimLeftMarginCm(LeftMargin * kCmPerInch);
+            UserSettings().setSimLeftMarginCm(m_marginCm);
         nalvor::ui::showInformation(
             QStringLiteral("Printing simulator records is not available in this version of Nalvor yet."),
             this);
@@ -711,7 +716,7 @@ void TFormSel::printFlightRecords(const QString& fromText, const QString& toText
     if (RecsPerPageEdited)
         UserSettings().setPrintRecsNo(PrintRecsNo);
     if (MarginEdited)
-        UserSettings().setFrLeftMarginCm(LeftMargin * kCmPerInch);
+        UserSettings().setFrLeftMarginCm(m_marginCm);
 
     TFormFlRec* editor = FormFlRec;
     if (!editor)

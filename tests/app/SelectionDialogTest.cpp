@@ -514,3 +514,31 @@ TEST_F(SelectionDialogTest, TheDepartureAndArrivalListsOfferTheirOwnPlaces)
         QDialog::Rejected);
     editor->lc->click();
 }
+
+TEST_F(SelectionDialogTest, TheMarginIsStoredAsTyped)
+{
+    struct Case
+    {
+        TSelCaller mode;
+        const char* key;
+        const char* typed;
+    } cases[] = {{scPrintFlightRecords, "FRLeftMarginCm", "1.5"},
+                 {scPrintFlightRecords, "FRLeftMarginCm", "0.77"},
+                 {scPrintSimulatorRecords, "SimLeftMarginCm", "2.1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.typed);
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormSel"), [this, &c](QDialog&) {
+            typeInto(sel->wwDBEdit2, QString::fromLatin1(c.typed));
+            sel->OKBtn->click();
+        });
+        if (c.mode == scPrintFlightRecords)
+            dialogs.expectForm(QStringLiteral("FormPrintSetup"), {}, QDialog::Rejected);
+        else
+            dialogs.expectMessage(MsgKind::Information, QStringLiteral("Printing simulator records"));
+        TFormSel::Caller(c.mode);
+        sel->ShowModal();
+        EXPECT_EQ(IniFile->readString(QStringLiteral("settings"), QString::fromLatin1(c.key), QString()),
+                  QString::fromLatin1(c.typed));
+    }
+}
