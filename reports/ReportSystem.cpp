@@ -27,6 +27,12 @@ void setUpCanvas(report::ReportCanvas& canvas)
     canvas.gotoXY(canvas.marginLeft(), canvas.marginTop());
 }
 
+// A job whose page printer drew nothing leaves one empty page.
+bool nothingDrawn(const report::ReportDocument& doc)
+{
+    return doc.pageCount() == 1 && doc.page(0).ops.empty();
+}
+
 bool isInside(const QString& path, const QString& folder)
 {
     if (folder.isEmpty())
@@ -120,6 +126,12 @@ bool ReportSystem::execute()
     }
 
     const std::shared_ptr<report::ReportDocument> doc = canvas.sharedDocument();
+    if (nothingDrawn(*doc)) {
+        m_statusDisplay = nullptr;
+        status.close();
+        ui::showInformation(u"There is nothing to print: the report has no records."_s, parent);
+        return false;
+    }
     const std::vector<int> pages =
         m_aborted ? std::vector<int>{} : report::selectPages(doc->pageCount(), selection);
     m_lastPageOutput = !pages.empty() && pages.back() == doc->pageCount() - 1;

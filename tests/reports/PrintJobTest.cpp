@@ -470,5 +470,41 @@ TEST_F(PrintJobTest, PreviewOfAOnePageJob)
     PrintReport(riAircraftRecords, data.path());
 }
 
+TEST_F(PrintJobTest, AJobThatDrawsNothingSaysSoAndOutputsNothing)
+{
+    pages = 0;
+    ReportSystem::printerNames = [] { return QStringList{u"Office"_s}; };
+    const auto destination = [](QRadioButton* TFormPrintSetup::*button) {
+        return [button](QDialog& dialog) {
+            auto& form = static_cast<TFormPrintSetup&>(dialog);
+            (form.*button)->setChecked(true);
+            form.bbtnOKClick();
+        };
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(QDialog&)> choice;
+        QString file;
+    };
+    const Case cases[] = {
+        {"PDF", fileChoice(out.file(u"empty.pdf"_s), Pdf), out.file(u"empty.pdf"_s)},
+        {"HTML", fileChoice(out.file(u"empty.html"_s), Html), out.file(u"empty.html"_s)},
+        {"snapshot", fileChoice(out.file(u"empty.ndr"_s), Snapshot), out.file(u"empty.ndr"_s)},
+        {"printer", destination(&TFormPrintSetup::PrinterRB), QString()},
+        {"preview", destination(&TFormPrintSetup::PreviewRB), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(u"FormPrintSetup"_s, c.choice);
+        dialogs.expectMessage(ui::MsgKind::Information, u"There is nothing to print"_s);
+        PrintReport(riAircraftRecords, data.path());
+        if (!c.file.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(c.file));
+        }
+    }
+}
+
 } // namespace
 } // namespace nalvor::reports
