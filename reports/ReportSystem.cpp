@@ -146,13 +146,18 @@ bool ReportSystem::execute()
         m_statusDisplay = nullptr;
         throw;
     }
-    if (!written)
+    if (!written) {
+        // No file was written (the pilot kept the one there, or the path was refused).
         m_lastPageOutput = false;
+        m_aborted = true;
+    }
     if (onAfterPrint)
         onAfterPrint(*this);
     m_statusDisplay = nullptr;
     if (pages.empty() && !m_aborted)
         throw report::ReportError(u"The report has no pages to output."_s);
+    // The status window stays with how the job ended until the pilot closes it.
+    status.finish(m_status);
     return written;
 }
 

@@ -506,5 +506,29 @@ TEST_F(PrintJobTest, AJobThatDrawsNothingSaysSoAndOutputsNothing)
     }
 }
 
+TEST_F(PrintJobTest, TheStatusWindowEndsEveryJobWithItsOutcome)
+{
+    struct Case
+    {
+        const char* name;
+        MsgResult replace; // the answer to the question about the file already there
+        const char* outcome;
+    } cases[] = {{"written", MsgResult::Yes, "Printing Completed!"},
+                 {"not replaced", MsgResult::No, "Printing Cancelled!"}};
+    const QString path = out.file(u"status.pdf"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile(path).open(QIODevice::WriteOnly);
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(path, Pdf));
+        dialogs.expectMessage(ui::MsgKind::Confirmation, u"already exists"_s, c.replace);
+        PrintReport(riAircraftRecords, data.path());
+        ASSERT_FALSE(dialogs.shown().empty());
+        const ui::ShownDialog& last = dialogs.shown().back();
+        EXPECT_EQ(last.type, ui::ShownDialog::Type::Progress);
+        EXPECT_EQ(last.text, QString::fromLatin1(c.outcome));
+    }
+}
+
 } // namespace
 } // namespace nalvor::reports
