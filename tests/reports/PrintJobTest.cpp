@@ -9,6 +9,7 @@
 #include "support/TempDataFolder.h"
 #include "ui/Messages.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,13 @@ protected:
     }
 
     int snapshotPages(const QString& path) { return report::loadSnapshotFile(path)->pageCount(); }
+
+    // The aircraft job saved as a snapshot at path, opened in the preview.
+    bool previewJob(TFormPrintPreview& preview, const QString& path)
+    {
+        printToFile(riAircraftRecords, path, Snapshot);
+        return preview.LoadSnapshotFile(path);
+    }
 
     test::TempDataFolder data;
     test::TempDataFolder out;
@@ -406,9 +415,8 @@ TEST_F(PrintJobTest, FileNamesGetTheFormatsExtension)
 TEST_F(PrintJobTest, PreviewPagesZoomAndDamagedSnapshots)
 {
     const QString path = out.file(u"three.ndr"_s);
-    printToFile(riAircraftRecords, path, Snapshot);
     TFormPrintPreview preview;
-    ASSERT_TRUE(preview.LoadSnapshotFile(path));
+    ASSERT_TRUE(previewJob(preview, path));
     EXPECT_FALSE(preview.actnPage_First->isEnabled());
     EXPECT_TRUE(preview.actnPage_Next->isEnabled());
     preview.actnPage_Last->trigger();
@@ -527,6 +535,36 @@ TEST_F(PrintJobTest, TheStatusWindowEndsEveryJobWithItsOutcome)
         const ui::ShownDialog& last = dialogs.shown().back();
         EXPECT_EQ(last.type, ui::ShownDialog::Type::Progress);
         EXPECT_EQ(last.text, QString::fromLatin1(c.outcome));
+    }
+}
+
+TEST_F(PrintJobTest, ThePreviewKeepsSaveAsOffAndItsZoomBoxShowsTheZoomInForce)
+{
+    TFormPrintPreview preview;
+    ASSERT_TRUE(previewJob(preview, out.file(u"zoom.ndr"_s)));
+    EXPECT_TRUE(preview.actnFile_Print->isEnabled());
+    EXPECT_FALSE(preview.actnFile_Save->isEnabled()); // file output belongs to the output dialog
+
+    struct Case
+    {
+        const char* typed;
+        bool enter; // Enter, or leaving the box
+        const char* shown;
+    } cases[] = {{"120", true, "120.0"}, {"", true, "120.0"}, {"500", false, "400.0"},
+                 {"5", true, "10.0"},    {"", false, "10.0"}, {"12.5", false, "12.5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.enter ? " Enter" : " leave"));
+        preview.ZoomEdit->selectAll();
+        QTest::keyClick(preview.ZoomEdit, Qt::Key_Delete);
+        QTest::keyClicks(preview.ZoomEdit, QString::fromLatin1(c.typed));
+        if (c.enter) {
+            QTest::keyClick(preview.ZoomEdit, Qt::Key_Return);
+        } else {
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(preview.ZoomEdit, &leave);
+        }
+        EXPECT_EQ(preview.ZoomEdit->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(u"%1"_s.arg(preview.zoom(), 0, 'f', 1), QString::fromLatin1(c.shown));
     }
 }
 
