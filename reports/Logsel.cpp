@@ -162,8 +162,15 @@ TFormSel::TFormSel(QWidget* parent) : QDialog(parent)
     buttons->insertWidget(2, ClearBtn);
     connect(OKBtn, &QPushButton::clicked, this, &TFormSel::OKBtnClick);
     connect(ClearBtn, &QPushButton::clicked, this, &TFormSel::ClearBtnClick);
-    connect(CategoryButtons, &QButtonGroup::idClicked, this, &TFormSel::RadioGroup1Click);
-    connect(FormatButtons, &QButtonGroup::idClicked, this, &TFormSel::RadioGroup2Click);
+    // Toggled, not clicked: a screen reader switches a radio button without a click.
+    connect(CategoryButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            RadioGroup1Click();
+    });
+    connect(FormatButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            RadioGroup2Click();
+    });
     connect(CheckBox1, &QCheckBox::clicked, this, &TFormSel::CheckBox1Click);
     connect(CheckBox2, &QCheckBox::clicked, this, &TFormSel::CheckBox2Click);
     connect(wwDBEdit2, &QLineEdit::textEdited, this, [] { MarginEdited = true; });

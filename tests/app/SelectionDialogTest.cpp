@@ -15,6 +15,7 @@
 #include "report/ReportOutput.h"
 #include "ui/Messages.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -540,5 +541,29 @@ TEST_F(SelectionDialogTest, TheMarginIsStoredAsTyped)
         sel->ShowModal();
         EXPECT_EQ(IniFile->readString(QStringLiteral("settings"), QString::fromLatin1(c.key), QString()),
                   QString::fromLatin1(c.typed));
+    }
+}
+
+TEST_F(SelectionDialogTest, ChoicesSwitchedThroughTheAccessibilityInterfaceCount)
+{
+    struct Case
+    {
+        QButtonGroup* TFormSel::*group;
+        int index;
+        QChar TFormSel::*choice;
+        char16_t expected;
+    } cases[] = {{&TFormSel::CategoryButtons, 1, &TFormSel::Category, u'F'},
+                 {&TFormSel::CategoryButtons, 2, &TFormSel::Category, u'R'},
+                 {&TFormSel::CategoryButtons, 0, &TFormSel::Category, u'T'},
+                 {&TFormSel::FormatButtons, 1, &TFormSel::PrintFormat, u'C'},
+                 {&TFormSel::FormatButtons, 0, &TFormSel::PrintFormat, u'J'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.index) + " gives " + char(c.expected));
+        QAbstractButton* button = (sel.get()->*c.group)->button(c.index);
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(access && access->actionInterface());
+        access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_TRUE(button->isChecked());
+        EXPECT_EQ(sel.get()->*c.choice, QChar(c.expected));
     }
 }

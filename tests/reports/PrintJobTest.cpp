@@ -9,6 +9,7 @@
 #include "support/TempDataFolder.h"
 #include "ui/Messages.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -565,6 +567,30 @@ TEST_F(PrintJobTest, ThePreviewKeepsSaveAsOffAndItsZoomBoxShowsTheZoomInForce)
         }
         EXPECT_EQ(preview.ZoomEdit->text(), QString::fromLatin1(c.shown));
         EXPECT_EQ(u"%1"_s.arg(preview.zoom(), 0, 'f', 1), QString::fromLatin1(c.shown));
+    }
+}
+
+TEST_F(PrintJobTest, DestinationsSwitchedThroughTheAccessibilityInterfaceCount)
+{
+    ReportSystem system;
+    TFormPrintSetup form(system);
+    const auto toggle = [](QRadioButton* button) {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(access && access->actionInterface());
+        access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_TRUE(button->isChecked());
+    };
+    struct Case
+    {
+        QRadioButton* TFormPrintSetup::*button;
+        bool fileControls;
+    } cases[] = {{&TFormPrintSetup::FileRB, true}, {&TFormPrintSetup::PreviewRB, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE((form.*c.button)->objectName().toStdString());
+        toggle(form.*c.button);
+        EXPECT_EQ(form.editFileName->isEnabled(), c.fileControls);
+        EXPECT_EQ(form.FileNameSB->isEnabled(), c.fileControls);
+        EXPECT_EQ(form.cboxFormat->isEnabled(), c.fileControls);
     }
 }
 
