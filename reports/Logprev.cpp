@@ -168,7 +168,9 @@ TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
     connect(actnZoom_PageWidth, &QAction::triggered, this, &TFormPrintPreview::actnZoom_PageWidthExecute);
     connect(actnZoom_Page, &QAction::triggered, this, &TFormPrintPreview::actnZoom_PageExecute);
     connect(PageEdit, &QLineEdit::editingFinished, this, &TFormPrintPreview::PageEditExit);
-    connect(ZoomEdit, &QLineEdit::editingFinished, this, &TFormPrintPreview::ZoomEditExit);
+    // Not editingFinished: the box's validator holds that back for a number out of range or an
+    // emptied box, which must still give way to the zoom in force.
+    ZoomEdit->installEventFilter(this);
 
     UpdatePreviewActions();
     RestoreFormPosition(this, u"FormPrintPrev"_s);
@@ -233,7 +235,9 @@ void TFormPrintPreview::UpdatePreviewActions()
 {
     const bool any = m_doc && !m_pages.empty();
     actnFile_Print->setEnabled(any);
-    actnFile_Save->setEnabled(any);
+    // Saving from the preview stays off: files are written through the output dialog, where the
+    // pilot chooses the format.
+    actnFile_Save->setEnabled(false);
     actnPage_First->setEnabled(m_page > 1);
     actnPage_Previous->setEnabled(m_page > 1);
     actnPage_Next->setEnabled(pageCount() > m_page);
@@ -319,6 +323,8 @@ void TFormPrintPreview::ZoomEditExit()
     const double value = QLocale::c().toDouble(ZoomEdit->text(), &ok);
     if (ok && value != m_zoom)
         setZoom(value);
+    else
+        NDRPreviewZoomChange(); // the zoom in force, not what was typed
     ZoomEdit->selectAll();
 }
 
@@ -415,6 +421,20 @@ void TFormPrintPreview::FormKeyPress(QKeyEvent* event)
         return;
     }
     event->accept();
+}
+
+bool TFormPrintPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ZoomEdit) {
+        const bool enter =
+            event->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                                                  static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+        if (enter || event->type() == QEvent::FocusOut)
+            ZoomEditExit();
+        if (enter)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFormPrintPreview::keyPressEvent(QKeyEvent* event)

@@ -106,9 +106,16 @@ TFormPrintSetup::TFormPrintSetup(ReportSystem& system, QWidget* parent) : QDialo
     layout->addWidget(optionsGroup);
     layout->addLayout(buttons);
 
-    connect(PrinterRB, &QRadioButton::clicked, this, &TFormPrintSetup::PrinterRBClick);
-    connect(PreviewRB, &QRadioButton::clicked, this, &TFormPrintSetup::PrinterRBClick);
-    connect(FileRB, &QRadioButton::clicked, this, &TFormPrintSetup::FileRBClick);
+    // Toggled, not clicked: a screen reader switches a radio button without a click.
+    const auto onChecked = [this](QRadioButton* button, void (TFormPrintSetup::*handler)()) {
+        connect(button, &QRadioButton::toggled, this, [this, handler](bool checked) {
+            if (checked)
+                (this->*handler)();
+        });
+    };
+    onChecked(PrinterRB, &TFormPrintSetup::PrinterRBClick);
+    onChecked(PreviewRB, &TFormPrintSetup::PrinterRBClick);
+    onChecked(FileRB, &TFormPrintSetup::FileRBClick);
     connect(FileNameSB, &QToolButton::clicked, this, &TFormPrintSetup::FileNameSBClick);
     connect(editFileName, &QLineEdit::textChanged, this, &TFormPrintSetup::editFileNameChange);
     connect(cboxFormat, &QComboBox::currentIndexChanged, this, &TFormPrintSetup::cboxFormatChange);

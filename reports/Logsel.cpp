@@ -32,6 +32,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 TFormSel* FormSel = nullptr;
 TSelCaller SelCaller = scTotalHours;
 int PrintFontSize = 8;
@@ -137,6 +139,7 @@ TFormSel::TFormSel(QWidget* parent) : QDialog(parent)
     nxQuery1 = query("nxQuery1", "FROM");
     nxQuery2 = query("nxQuery2", "TYPE");
     nxQuery3 = query("nxQuery3", "CAPT");
+    nxQuery4 = query("nxQuery4", "TO");
     nxTable1 = new nalvor::db::Table(database, this);
     nxTable1->setObjectName(QStringLiteral("nxTable1"));
     nxTable1->setTableName(QStringLiteral("Logbook2"));
@@ -159,8 +162,15 @@ TFormSel::TFormSel(QWidget* parent) : QDialog(parent)
     buttons->insertWidget(2, ClearBtn);
     connect(OKBtn, &QPushButton::clicked, this, &TFormSel::OKBtnClick);
     connect(ClearBtn, &QPushButton::clicked, this, &TFormSel::ClearBtnClick);
-    connect(CategoryButtons, &QButtonGroup::idClicked, this, &TFormSel::RadioGroup1Click);
-    connect(FormatButtons, &QButtonGroup::idClicked, this, &TFormSel::RadioGroup2Click);
+    // Toggled, not clicked: a screen reader switches a radio button without a click.
+    connect(CategoryButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            RadioGroup1Click();
+    });
+    connect(FormatButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            RadioGroup2Click();
+    });
     connect(CheckBox1, &QCheckBox::clicked, this, &TFormSel::CheckBox1Click);
     connect(CheckBox2, &QCheckBox::clicked, this, &TFormSel::CheckBox2Click);
     connect(wwDBEdit2, &QLineEdit::textEdited, this, [] { MarginEdited = true; });
@@ -372,7 +382,7 @@ void TFormSel::fillLookupLists()
         combo->setCurrentText(typed);
     };
     fill(wwDBLookupCombo1, *nxQuery1);
-    fill(wwDBLookupCombo2, *nxQuery1); // arrivals are chosen among the places flown from
+    fill(wwDBLookupCombo2, *nxQuery4);
     fill(wwDBLookupCombo3, *nxTable1);
     fill(wwDBLookupCombo4, *nxQuery2);
     fill(wwDBLookupCombo5, *nxQuery3);
@@ -522,9 +532,9 @@ void TFormSel::ClearBtnClick()
     CheckBox4->setChecked(false);
 }
 
-bool TFormSel::readPrintOptions(float& marginInches, int& recsPerPage)
+bool TFormSel::readPrintOptions(double& marginCm, int& recsPerPage)
 {
-    marginInches = LeftMargin;
+    marginCm = LeftMargin * kCmPerInch;
     recsPerPage = PrintRecsNo;
     if (!isPrint(SelCaller))
         return true;
@@ -549,17 +559,18 @@ bool TFormSel::readPrintOptions(float& marginInches, int& recsPerPage)
         wwDBEdit2->setFocus();
         return false;
     }
-    marginInches = float(cm / kCmPerInch);
+    // The edit takes three decimals: what it shows is what is kept, free of binary noise.
+    marginCm = std::round(cm * 1000) / 1000;
 
     if (SelCaller == scPrintFlightRecords && RecsPerPageEdited) {
         const int typed = wwDBEdit3->text().trimmed().toInt(&ok);
-        if (!ok) {
+        if (!ok || typed < 1) {
             nalvor::ui::showWarning(
                 QStringLiteral("Records per Page must be a number from 1 to %1.").arg(kMaxRecsPerPage), this);
             wwDBEdit3->setFocus();
             return false;
         }
-        recsPerPage = std::clamp(typed, 1, kMaxRecsPerPage);
+        recsPerPage = std::min(typed, kMaxRecsPerPage);
         wwDBEdit3->setText(QString::number(recsPerPage));
     }
     return true;
@@ -603,9 +614,9 @@ void TFormSel::OKBtnClick()
         nalvor::ui::showWarning(QStringLiteral("\"TO\" date cannot be earlier than \"FROM\" date."), this);
         return;
     }
-    float margin = 0.0f;
+    double marginCm = 0;
     int recsPerPage = 0;
-    if (!readPrintOptions(margin, recsPerPage))
+    if (!readPrintOptions(marginCm, recsPerPage))
         return;
 
     hide();
@@ -626,8 +637,10 @@ void TFormSel::OKBtnClick()
             FirstPageNo = ok && first > 0 ? first : 1;
         }
     }
-    if (isPrint(SelCaller))
-        LeftMargin = margin;
+    if (isPrint(SelCaller)) {
+        m_marginCm = marginCm;
+        LeftMargin = float(marginCm / kCmPerInch);
+    }
 
     switch (SelCaller) {
     case scTotalHours: {
@@ -652,7 +665,7 @@ void TFormSel::OKBtnClick()
     case scPrintSimulatorRecords:
         SelectionFilter = {};
         if (MarginEdited)
-            UserSettings().setSimLeftMarginCm(LeftMargin * kCmPerInch);
+            UserSettings().setSimLeftMarginCm(m_marginCm);
         nalvor::ui::showInformation(
             QStringLiteral("Printing simulator records is not available in this version of Nalvor yet."),
             this);
@@ -710,21 +723,12 @@ void TFormSel::printFlightRecords(const QString& fromText, const QString& toText
     if (RecsPerPageEdited)
         UserSettings().setPrintRecsNo(PrintRecsNo);
     if (MarginEdited)
-        UserSettings().setFrLeftMarginCm(LeftMargin * kCmPerInch);
+        UserSettings().setFrLeftMarginCm(m_marginCm);
 
     TFormFlRec* editor = FormFlRec;
     if (!editor)
         return;
     nalvor::db::Table& table = *editor->nxTable1;
-    // The departure-time window narrows the first and last day on the date index (date, then
-    // departure time); the cumulative-hours index has the date only.
-    QVariantList first{StartDate}, last{EndDate};
-    if (table.indexFields().size() >= 2) {
-        if (::StartTime.isValid())
-            first << ::StartTime.toString(QStringLiteral("hh:mm"));
-        if (::EndTime.isValid())
-            last << ::EndTime.toString(QStringLiteral("hh:mm"));
-    }
     editor->setWindowTitle(DataTitle + categoryText +
                            (editor->ActivePage() >= 2 ? QStringLiteral(" Cumulative Hours Records ")
                                                       : QStringLiteral(" Flight Records ")) +
@@ -735,7 +739,9 @@ void TFormSel::printFlightRecords(const QString& fromText, const QString& toText
         table.setFiltered(false);
     };
     try {
-        table.setRange(first, last);
+        // Whole days: the page printer applies the departure-time window, carrying the flights of
+        // the first day that left before it into the totals of the previous pages.
+        table.setRange({StartDate}, {EndDate});
         if (SelectionFilter.group != nalvor::CategoryGroup::Any) {
             const nalvor::SqlCondition condition = nalvor::flightFilterCondition(SelectionFilter);
             table.setFilter(condition.where, condition.params);

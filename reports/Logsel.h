@@ -82,6 +82,7 @@ public:
     nalvor::db::Query* nxQuery1 = nullptr; // departure places
     nalvor::db::Query* nxQuery2 = nullptr; // aircraft types
     nalvor::db::Query* nxQuery3 = nullptr; // pilots in command
+    nalvor::db::Query* nxQuery4 = nullptr; // arrival places
     nalvor::db::Table* nxTable1 = nullptr; // aircraft, by registration
 
     // "Selection"
@@ -123,11 +124,14 @@ private:
     void buildPrintOptions();
     void fillLookupLists();
     void loadLeftMargin();
-    // The margin and records per page as typed; false (after telling the pilot) when one is refused.
-    bool readPrintOptions(float& marginInches, int& recsPerPage);
+    // The margin (cm) and records per page as typed; false (after telling the pilot) when one is
+    // refused.
+    bool readPrintOptions(double& marginCm, int& recsPerPage);
     nalvor::FlightFilter typedCriteria(int& capacity);
     void findRecords(const QString& fromText, const QString& toText);
     void printFlightRecords(const QString& fromText, const QString& toText);
+
+    double m_marginCm = 0; // the left margin as the pilot typed it, for the settings
 };
 
 extern TFormSel* FormSel;

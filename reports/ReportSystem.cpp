@@ -27,6 +27,12 @@ void setUpCanvas(report::ReportCanvas& canvas)
     canvas.gotoXY(canvas.marginLeft(), canvas.marginTop());
 }
 
+// A job whose page printer drew nothing leaves one empty page.
+bool nothingDrawn(const report::ReportDocument& doc)
+{
+    return doc.pageCount() == 1 && doc.page(0).ops.empty();
+}
+
 bool isInside(const QString& path, const QString& folder)
 {
     if (folder.isEmpty())
@@ -120,6 +126,12 @@ bool ReportSystem::execute()
     }
 
     const std::shared_ptr<report::ReportDocument> doc = canvas.sharedDocument();
+    if (nothingDrawn(*doc)) {
+        m_statusDisplay = nullptr;
+        status.close();
+        ui::showInformation(u"There is nothing to print: the report has no records."_s, parent);
+        return false;
+    }
     const std::vector<int> pages =
         m_aborted ? std::vector<int>{} : report::selectPages(doc->pageCount(), selection);
     m_lastPageOutput = !pages.empty() && pages.back() == doc->pageCount() - 1;
@@ -134,13 +146,18 @@ bool ReportSystem::execute()
         m_statusDisplay = nullptr;
         throw;
     }
-    if (!written)
+    if (!written) {
+        // No file was written (the pilot kept the one there, or the path was refused).
         m_lastPageOutput = false;
+        m_aborted = true;
+    }
     if (onAfterPrint)
         onAfterPrint(*this);
     m_statusDisplay = nullptr;
     if (pages.empty() && !m_aborted)
         throw report::ReportError(u"The report has no pages to output."_s);
+    // The status window stays with how the job ended until the pilot closes it.
+    status.finish(m_status);
     return written;
 }
 

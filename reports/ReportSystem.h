@@ -69,8 +69,9 @@ public:
     std::function<void(ReportSystem&)> onAfterPrint;
     std::function<void(ReportSystem&, std::shared_ptr<report::ReportDocument>, std::vector<int>)> onPreview;
 
-    // Runs the job; false when the pilot cancelled in the output dialog or the file question.
-    // Failures of generation or output throw.
+    // Runs the job; false when the pilot cancelled in the output dialog or the file question, or
+    // when the page printer drew nothing (the pilot is told so). Failures of generation or output
+    // throw.
     bool execute();
     void abort() { m_aborted = true; }
     bool aborted() const { return m_aborted; }

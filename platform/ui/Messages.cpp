@@ -48,6 +48,9 @@ struct ScriptState
 
 ScriptState* g_script = nullptr;
 
+// Marks a progress window that finish() left open for the pilot to read.
+constexpr char kFinishedProperty[] = "nalvorFinishedProgress";
+
 using FailureHandler = std::function<void(const QString&)>;
 
 void logFailure(const QString& description)
@@ -388,6 +391,11 @@ ProgressWindow::ProgressWindow(const QString& caption, const QString& text, int 
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
 
+    // A finished window of this caption has had its time.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->property(kFinishedProperty).toBool() && window->windowTitle() == caption)
+            delete window;
+
     auto* dialog = new QProgressDialog(text, QString(), 0, maximum, parent);
     dialog->setCancelButton(nullptr);
     dialog->setWindowTitle(caption);
@@ -431,6 +439,25 @@ void ProgressWindow::setMaximum(int maximum)
 void ProgressWindow::close()
 {
     delete m_impl->dialog.data();
+}
+
+void ProgressWindow::finish(const QString& text)
+{
+    if (g_script) {
+        g_script->shown.push_back({ShownDialog::Type::Progress, MsgKind::Information, text});
+        return;
+    }
+    QProgressDialog* dialog = m_impl->dialog;
+    if (!dialog)
+        return;
+    m_impl->dialog = nullptr; // the window now outlives this object
+    dialog->setProperty(kFinishedProperty, true);
+    dialog->setRange(0, 1);
+    dialog->setValue(1);
+    dialog->setLabelText(text);
+    dialog->setCancelButtonText(u"Close"_s);
+    QObject::connect(dialog, &QProgressDialog::canceled, dialog, &QObject::deleteLater);
+    QCoreApplication::processEvents();
 }
 
 struct ScriptedDialogs::Impl

@@ -115,6 +115,10 @@ public:
     void setValue(int value);
     void setMaximum(int maximum);
     void close();
+    // The operation is over and the pilot should see how it ended: the window shows text with a
+    // Close button and stays, still without blocking, after this object is gone, until the pilot
+    // closes it or the next window of its caption opens. Scripted mode records it once more, with text.
+    void finish(const QString& text);
 
 private:
     struct Impl;

@@ -12,22 +12,27 @@
 
 #include "data/Formats.h"
 #include "report/ReportCanvas.h"
+#include "report/ReportOutput.h"
 #include "ui/Messages.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -99,6 +104,19 @@ protected:
     {
         edit->selectAll();
         QTest::keyClicks(edit, text);
+    }
+
+    // The output dialog as the pilot fills it for a snapshot file.
+    static std::function<void(QDialog&)> snapshotTo(const QString& path)
+    {
+        return [path](QDialog& dialog) {
+            auto& form = static_cast<TFormPrintSetup&>(dialog);
+            form.FileRB->setChecked(true);
+            form.FileRBClick();
+            form.cboxFormat->setCurrentIndex(2);
+            form.editFileName->setText(path);
+            form.bbtnOKClick();
+        };
     }
 
     std::unique_ptr<TFormMain> window;
@@ -271,18 +289,13 @@ TEST_F(SelectionDialogTest, TheLogbookPrintSelectionSetsWhatThePagePrinterReads)
             typeInto(sel->wwDBEdit3, QStringLiteral("25"));
             sel->OKBtn->click();
         });
-        dialogs.expectForm(QStringLiteral("FormPrintSetup"), [&snapshot](QDialog& dialog) {
-            auto& form = static_cast<TFormPrintSetup&>(dialog);
-            form.FileRB->setChecked(true);
-            form.FileRBClick();
-            form.cboxFormat->setCurrentIndex(2);
-            form.editFileName->setText(snapshot);
-            form.bbtnOKClick();
-        });
+        dialogs.expectForm(QStringLiteral("FormPrintSetup"), snapshotTo(snapshot));
         editor->prClick();
     }
-    // The window of departure times cuts the first and last days; the helicopter is no fixed-wing.
-    EXPECT_EQ(printed, (QStringList{QStringLiteral("09:00"), QStringLiteral("16:00")}));
+    // The page printer gets whole days and applies the window of departure times itself (it carries
+    // the early flights of the first day); the helicopter is no fixed-wing.
+    EXPECT_EQ(printed, (QStringList{QStringLiteral("07:30"), QStringLiteral("09:00"), QStringLiteral("16:00"),
+                                    QStringLiteral("18:00")}));
     EXPECT_EQ(filterSeen.group, nalvor::CategoryGroup::FixedWing);
     EXPECT_EQ(captionSeen, DataTitle + QStringLiteral(" Fixed-Wing Flight Records 01/03/2024 - 10/03/2024"));
     EXPECT_EQ(StartDate, QDate(2024, 3, 1));
@@ -305,6 +318,134 @@ TEST_F(SelectionDialogTest, TheLogbookPrintSelectionSetsWhatThePagePrinterReads)
     EXPECT_EQ(editor->windowTitle(), FlRecCaption);
 }
 
+// Texts of a footer row: the figures right of its label, left to right, on the label's line.
+QStringList footerRow(const nalvor::report::ReportPage& page, const QString& label)
+{
+    using nalvor::report::DrawOp;
+    const auto at = std::find_if(page.ops.begin(), page.ops.end(),
+                                 [&label](const DrawOp& op) { return op.text.trimmed() == label; });
+    if (at == page.ops.end())
+        return {};
+    std::vector<const DrawOp*> row;
+    static const QRegularExpression figure(QStringLiteral("^\\d+(:\\d\\d)?$"));
+    for (const DrawOp& op : page.ops)
+        if (op.kind == DrawOp::Kind::Text && std::abs(op.y1 - at->y1) < 0.05f && op.x1 > at->x1 &&
+            figure.match(op.text).hasMatch())
+            row.push_back(&op);
+    std::sort(row.begin(), row.end(), [](const DrawOp* a, const DrawOp* b) { return a->x1 < b->x1; });
+    QStringList texts;
+    for (const DrawOp* op : row)
+        texts << op->text;
+    return texts;
+}
+
+TEST_F(SelectionDialogTest, TheDepartureTimeWindowCarriesTheEarlyFlightsOfTheFirstDay)
+{
+    // Six single-pilot flights over three days of June 2023, before every other flight of the
+    // logbook; each flight's minutes tell the sums apart.
+    struct Flight
+    {
+        const char* date;
+        const char* dep;
+        int minutes;
+    };
+    const Flight june[] = {{"2023-06-01", "06:00", 10},  {"2023-06-01", "07:45", 20},
+                           {"2023-06-01", "09:00", 40},  {"2023-06-02", "12:00", 80},
+                           {"2023-06-03", "15:00", 160}, {"2023-06-03", "19:30", 320}};
+    for (const Flight& f : june)
+        FormDM->nxDatabase1.execute(
+            QStringLiteral(
+                "INSERT INTO LOGBOOK1 (DATE, DEP, REGIST, TYPE, CAT, S_CREW, CAPT, DLDG, DP1, DDUR) "
+                "VALUES (:date, :dep, 'G-AAAA', 'PA28', 'FSP', 1, 'SELF', 1, :m, :m)"),
+            {{QStringLiteral("date"), QString::fromLatin1(f.date)},
+             {QStringLiteral("dep"), QString::fromLatin1(f.dep)},
+             {QStringLiteral("m"), f.minutes}});
+    flights().refresh();
+    TimeInHHMM = true;
+
+    // The JAR footer of single-pilot day flights with one landing each: total, landings and PIC.
+    const auto footer = [](int minutes, int landings) {
+        const QString none = FormatMinutes(0);
+        return QStringList{none,
+                           FormatMinutes(minutes),
+                           QString::number(landings),
+                           QStringLiteral("0"),
+                           none,
+                           none,
+                           FormatMinutes(minutes),
+                           none,
+                           none,
+                           none};
+    };
+    struct Case
+    {
+        const char* start;
+        const char* end;
+        QStringList printed; // departures on the page
+        int carried;         // how many of the first flights go to "Total from Previous Pages"
+    };
+    const Case cases[] = {
+        {"08:00", "17:00", {QStringLiteral("09:00"), QStringLiteral("12:00"), QStringLiteral("15:00")}, 2},
+        {"08:00",
+         "00:00",
+         {QStringLiteral("09:00"), QStringLiteral("12:00"), QStringLiteral("15:00"), QStringLiteral("19:30")},
+         2},
+        {"00:00",
+         "17:00",
+         {QStringLiteral("06:00"), QStringLiteral("07:45"), QStringLiteral("09:00"), QStringLiteral("12:00"),
+          QStringLiteral("15:00")},
+         0},
+        {"00:00",
+         "00:00",
+         {QStringLiteral("06:00"), QStringLiteral("07:45"), QStringLiteral("09:00"), QStringLiteral("12:00"),
+          QStringLiteral("15:00"), QStringLiteral("19:30")},
+         0},
+    };
+    QTemporaryDir out;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " to " + c.end);
+        const QString snapshot = out.filePath(QStringLiteral("window.ndr"));
+        QFile::remove(snapshot);
+        {
+            ScriptedDialogs dialogs;
+            dialogs.expectForm(QStringLiteral("FormSel"), [this, &c](QDialog&) {
+                sel->FPDate->setDate(QDate(2023, 6, 1));
+                sel->TPDate->setDate(QDate(2023, 6, 3));
+                sel->StartTime->setText(QString::fromLatin1(c.start));
+                sel->EndTime->setText(QString::fromLatin1(c.end));
+                sel->OKBtn->click();
+            });
+            dialogs.expectForm(QStringLiteral("FormPrintSetup"), snapshotTo(snapshot));
+            editor->prClick();
+        }
+        ASSERT_TRUE(QFile::exists(snapshot));
+        const auto doc = nalvor::report::loadSnapshotFile(snapshot);
+        ASSERT_EQ(doc->pageCount(), 1);
+        const nalvor::report::ReportPage page = doc->page(0);
+
+        QStringList printed;
+        int carriedMinutes = 0, printedMinutes = 0, printedLandings = 0;
+        for (int i = 0; i < int(std::size(june)); ++i) {
+            const QString dep = QString::fromLatin1(june[i].dep);
+            if (i < c.carried)
+                carriedMinutes += june[i].minutes;
+            if (c.printed.contains(dep)) {
+                printedMinutes += june[i].minutes;
+                ++printedLandings;
+            }
+        }
+        for (const auto& op : page.ops)
+            for (const Flight& f : june)
+                if (op.text == QString::fromLatin1(f.dep))
+                    printed << op.text;
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_EQ(footerRow(page, QStringLiteral("Total from Previous Pages:")),
+                  footer(carriedMinutes, c.carried));
+        EXPECT_EQ(footerRow(page, QStringLiteral("Total Time:")),
+                  footer(carriedMinutes + printedMinutes, c.carried + printedLandings));
+    }
+}
+
 TEST_F(SelectionDialogTest, RecordsPerPageMustBeANumberAndEntriesTakeTheFieldWidths)
 {
     EXPECT_EQ(sel->wwDBLookupCombo5->lineEdit()->maxLength(), 15); // pilot in command
@@ -313,23 +454,116 @@ TEST_F(SelectionDialogTest, RecordsPerPageMustBeANumberAndEntriesTakeTheFieldWid
     bool printed = false;
     nalvor::reports::registerPagePrinter(QStringLiteral("PrintLogbookPages"),
                                          [&](nalvor::report::ReportCanvas&) { printed = true; });
-    RecsPerPageEdited = true; // left from an earlier show
-    {
-        ScriptedDialogs dialogs;
-        dialogs.expectForm(
-            QStringLiteral("FormSel"),
-            [this](QDialog&) {
-                EXPECT_FALSE(RecsPerPageEdited);
-                typeInto(sel->wwDBEdit3, QStringLiteral("x"));
-                sel->OKBtn->click();
-            },
-            QDialog::Rejected);
-        dialogs.expectMessage(MsgKind::Warning,
-                              QStringLiteral("Records per Page must be a number from 1 to 20."));
-        editor->prClick();
+    for (const char* typed : {"x", "0"}) {
+        SCOPED_TRACE(typed);
+        RecsPerPageEdited = true; // left from an earlier show
+        {
+            ScriptedDialogs dialogs;
+            dialogs.expectForm(
+                QStringLiteral("FormSel"),
+                [this, typed](QDialog&) {
+                    EXPECT_FALSE(RecsPerPageEdited);
+                    typeInto(sel->wwDBEdit3, QString::fromLatin1(typed));
+                    sel->OKBtn->click();
+                },
+                QDialog::Rejected);
+            dialogs.expectMessage(MsgKind::Warning,
+                                  QStringLiteral("Records per Page must be a number from 1 to 20."));
+            editor->prClick();
+        }
+        EXPECT_FALSE(printed);
+        EXPECT_EQ(PrintRecsNo, 20);
+        EXPECT_FALSE(flights().hasRange());
+        EXPECT_EQ(flights().recordCount(), 6);
     }
-    EXPECT_FALSE(printed);
-    EXPECT_EQ(PrintRecsNo, 20);
-    EXPECT_FALSE(flights().hasRange());
-    EXPECT_EQ(flights().recordCount(), 6);
+}
+
+TEST_F(SelectionDialogTest, TheDepartureAndArrivalListsOfferTheirOwnPlaces)
+{
+    FormDM->nxDatabase1.execute(QStringLiteral("INSERT INTO LOGBOOK1 (DATE, DEP, CAT, \"FROM\", \"TO\") "
+                                               "VALUES ('2024-03-11', '09:00', 'FSP', 'EGKB', "
+                                               "'EHAM')"));
+    const auto items = [](const QComboBox* combo) {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    };
+    struct Case
+    {
+        const char* name;
+        QComboBox* TFormSel::*combo;
+        QStringList places;
+    } cases[] = {
+        {"departure",
+         &TFormSel::wwDBLookupCombo1,
+         {QString(), QStringLiteral("EGKB"), QStringLiteral("EGLL"), QStringLiteral("LFPG")}},
+        {"arrival",
+         &TFormSel::wwDBLookupCombo2,
+         {QString(), QStringLiteral("EGKB"), QStringLiteral("EGLL"), QStringLiteral("EHAM"),
+          QStringLiteral("LFPG")}},
+    };
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(
+        QStringLiteral("FormSel"),
+        [&](QDialog&) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                EXPECT_EQ(items(sel.get()->*c.combo), c.places);
+            }
+        },
+        QDialog::Rejected);
+    editor->lc->click();
+}
+
+TEST_F(SelectionDialogTest, TheMarginIsStoredAsTyped)
+{
+    struct Case
+    {
+        TSelCaller mode;
+        const char* key;
+        const char* typed;
+    } cases[] = {{scPrintFlightRecords, "FRLeftMarginCm", "1.5"},
+                 {scPrintFlightRecords, "FRLeftMarginCm", "0.77"},
+                 {scPrintSimulatorRecords, "SimLeftMarginCm", "2.1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.typed);
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormSel"), [this, &c](QDialog&) {
+            typeInto(sel->wwDBEdit2, QString::fromLatin1(c.typed));
+            sel->OKBtn->click();
+        });
+        if (c.mode == scPrintFlightRecords)
+            dialogs.expectForm(QStringLiteral("FormPrintSetup"), {}, QDialog::Rejected);
+        else
+            dialogs.expectMessage(MsgKind::Information, QStringLiteral("Printing simulator records"));
+        TFormSel::Caller(c.mode);
+        sel->ShowModal();
+        EXPECT_EQ(IniFile->readString(QStringLiteral("settings"), QString::fromLatin1(c.key), QString()),
+                  QString::fromLatin1(c.typed));
+    }
+}
+
+TEST_F(SelectionDialogTest, ChoicesSwitchedThroughTheAccessibilityInterfaceCount)
+{
+    struct Case
+    {
+        QButtonGroup* TFormSel::*group;
+        int index;
+        QChar TFormSel::*choice;
+        char16_t expected;
+    } cases[] = {{&TFormSel::CategoryButtons, 1, &TFormSel::Category, u'F'},
+                 {&TFormSel::CategoryButtons, 2, &TFormSel::Category, u'R'},
+                 {&TFormSel::CategoryButtons, 0, &TFormSel::Category, u'T'},
+                 {&TFormSel::FormatButtons, 1, &TFormSel::PrintFormat, u'C'},
+                 {&TFormSel::FormatButtons, 0, &TFormSel::PrintFormat, u'J'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.index) + " gives " + char(c.expected));
+        QAbstractButton* button = (sel.get()->*c.group)->button(c.index);
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(access && access->actionInterface());
+        access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_TRUE(button->isChecked());
+        EXPECT_EQ(sel.get()->*c.choice, QChar(c.expected));
+    }
 }

@@ -391,5 +391,49 @@ TEST(MessagesTest, ProgressWindowAppearsAtOnceWithoutBlockingAndLetsQueuedEvents
     EXPECT_FALSE(window);
 }
 
+TEST(MessagesTest, AFinishedProgressWindowStaysWithItsOutcomeUntilClosed)
+{
+    QPointer<QProgressDialog> window;
+    {
+        ProgressWindow progress(u"Nalvor Print Status"_s, u"Generating Page 1"_s, 0);
+        window = openProgressDialog();
+        progress.finish(u"Printing Completed!"_s);
+    }
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->labelText(), u"Printing Completed!"_s);
+    const QList<QPushButton*> buttons = window->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons[0]->text(), u"Close"_s);
+    buttons[0]->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+
+    // One left open gives way to the next window of its caption.
+    {
+        ProgressWindow progress(u"Nalvor Print Status"_s, QString(), 0);
+        progress.finish(u"Printing Cancelled!"_s);
+    }
+    window = openProgressDialog();
+    ASSERT_TRUE(window);
+    {
+        ProgressWindow next(u"Nalvor Print Status"_s, QString(), 0);
+        EXPECT_FALSE(window);
+    }
+    EXPECT_EQ(openProgressDialog(), nullptr);
+}
+
+TEST(ScriptedDialogsTest, AFinishedProgressWindowIsRecordedWithItsOutcome)
+{
+    ScriptedDialogs dialogs;
+    {
+        ProgressWindow progress(u"Nalvor Print Status"_s, u"Generating Page 1"_s, 0);
+        progress.finish(u"Printing Completed!"_s);
+        EXPECT_EQ(openProgressDialog(), nullptr);
+    }
+    EXPECT_EQ(shownTypes(dialogs), (std::vector<Type>{Type::Progress, Type::Progress}));
+    EXPECT_EQ(dialogs.shownTexts(), (QStringList{u"Nalvor Print Status"_s, u"Printing Completed!"_s}));
+}
+
 } // namespace
 } // namespace nalvor::ui

@@ -9,6 +9,8 @@
 #include "support/TempDataFolder.h"
 #include "ui/Messages.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,8 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +98,13 @@ protected:
     }
 
     int snapshotPages(const QString& path) { return report::loadSnapshotFile(path)->pageCount(); }
+
+    // The aircraft job saved as a snapshot at path, opened in the preview.
+    bool previewJob(TFormPrintPreview& preview, const QString& path)
+    {
+        printToFile(riAircraftRecords, path, Snapshot);
+        return preview.LoadSnapshotFile(path);
+    }
 
     test::TempDataFolder data;
     test::TempDataFolder out;
@@ -406,9 +417,8 @@ TEST_F(PrintJobTest, FileNamesGetTheFormatsExtension)
 TEST_F(PrintJobTest, PreviewPagesZoomAndDamagedSnapshots)
 {
     const QString path = out.file(u"three.ndr"_s);
-    printToFile(riAircraftRecords, path, Snapshot);
     TFormPrintPreview preview;
-    ASSERT_TRUE(preview.LoadSnapshotFile(path));
+    ASSERT_TRUE(previewJob(preview, path));
     EXPECT_FALSE(preview.actnPage_First->isEnabled());
     EXPECT_TRUE(preview.actnPage_Next->isEnabled());
     preview.actnPage_Last->trigger();
@@ -468,6 +478,120 @@ TEST_F(PrintJobTest, PreviewOfAOnePageJob)
             EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     });
     PrintReport(riAircraftRecords, data.path());
+}
+
+TEST_F(PrintJobTest, AJobThatDrawsNothingSaysSoAndOutputsNothing)
+{
+    pages = 0;
+    ReportSystem::printerNames = [] { return QStringList{u"Office"_s}; };
+    const auto destination = [](QRadioButton* TFormPrintSetup::*button) {
+        return [button](QDialog& dialog) {
+            auto& form = static_cast<TFormPrintSetup&>(dialog);
+            (form.*button)->setChecked(true);
+            form.bbtnOKClick();
+        };
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(QDialog&)> choice;
+        QString file;
+    };
+    const Case cases[] = {
+        {"PDF", fileChoice(out.file(u"empty.pdf"_s), Pdf), out.file(u"empty.pdf"_s)},
+        {"HTML", fileChoice(out.file(u"empty.html"_s), Html), out.file(u"empty.html"_s)},
+        {"snapshot", fileChoice(out.file(u"empty.ndr"_s), Snapshot), out.file(u"empty.ndr"_s)},
+        {"printer", destination(&TFormPrintSetup::PrinterRB), QString()},
+        {"preview", destination(&TFormPrintSetup::PreviewRB), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(u"FormPrintSetup"_s, c.choice);
+        dialogs.expectMessage(ui::MsgKind::Information, u"There is nothing to print"_s);
+        PrintReport(riAircraftRecords, data.path());
+        if (!c.file.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(c.file));
+        }
+    }
+}
+
+TEST_F(PrintJobTest, TheStatusWindowEndsEveryJobWithItsOutcome)
+{
+    struct Case
+    {
+        const char* name;
+        MsgResult replace; // the answer to the question about the file already there
+        const char* outcome;
+    } cases[] = {{"written", MsgResult::Yes, "Printing Completed!"},
+                 {"not replaced", MsgResult::No, "Printing Cancelled!"}};
+    const QString path = out.file(u"status.pdf"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile(path).open(QIODevice::WriteOnly);
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(path, Pdf));
+        dialogs.expectMessage(ui::MsgKind::Confirmation, u"already exists"_s, c.replace);
+        PrintReport(riAircraftRecords, data.path());
+        ASSERT_FALSE(dialogs.shown().empty());
+        const ui::ShownDialog& last = dialogs.shown().back();
+        EXPECT_EQ(last.type, ui::ShownDialog::Type::Progress);
+        EXPECT_EQ(last.text, QString::fromLatin1(c.outcome));
+    }
+}
+
+TEST_F(PrintJobTest, ThePreviewKeepsSaveAsOffAndItsZoomBoxShowsTheZoomInForce)
+{
+    TFormPrintPreview preview;
+    ASSERT_TRUE(previewJob(preview, out.file(u"zoom.ndr"_s)));
+    EXPECT_TRUE(preview.actnFile_Print->isEnabled());
+    EXPECT_FALSE(preview.actnFile_Save->isEnabled()); // file output belongs to the output dialog
+
+    struct Case
+    {
+        const char* typed;
+        bool enter; // Enter, or leaving the box
+        const char* shown;
+    } cases[] = {{"120", true, "120.0"}, {"", true, "120.0"}, {"500", false, "400.0"},
+                 {"5", true, "10.0"},    {"", false, "10.0"}, {"12.5", false, "12.5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.enter ? " Enter" : " leave"));
+        preview.ZoomEdit->selectAll();
+        QTest::keyClick(preview.ZoomEdit, Qt::Key_Delete);
+        QTest::keyClicks(preview.ZoomEdit, QString::fromLatin1(c.typed));
+        if (c.enter) {
+            QTest::keyClick(preview.ZoomEdit, Qt::Key_Return);
+        } else {
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(preview.ZoomEdit, &leave);
+        }
+        EXPECT_EQ(preview.ZoomEdit->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(u"%1"_s.arg(preview.zoom(), 0, 'f', 1), QString::fromLatin1(c.shown));
+    }
+}
+
+TEST_F(PrintJobTest, DestinationsSwitchedThroughTheAccessibilityInterfaceCount)
+{
+    ReportSystem system;
+    TFormPrintSetup form(system);
+    const auto toggle = [](QRadioButton* button) {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(access && access->actionInterface());
+        access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_TRUE(button->isChecked());
+    };
+    struct Case
+    {
+        QRadioButton* TFormPrintSetup::*button;
+        bool fileControls;
+    } cases[] = {{&TFormPrintSetup::FileRB, true}, {&TFormPrintSetup::PreviewRB, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE((form.*c.button)->objectName().toStdString());
+        toggle(form.*c.button);
+        EXPECT_EQ(form.editFileName->isEnabled(), c.fileControls);
+        EXPECT_EQ(form.FileNameSB->isEnabled(), c.fileControls);
+        EXPECT_EQ(form.cboxFormat->isEnabled(), c.fileControls);
+    }
 }
 
 } // namespace
