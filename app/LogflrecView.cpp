@@ -12,6 +12,7 @@
 #include "data/FlightRecord.h"
 #include "data/Formats.h"
 #include "db/DatasetModel.h"
+#include "ui/DateEdit.h"
 #include "ui/EditMask.h"
 #include "ui/FieldBinder.h"
 #include "ui/Messages.h"
@@ -22,7 +23,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -294,9 +294,8 @@ QWidget* TFormFlRec::buildRecordPage()
 
     auto* details = new QGroupBox(QStringLiteral("Flight Details"), page);
     auto* grid = new QGridLayout(details);
-    auto* date = new QDateEdit(details);
+    auto* date = new nalvor::ui::DateEdit(details);
     date->setObjectName(QStringLiteral("wwDBDateTimePicker1"));
-    date->setCalendarPopup(true);
     date->setMinimumWidth(120);
     wwDBLookupCombo2 = lookupCombo(details, QStringLiteral("wwDBLookupCombo2"));
     wwDBLookupCombo3 = lookupCombo(details, QStringLiteral("wwDBLookupCombo3"));
@@ -544,9 +543,8 @@ QWidget* TFormFlRec::buildCumulativePage()
     auto* outer = new QVBoxLayout(page);
     auto* details = new QGroupBox(QStringLiteral("Cumulative Hours"), page);
     auto* form = new QFormLayout(details);
-    auto* date = new QDateEdit(details);
+    auto* date = new nalvor::ui::DateEdit(details);
     date->setObjectName(QStringLiteral("wwDBDateTimePicker2"));
-    date->setCalendarPopup(true);
     form->addRow(QStringLiteral("End of month/year"), date);
     wwDBCombobox1 = new QComboBox(details);
     wwDBCombobox1->setObjectName(QStringLiteral("wwDBCombobox1"));
@@ -793,8 +791,7 @@ void TFormFlRec::focusMoved(QWidget* from, QWidget* to)
     // The control being typed into stands out in the edit colour.
     if (from && isAncestorOf(from))
         from->setPalette(QPalette());
-    if (to && isAncestorOf(to) &&
-        (qobject_cast<QLineEdit*>(to) || qobject_cast<QComboBox*>(to) || qobject_cast<QDateEdit*>(to))) {
+    if (to && isAncestorOf(to) && (qobject_cast<QLineEdit*>(to) || qobject_cast<QComboBox*>(to))) {
         QPalette palette = to->palette();
         palette.setColor(QPalette::Base, windowsColor(EditColor));
         to->setPalette(palette);
@@ -810,9 +807,8 @@ void TFormFlRec::focusMoved(QWidget* from, QWidget* to)
     if (to == DBEdit9 && nxTable1->value(QStringLiteral("I_A")).toBool())
         AppBox->show();
     // A new flight's calendar opens where the previous flight was flown.
-    if (auto* picker = qobject_cast<QDateEdit*>(to);
-        picker && nxTable1->value(QStringLiteral("DATE")).isNull() && PreviousFlight.DATE.isValid() &&
-        picker->calendarWidget())
+    if (auto* picker = qobject_cast<nalvor::ui::DateEdit*>(to);
+        picker && nxTable1->value(QStringLiteral("DATE")).isNull() && PreviousFlight.DATE.isValid())
         picker->calendarWidget()->setCurrentPage(PreviousFlight.DATE.year(), PreviousFlight.DATE.month());
     if (auto* edit = qobject_cast<QLineEdit*>(to)) {
         const QString name = edit->objectName().remove(QStringLiteral("Cum"));

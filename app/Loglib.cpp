@@ -9,13 +9,13 @@
 #include "data/Formats.h"
 #include "db/DbError.h"
 #include "db/Table.h"
+#include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
 #include <QLayout>
@@ -385,10 +385,9 @@ void SetupDatePickers(QWidget* form)
 {
     const YearPopup popup =
         yearPopupFor(FirstDate, QDate::currentDate(), form->objectName() == QLatin1String("FormPilot"));
-    const auto pickers = form->findChildren<QDateEdit*>();
-    for (QDateEdit* picker : pickers) {
+    const auto pickers = form->findChildren<nalvor::ui::DateEdit*>();
+    for (nalvor::ui::DateEdit* picker : pickers) {
         picker->setDisplayFormat(nalvor::Formats().qtDateFormat());
-        picker->setCalendarPopup(true);
         picker->setProperty("yearPopupFirstYear", popup.firstYear);
         picker->setProperty("yearPopupColumns", popup.columns);
     }
@@ -428,7 +427,7 @@ void SetDateText(nalvor::db::Field field, const QString& text)
     field.setValue(readTypedDate(text));
 }
 
-void SetDateText(QDateEdit* picker, const QString& text)
+void SetDateText(nalvor::ui::DateEdit* picker, const QString& text)
 {
     try {
         picker->setDate(readTypedDate(text));
@@ -481,7 +480,7 @@ void UpdateFirstDate()
     UserSettings().setFirstDate(FirstDate);
     if (FormSel) {
         for (const char* name : {"FDate", "FPDate"}) {
-            if (auto* picker = FormSel->findChild<QDateEdit*>(QString::fromLatin1(name)))
+            if (auto* picker = FormSel->findChild<nalvor::ui::DateEdit*>(QString::fromLatin1(name)))
                 picker->setDate(FirstDate);
         }
     }

@@ -17,10 +17,13 @@
 #include <QTime>
 
 class QBoxLayout;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+
+namespace nalvor::ui {
+class DateEdit;
+}
 
 // ---- shared state -------------------------------------------------------------------------------
 
@@ -123,9 +126,10 @@ void SetupDatePickers(QWidget* form);
 
 QString FormatMinutes(qint64 minutes);
 // Reads a date typed into a date field or picker leniently; an unreadable text shows
-// "<text> is an invalid date." and throws, leaving the field or picker as it was.
+// "<text> is an invalid date." and throws, leaving the field or picker as it was and the focus in
+// the picker. Every date picker of the program reads what the pilot types through it.
 void SetDateText(nalvor::db::Field field, const QString& text);
-void SetDateText(QDateEdit* picker, const QString& text);
+void SetDateText(nalvor::ui::DateEdit* picker, const QString& text);
 // The value to bind for a date in SQL (the time of day is dropped).
 QVariant SQLDateLiteral(const QDateTime& value);
 // A decimal setting of section "settings" (left margins): "1,5" and "1.5" both read 1.5; missing or

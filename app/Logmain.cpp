@@ -17,13 +17,13 @@
 #include "data/Formats.h"
 #include "db/DbError.h"
 #include "logairports.h"
+#include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -4,8 +4,10 @@
 #include "LogDM.h"
 #include "Logabout.h"
 #include "Logflrec.h"
+#include "Loglib.h"
 #include "Logmain.h"
 #include "data/DataFolder.h"
+#include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
 #include "Logdatst.h"
@@ -13,7 +15,11 @@
 
 namespace nalvor {
 
-NalvorApplication::NalvorApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+NalvorApplication::NalvorApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    ui::DateEdit::setTypedTextReader(
+        [](ui::DateEdit& edit, const QString& text) { SetDateText(&edit, text); });
+}
 
 bool NalvorApplication::notify(QObject* receiver, QEvent* event)
 {

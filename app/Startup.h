@@ -20,7 +20,8 @@ class TFormFlRec;
 namespace nalvor {
 
 // The application object. Every exception that escapes an event handler arrives in notify() and
-// goes to the main window's exception handler; a SilentAbort is dropped.
+// goes to the main window's exception handler; a SilentAbort is dropped. It makes every date picker
+// read typed dates through SetDateText.
 class NalvorApplication : public QApplication
 {
 public:

@@ -3,9 +3,9 @@
 
 #include "Loglib.h"
 #include "Logsel.h"
+#include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QPushButton>
@@ -24,9 +24,9 @@ TFormDatSel::TFormDatSel(QWidget* parent) : QDialog(parent)
     DateGroup = new QGroupBox(this);
     DateGroup->setObjectName(QStringLiteral("DateGroup"));
     auto* dates = new QFormLayout(DateGroup);
-    FDate = new QDateEdit(DateGroup);
+    FDate = new nalvor::ui::DateEdit(DateGroup);
     FDate->setObjectName(QStringLiteral("FDate"));
-    TDate = new QDateEdit(DateGroup);
+    TDate = new nalvor::ui::DateEdit(DateGroup);
     TDate->setObjectName(QStringLiteral("TDate"));
     dates->addRow(QStringLiteral("From"), FDate);
     dates->addRow(QStringLiteral("To"), TDate);
@@ -66,6 +66,8 @@ void TFormDatSel::FormShow()
 
 void TFormDatSel::OKBtnClick()
 {
+    FDate->commitTypedText();
+    TDate->commitTypedText();
     const QDate from = FDate->date();
     const QDate to = TDate->date();
     if (to < from) {

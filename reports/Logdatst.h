@@ -3,9 +3,12 @@
 
 #include <QDialog>
 
-class QDateEdit;
 class QGroupBox;
 class QPushButton;
+
+namespace nalvor::ui {
+class DateEdit;
+}
 
 // 5 when the check-flights window asks for find dates, 8 for print dates; set by TFormDatSel::Caller.
 extern quint8 DatSelCaller;
@@ -29,7 +32,7 @@ public:
     void OKBtnClick();
 
     QGroupBox* DateGroup = nullptr;
-    QDateEdit *FDate = nullptr, *TDate = nullptr;
+    nalvor::ui::DateEdit *FDate = nullptr, *TDate = nullptr;
     QPushButton *OKBtn = nullptr, *CancelBtn = nullptr, *HelpBtn = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "data/Formats.h"
 #include "db/Query.h"
 #include "db/Table.h"
+#include "ui/DateEdit.h"
 #include "ui/EditMask.h"
 #include "ui/Messages.h"
 
@@ -17,7 +18,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -224,10 +224,13 @@ void TFormSel::buildSelectionGroup()
     GroupBox1 = new QGroupBox(QStringLiteral("Selection"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto* form = new QFormLayout(GroupBox1);
-    FDate = new QDateEdit(GroupBox1);
+    FDate = new nalvor::ui::DateEdit(GroupBox1);
     FDate->setObjectName(QStringLiteral("FDate"));
-    TDate = new QDateEdit(GroupBox1);
+    TDate = new nalvor::ui::DateEdit(GroupBox1);
     TDate->setObjectName(QStringLiteral("TDate"));
+    // An emptied date stands for the first record or today.
+    FDate->setNoDateAllowed(true);
+    TDate->setNoDateAllowed(true);
     auto* dates = new QHBoxLayout;
     dates->addWidget(FDate);
     dates->addWidget(new QLabel(QStringLiteral("To"), GroupBox1));
@@ -265,9 +268,10 @@ void TFormSel::buildDateGroup()
     DateGroup->setObjectName(QStringLiteral("DateGroup"));
     auto* grid = new QFormLayout(DateGroup);
     auto row = [this, grid](const char* dateName, const char* timeName, const QString& caption,
-                            QDateEdit*& date, QLineEdit*& time) {
-        date = new QDateEdit(DateGroup);
+                            nalvor::ui::DateEdit*& date, QLineEdit*& time) {
+        date = new nalvor::ui::DateEdit(DateGroup);
         date->setObjectName(QString::fromLatin1(dateName));
+        date->setNoDateAllowed(true);
         time = new QLineEdit(DateGroup);
         time->setObjectName(QString::fromLatin1(timeName));
         time->setInputMask(nalvor::ui::qtInputMask(u"##:##"));
@@ -606,8 +610,12 @@ nalvor::FlightFilter TFormSel::typedCriteria(int& capacity)
 void TFormSel::OKBtnClick()
 {
     const bool printDates = SelCaller == scPrintFlightRecords || SelCaller == scPrintSimulatorRecords;
-    const QDate from = (printDates ? FPDate : FDate)->date();
-    const QDate to = (printDates ? TPDate : TDate)->date();
+    nalvor::ui::DateEdit* fromPicker = printDates ? FPDate : FDate;
+    nalvor::ui::DateEdit* toPicker = printDates ? TPDate : TDate;
+    fromPicker->commitTypedText();
+    toPicker->commitTypedText();
+    const QDate from = fromPicker->date();
+    const QDate to = toPicker->date();
     const QDate start = from.isValid() ? from : FirstDate;
     const QDate end = to.isValid() ? to : QDate::currentDate();
     if (end < start) {

@@ -38,12 +38,14 @@ namespace nalvor::db {
 class Query;
 class Table;
 } // namespace nalvor::db
+namespace nalvor::ui {
+class DateEdit;
+}
 
 class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -87,7 +89,7 @@ public:
 
     // "Selection"
     QGroupBox* GroupBox1 = nullptr;
-    QDateEdit *FDate = nullptr, *TDate = nullptr;
+    nalvor::ui::DateEdit *FDate = nullptr, *TDate = nullptr;
     QComboBox* wwDBLookupCombo1 = nullptr; // departure
     QComboBox* wwDBLookupCombo2 = nullptr; // arrival
     QComboBox* wwDBLookupCombo3 = nullptr; // registration
@@ -98,7 +100,7 @@ public:
     QCheckBox* CheckBox4 = nullptr;        // partial match of registration and type
     // "Date/Time Range"
     QGroupBox* DateGroup = nullptr;
-    QDateEdit *FPDate = nullptr, *TPDate = nullptr;
+    nalvor::ui::DateEdit *FPDate = nullptr, *TPDate = nullptr;
     QLineEdit *StartTime = nullptr, *EndTime = nullptr; // departure-time window, "hh:mm"
     // "Category" and "Print Format Options"
     QGroupBox *RadioGroup1 = nullptr, *RadioGroup2 = nullptr;

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/FieldBinder.h"
 
+#include "ui/DateEdit.h"
+
 #include "db/DatasetModel.h"
 #include "db/DbError.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QValidator>
@@ -46,12 +46,6 @@ bool holds(const db::FieldDef& def, const QVariant& value, const QVariant& candi
     } catch (const db::DbError&) {
         return false; // the field cannot take it at all
     }
-}
-
-bool wholeTextSelected(QDateEdit* edit)
-{
-    const auto* line = edit->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
-    return line && line->hasSelectedText() && line->selectedText() == line->text();
 }
 
 } // namespace
@@ -156,22 +150,14 @@ void FieldBinder::bind(QCheckBox* box, const QString& field, QVariant checkedVal
     show(b);
 }
 
-void FieldBinder::bind(QDateEdit* edit, const QString& field)
+void FieldBinder::bind(DateEdit* edit, const QString& field)
 {
     Binding& b = add(edit, field, Kind::DateEdit);
-    edit->setSpecialValueText(QStringLiteral(" "));
+    edit->setNoDateAllowed(true);
     if (!m_dateFormat.isEmpty())
         edit->setDisplayFormat(m_dateFormat);
-    edit->installEventFilter(this);
-    b.connections.push_back(
-        connect(edit, &QDateEdit::editingFinished, this, [this, edit] { commitDate(edit); }));
-    // While the pilot types into the edit each keystroke changes the date; those wait for the end
-    // of editing. A date picked from the calendar, or set while the edit does not have the focus,
-    // is written at once.
-    b.connections.push_back(connect(edit, &QDateEdit::dateChanged, this, [this, edit] {
-        if (!edit->hasFocus() || QApplication::activePopupWidget())
-            commitDate(edit);
-    }));
+    // The edit changes its date only when the pilot finished typing or picked from the calendar.
+    b.connections.push_back(connect(edit, &DateEdit::dateChanged, this, [this, edit] { commitDate(edit); }));
     if (isReadOnly(b))
         applyReadOnly(b);
     show(b);
@@ -193,8 +179,6 @@ void FieldBinder::unbind(const QObject* control)
             continue;
         for (const auto& c : (*it)->connections)
             disconnect(c);
-        if ((*it)->kind == Kind::DateEdit && (*it)->control)
-            (*it)->control->removeEventFilter(this);
         m_bindings.erase(it);
         return;
     }
@@ -212,7 +196,7 @@ void FieldBinder::setDateFormat(const QString& qtPattern)
     for (size_t i = 0; i < m_bindings.size(); ++i) {
         Binding& b = *m_bindings[i];
         if (b.kind == Kind::DateEdit && b.control && !m_dateFormat.isEmpty())
-            b.as<QDateEdit>()->setDisplayFormat(m_dateFormat);
+            b.as<DateEdit>()->setDisplayFormat(m_dateFormat);
     }
     showAll(false);
 }
@@ -269,7 +253,7 @@ bool FieldBinder::isPending(const Binding& b) const
     case Kind::ComboBox:
         return b.as<QComboBox>()->isEditable() && b.as<QComboBox>()->currentText() != b.shownText;
     case Kind::DateEdit:
-        return b.as<QDateEdit>()->date() != b.shownDate;
+        return b.as<DateEdit>()->hasTypedText() || b.as<DateEdit>()->date() != b.shownDate;
     case Kind::CheckBox:
         break;
     }
@@ -330,7 +314,7 @@ void FieldBinder::applyReadOnly(Binding& b)
         b.as<QLineEdit>()->setReadOnly(readOnly);
         break;
     case Kind::DateEdit:
-        b.as<QDateEdit>()->setReadOnly(readOnly);
+        b.as<DateEdit>()->setReadOnly(readOnly);
         break;
     case Kind::ComboBox:
         if (QLineEdit* line = b.as<QComboBox>()->lineEdit())
@@ -380,11 +364,8 @@ void FieldBinder::show(Binding& b)
         b.as<QCheckBox>()->setChecked(def && !value.isNull() && holds(*def, value, b.checkedValue));
         break;
     case Kind::DateEdit: {
-        auto* edit = b.as<QDateEdit>();
-        const QDate date = value.toDate();
-        const QDate shown = date.isValid() ? date : edit->minimumDate();
-        if (edit->date() != shown)
-            edit->setDate(shown);
+        auto* edit = b.as<DateEdit>();
+        edit->setDate(value.toDate());
         b.shownDate = edit->date();
         break;
     }
@@ -464,12 +445,16 @@ void FieldBinder::commitDate(const QObject* control)
     const Binding* b = find(control);
     if (!b || m_showing || !isPending(*b))
         return;
+    auto* edit = b->as<DateEdit>();
+    if (edit->hasTypedText()) {
+        edit->commitTypedText(); // a date read from the text comes back through dateChanged
+        return;
+    }
     commit(
         control,
         [](Binding& bb) {
-            const auto* edit = bb.as<QDateEdit>();
-            const QDate date = edit->date();
-            return date.isValid() && date != edit->minimumDate() ? QVariant(date) : QVariant();
+            const QDate date = bb.as<DateEdit>()->date();
+            return date.isValid() ? QVariant(date) : QVariant();
         },
         true);
 }
@@ -497,9 +482,6 @@ void FieldBinder::redisplay()
     showAll(true);
 }
 
-// A date edit knows no empty date: its minimum stands for one and shows blank. Qt lets nobody type
-// over that blank, so the first digit typed into it starts from today's date, in the first section,
-// and the first arrow key shows today.
 bool FieldBinder::eventFilter(QObject* watched, QEvent* event)
 {
     // Qt finishes no editing when the pilot leaves an edit whose mask is half filled in; what was
@@ -508,42 +490,6 @@ bool FieldBinder::eventFilter(QObject* watched, QEvent* event)
         auto* line = qobject_cast<QLineEdit*>(watched);
         if (line && !line->inputMask().isEmpty() && !line->hasAcceptableInput() && find(line))
             commitText(line);
-        return false;
-    }
-    auto* edit = qobject_cast<QDateEdit*>(watched);
-    if (event->type() != QEvent::KeyPress || !edit || edit->isReadOnly() || !find(edit))
-        return false;
-    const auto* keyEvent = static_cast<QKeyEvent*>(event);
-    const int key = keyEvent->key();
-    // Qt moves on to the next section as soon as a typed number cannot grow ("14" in the day), and a
-    // separator typed after it would move on once more: a pilot typing "14/09/2024" would skip the
-    // month. A separator right after such a move is taken as already done.
-    const QVariant sectionBeforeDigit = edit->property("nalvorSectionBeforeDigit");
-    edit->setProperty("nalvorSectionBeforeDigit", QVariant());
-    const QString typed = keyEvent->text();
-    if (typed.size() == 1 && !typed.at(0).isLetterOrNumber() && !typed.at(0).isSpace() &&
-        sectionBeforeDigit.isValid() && sectionBeforeDigit.toInt() != edit->currentSectionIndex())
-        return true;
-    if (key == Qt::Key_Delete || (key == Qt::Key_Backspace && wholeTextSelected(edit))) {
-        edit->setDate(edit->minimumDate());
-        return true;
-    }
-    const bool digit = typed.size() == 1 && typed.at(0).isDigit();
-    if (edit->date() != edit->minimumDate() ||
-        (keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        if (digit)
-            edit->setProperty("nalvorSectionBeforeDigit", edit->currentSectionIndex());
-        return false;
-    }
-    if (digit) {
-        edit->setDate(QDate::currentDate());
-        edit->setSelectedSection(edit->sectionAt(0));
-        edit->setProperty("nalvorSectionBeforeDigit", edit->currentSectionIndex());
-        return false;
-    }
-    if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
-        edit->setDate(QDate::currentDate());
-        return true;
     }
     return false;
 }

@@ -6,21 +6,22 @@
 // A bound control shows its field whenever the dataset moves, reads its rows again, changes state
 // or changes a value; showing never writes back. When the pilot changes a control the binder puts
 // the dataset into edit (which inserts on an empty dataset) unless it is inserting or editing
-// already, and sets the field. Check boxes and combo-box choices are written at once. Text typed
-// into a line edit, into an editable combo box or into a date edit is written when editing finishes
-// (Return, or leaving the control) and only when it differs from what the control showed; until
-// then it is pending. Pending text survives changes of other fields of the same record and is
-// dropped when the record moves, rows are read again, a new record is inserted or editing ends.
+// already, and sets the field. Check boxes, combo-box choices and dates picked from a calendar are
+// written at once. Text typed into a line edit, an editable combo box or a date edit is written when
+// editing finishes (Return, or leaving the control) and only when it differs from what the control
+// showed; until then it is pending. Pending text survives changes of other fields of the same
+// record and is dropped when the record moves, rows are read again, a new record is inserted or
+// editing ends.
 // A form calls commitPending() before it posts, so a shortcut pressed while the caret is still in
 // an edit saves what the pilot typed. When the dataset is destroyed the binder lets go of every
 // control; the controls keep what they show.
 //
 // A value that does not fit (a parse function throws, or the dataset refuses it with a DbError)
 // puts the control back to the field's value, and the exception goes on. The binder writes from the
-// controls' signals: editingFinished, activated and clicked are emitted while Qt delivers a key,
-// mouse or focus-out event, so the exception leaves through the application's notify(), where the
-// program's exception handler shows it. A write started from code (commitPending, or a date set on
-// a date edit that does not have the focus) throws to that code.
+// controls' signals: editingFinished, activated, clicked and a date edit's dateChanged are emitted
+// while Qt delivers a key, mouse or focus-out event, so the exception leaves through the
+// application's notify(), where the program's exception handler shows it. A write started from code
+// (commitPending, or a date set on a date edit) throws to that code.
 
 #include "db/Dataset.h"
 
@@ -36,11 +37,12 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QWidget;
 
 namespace nalvor::ui {
+
+class DateEdit;
 
 // How a line edit shows and reads its field. Every member has an initializer, so a designated
 // initializer naming only some of them ({.upperCase = true}) compiles without a warning.
@@ -76,9 +78,8 @@ public:
     void bind(QComboBox* combo, const QString& field, bool upperCase = false);
     void bind(QCheckBox* box, const QString& field, QVariant checkedValue = true,
               QVariant uncheckedValue = false);
-    // The edit's minimum date stands for "no date" and shows as a blank. Delete (or Backspace with the
-    // whole date selected) clears the date; a digit typed into a blank date edit starts from today.
-    void bind(QDateEdit* edit, const QString& field);
+    // A bound date edit allows "no date": an emptied edit clears the field, a null field shows blank.
+    void bind(DateEdit* edit, const QString& field);
 
     // A Qt date pattern for date edits and for dates shown in and read from line edits. Empty (the
     // default): date edits keep their own display format and line edits use yyyy-MM-dd.

@@ -7,13 +7,13 @@
 #include "support/QtPrinters.h"
 
 #include "data/FlightRecord.h"
+#include "ui/DateEdit.h"
 #include "ui/FieldBinder.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -770,11 +770,69 @@ TEST_F(FlightEditorTest, TheApproachFlagTurnsOverOnADoubleClickAndTheCalendarOpe
     }
 
     flights.insert(); // the previous flight is JONES's of April 2024
-    auto* picker = editor->findChild<QDateEdit*>(QStringLiteral("wwDBDateTimePicker1"));
-    picker->setFocus();
+    auto* picker = editor->findChild<nalvor::ui::DateEdit*>(QStringLiteral("wwDBDateTimePicker1"));
+    EXPECT_EQ(picker->text(), QString());
+    picker->actions().constFirst()->trigger(); // the drop-down button
+    EXPECT_TRUE(picker->calendarWidget()->isVisible());
     EXPECT_EQ(picker->calendarWidget()->yearShown(), 2024);
     EXPECT_EQ(picker->calendarWidget()->monthShown(), 4);
+    Q_EMIT picker->calendarWidget()->clicked(QDate(2024, 4, 12));
+    EXPECT_FALSE(picker->calendarWidget()->isVisible());
+    EXPECT_TRUE(picker->hasFocus());
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("DATE")).asDate(), QDate(2024, 4, 12));
+    EXPECT_EQ(picker->text(), QStringLiteral("12/04/2024"));
     dropNewRecord();
+}
+
+TEST_F(FlightEditorTest, TypedDatesAreReadLenientlyOrRefusedWithTheOldDateKept)
+{
+    auto& flights = openEditor();
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    auto* picker = editor->findChild<nalvor::ui::DateEdit*>(QStringLiteral("wwDBDateTimePicker1"));
+    ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
+    flights.edit();
+    struct Case
+    {
+        const char* typed;
+        bool overSelection; // typed over the selected text, else into the emptied picker
+        Qt::Key finish;
+        const char* message; // null: the date is taken
+        QDate date;          // the record's date afterwards
+    };
+    const Case cases[] = {
+        {"31/02/2024", false, Qt::Key_Tab, "31/02/2024 is an invalid date.", QDate(2024, 4, 1)},
+        {"29/02/2023", false, Qt::Key_Tab, "29/02/2023 is an invalid date.", QDate(2024, 4, 1)},
+        {"abc", false, Qt::Key_Return, "abc is an invalid date.", QDate(2024, 4, 1)},
+        {"31/02/2024", true, Qt::Key_Tab, "31/02/2024 is an invalid date.", QDate(2024, 4, 1)},
+        {"1/1/80", false, Qt::Key_Tab, nullptr, QDate(1980, 1, 1)},
+        {"1/1/05", true, Qt::Key_Return, nullptr, QDate(2005, 1, 1)},
+        {"5-3-2009", true, Qt::Key_Tab, nullptr, QDate(2009, 3, 5)},
+        {"5.3.2009", false, Qt::Key_Return, nullptr, QDate(2009, 3, 5)},
+        {"31.02.2024", true, Qt::Key_Return, "31/02/2024 is an invalid date.", QDate(2009, 3, 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
+        if (!c.overSelection)
+            QTest::keyClick(picker, Qt::Key_Delete);
+        QTest::keyClicks(picker, QString::fromLatin1(c.typed));
+        {
+            nalvor::ui::ScriptedDialogs dialogs;
+            if (c.message)
+                dialogs.expectMessage(nalvor::ui::MsgKind::Error, QString::fromLatin1(c.message));
+            QTest::keyClick(picker, c.finish);
+        }
+        EXPECT_EQ(flights.fieldByName(QStringLiteral("DATE")).asDate(), c.date);
+        EXPECT_EQ(picker->text(), c.date.toString(QStringLiteral("dd/MM/yyyy")));
+        if (c.message) {
+            EXPECT_TRUE(picker->hasFocus());
+        }
+    }
+    nalvor::ui::ScriptedDialogs dialogs;
+    dialogs.expectMessage(QStringLiteral("Amendments cancelled."));
+    flights.cancel();
 }
 
 TEST_F(FlightEditorTest, TheFindToggleDropsAFindInForce)

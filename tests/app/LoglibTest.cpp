@@ -10,10 +10,10 @@
 #include "data/TableFiles.h"
 #include "db/DbError.h"
 #include "db/Table.h"
+#include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QScreen>
@@ -360,7 +360,7 @@ TEST(EditColors, WindowsColourNumbersBecomeColours)
     auto* editable = new QLineEdit(&form);
     auto* readOnly = new QLineEdit(&form);
     readOnly->setProperty("tag", 1);
-    auto* picker = new QDateEdit(&form);
+    auto* picker = new nalvor::ui::DateEdit(&form);
     EditColor = 0xAEEAEA;
     NoEditColor = 0xFFFF00;
     SetEditColors(&form);
@@ -412,7 +412,7 @@ TEST_F(LoglibTest, TypedDatesAreReadLenientlyOrRefusedWithAMessage)
                  SilentAbort);
     EXPECT_EQ(flights.fieldByName(QStringLiteral("DATE")).asDate(), QDate(2009, 3, 5));
 
-    QDateEdit picker;
+    nalvor::ui::DateEdit picker;
     picker.setDate(QDate(2020, 1, 1));
     EXPECT_THROW(SetDateText(&picker, QStringLiteral("1.1.x")), SilentAbort);
     EXPECT_EQ(picker.date(), QDate(2020, 1, 1));

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Logdatst.h"
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "Logmain.h"
@@ -13,13 +14,13 @@
 #include "data/Formats.h"
 #include "report/ReportCanvas.h"
 #include "report/ReportOutput.h"
+#include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
 #include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -253,6 +254,80 @@ TEST_F(SelectionDialogTest, ACancelledFindOrAToDateBeforeTheFromDateChangesNothi
     EXPECT_EQ(EndDate, QDate(2001, 12, 31));
     EXPECT_EQ(SelectionFilter.regist, QStringLiteral("BEFORE"));
     EXPECT_EQ(editor->windowTitle(), FlRecCaption);
+}
+
+// The pilot types over the dates: the From date finished with Return, the To date left as typed
+// when OK is pressed.
+TEST_F(SelectionDialogTest, TypedDatesAreReadLenientlyOrRefusedWithTheOldDateKept)
+{
+    struct Case
+    {
+        const char* from;
+        const char* to;
+        const char* message; // null: no message
+        QDate start, end;
+    };
+    const Case cases[] = {
+        {"31/03/2023", "5.3.2024", nullptr, QDate(2023, 3, 31), QDate(2024, 3, 5)},
+        {"1/3/24", "10-3-2024", nullptr, QDate(2024, 3, 1), QDate(2024, 3, 10)},
+        {"31/02/2024", "31/12/2024", "31/02/2024 is an invalid date.", QDate(2024, 1, 1),
+         QDate(2024, 12, 31)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        QString shownFrom;
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormSel"), [this, &c, &shownFrom](QDialog&) {
+            sel->ClearBtnClick();
+            sel->FDate->setDate(QDate(2024, 1, 1));
+            typeInto(sel->FDate, QString::fromLatin1(c.from));
+            QTest::keyClick(sel->FDate, Qt::Key_Return);
+            shownFrom = sel->FDate->text();
+            typeInto(sel->TDate, QString::fromLatin1(c.to));
+            sel->OKBtn->click();
+        });
+        if (c.message)
+            dialogs.expectMessage(MsgKind::Error, QString::fromLatin1(c.message));
+        editor->lc->click();
+        EXPECT_EQ(shownFrom, nalvor::Formats().formatDate(c.start));
+        EXPECT_EQ(StartDate, c.start);
+        EXPECT_EQ(EndDate, c.end);
+        editor->MAllRecords->trigger();
+    }
+}
+
+TEST_F(SelectionDialogTest, TheDateSelectionReadsTypedDatesByTheSameRule)
+{
+    TFormDatSel dates;
+    dates.FDate->setDate(QDate(2024, 1, 1));
+    dates.FormShow();
+    struct Case
+    {
+        const char* typed;
+        const char* message; // null: no message
+        QDate start;
+    };
+    const Case cases[] = {
+        {"31/03/2023", nullptr, QDate(2023, 3, 31)},
+        {"29/02/2023", "29/02/2023 is an invalid date.", QDate(2023, 3, 31)},
+        {"5-3-2009", nullptr, QDate(2009, 3, 5)},
+        {"abc", "abc is an invalid date.", QDate(2009, 3, 5)},
+        {"", " is an invalid date.", QDate(2009, 3, 5)}, // a range needs its From date
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ScriptedDialogs dialogs;
+        if (c.message)
+            dialogs.expectMessage(MsgKind::Error, QString::fromLatin1(c.message));
+        dates.FDate->selectAll();
+        QTest::keyClick(dates.FDate, Qt::Key_Delete);
+        QTest::keyClicks(dates.FDate, QString::fromLatin1(c.typed));
+        QTest::keyClick(dates.FDate, Qt::Key_Return);
+        EXPECT_EQ(dates.FDate->text(), nalvor::Formats().formatDate(c.start));
+        dates.OKBtnClick();
+        EXPECT_EQ(StartDate, c.start);
+        EXPECT_EQ(EndDate, QDate::currentDate());
+    }
 }
 
 TEST_F(SelectionDialogTest, TheLogbookPrintSelectionSetsWhatThePagePrinterReads)

@@ -2,13 +2,13 @@
 #include "ui/FieldBinder.h"
 #include "support/DbFixture.h"
 #include "support/QtPrinters.h"
+#include "ui/DateEdit.h"
 
 #include "db/DbError.h"
 #include "db/Table.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -32,6 +32,7 @@ using nalvor::db::Dataset;
 using nalvor::db::DbError;
 using nalvor::db::Table;
 using nalvor::test::DbFixture;
+using nalvor::ui::DateEdit;
 using nalvor::ui::FieldBinder;
 
 namespace {
@@ -60,6 +61,15 @@ FieldBinder::Format hoursAndMinutes()
             }};
 }
 
+// Stands in for the program's reader of typed dates: day/month/year, or a refusal.
+void readDayMonthYear(DateEdit& edit, const QString& text)
+{
+    const QDate date = QDate::fromString(text.trimmed(), u"d/M/yyyy"_s);
+    if (!date.isValid())
+        throw std::invalid_argument("not a date");
+    edit.setDate(date);
+}
+
 // Replaces what the control holds by `text` as the pilot does: select all, type; Return finishes.
 void typeInto(QWidget* control, const QString& text, bool finish = true)
 {
@@ -81,7 +91,10 @@ protected:
         flights.setTableName(u"FLIGHTS"_s);
         flights.setIndexName(u"Date"_s);
         form.setLayout(new QVBoxLayout);
+        m_savedReader = DateEdit::setTypedTextReader(readDayMonthYear);
     }
+
+    void TearDown() override { DateEdit::setTypedTextReader(m_savedReader); }
 
     template <class W> W* control()
     {
@@ -102,6 +115,9 @@ protected:
     Table flights{&fx.database};
     QWidget form;
     FieldBinder binder{&flights};
+
+private:
+    DateEdit::TypedTextReader m_savedReader;
 };
 
 } // namespace
@@ -113,7 +129,7 @@ TEST_F(FieldBinderTest, ControlsFollowTheRecordWithoutWritingBack)
     auto* nto = control<QLineEdit>();
     auto* flag = control<QLineEdit>();
     auto* dateText = control<QLineEdit>();
-    auto* date = control<QDateEdit>();
+    auto* date = control<DateEdit>();
     binder.setDateFormat(u"dd/MM/yyyy"_s);
     binder.bind(regist, u"REGIST"_s);
     binder.bind(mins, u"MINS"_s);
@@ -123,7 +139,7 @@ TEST_F(FieldBinderTest, ControlsFollowTheRecordWithoutWritingBack)
     binder.bind(date, u"DATE"_s);
     const auto shown = [&] {
         return QStringList{regist->text(), mins->text(),     nto->text(),
-                           flag->text(),   dateText->text(), date->text().trimmed()};
+                           flag->text(),   dateText->text(), date->text()};
     };
     EXPECT_EQ(shown(), QStringList(6)); // bound before the table opened
 
@@ -424,40 +440,56 @@ TEST_F(FieldBinderTest, EditableComboBoxTakesTypedText)
 TEST_F(FieldBinderTest, DateEditShowsAndStoresNoDate)
 {
     fx.database.execute(u"UPDATE FLIGHTS SET DATE = NULL WHERE REGIST = 'G-BBBB'"_s);
-    auto* date = control<QDateEdit>();
+    auto* date = control<DateEdit>();
     binder.setDateFormat(u"dd/MM/yyyy"_s);
     binder.bind(date, u"DATE"_s);
     flights.setIndexName(QString());
     flights.open();
     EXPECT_EQ(date->text(), u"01/01/2024"_s);
     flights.next();
-    EXPECT_EQ(date->text().trimmed(), QString());
+    EXPECT_EQ(date->text(), QString());
+    EXPECT_FALSE(date->date().isValid());
     EXPECT_EQ(flights.state(), Dataset::State::Browse);
 
-    date->setDate(QDate(2024, 6, 30)); // picked from the calendar: the caret is elsewhere
+    date->setDate(QDate(2024, 6, 30)); // picked from the calendar
     EXPECT_EQ(value("DATE"), QDate(2024, 6, 30));
     flights.post();
 
-    QTest::keyClick(date, Qt::Key_Delete);
-    QTest::keyClick(date, Qt::Key_Return);
-    EXPECT_EQ(date->text().trimmed(), QString());
+    typeInto(date, QString()); // emptied
+    EXPECT_EQ(date->text(), QString());
     flights.post();
     EXPECT_TRUE(value("DATE").isNull());
 
-    QTest::keyClicks(date, u"05032024"_s); // into the blank
-    QTest::keyClick(date, Qt::Key_Return);
-    EXPECT_EQ(value("DATE"), QDate(2024, 3, 5));
-    EXPECT_EQ(date->text(), u"05/03/2024"_s);
-
-    // Typed with separators, as a date is written: the separators do not skip a section.
+    // Typed text waits for the end of the editing, then is shown as the format writes the date.
     for (const auto& [typed, expected] :
-         {std::pair{u"14/09/2024"_s, QDate(2024, 9, 14)}, std::pair{u"5/3/2023"_s, QDate(2023, 3, 5)},
-          std::pair{u"1/12/2022"_s, QDate(2022, 12, 1)}}) {
+         {std::pair{u"05/03/2024"_s, QDate(2024, 3, 5)}, std::pair{u"14/09/2024"_s, QDate(2024, 9, 14)},
+          std::pair{u"5/3/2023"_s, QDate(2023, 3, 5)}, std::pair{u" 1/12/2022"_s, QDate(2022, 12, 1)}}) {
         SCOPED_TRACE(typed.toStdString());
-        QTest::keyClick(date, Qt::Key_Delete);
-        QTest::keyClicks(date, typed);
+        const QVariant before = value("DATE");
+        typeInto(date, typed, false);
+        EXPECT_EQ(value("DATE"), before);
         QTest::keyClick(date, Qt::Key_Return);
         EXPECT_EQ(value("DATE"), expected);
+        EXPECT_EQ(date->text(), expected.toString(u"dd/MM/yyyy"_s));
+    }
+}
+
+TEST_F(FieldBinderTest, ARefusedDateLeavesTheFieldAndTheEditAsTheyWere)
+{
+    auto* date = control<DateEdit>();
+    binder.setDateFormat(u"dd/MM/yyyy"_s);
+    binder.bind(date, u"DATE"_s);
+    flights.open();
+    const std::function<void()> finishings[] = {
+        [date] { QTest::keyClick(date, Qt::Key_Return); },
+        [this] { binder.commitPending(); },
+    };
+    for (const auto& finish : finishings) {
+        typeInto(date, u"31/02/2024"_s, false);
+        EXPECT_THROW(finish(), std::invalid_argument);
+        EXPECT_EQ(value("DATE"), QDate(2024, 1, 1));
+        EXPECT_EQ(date->text(), u"01/01/2024"_s);
+        EXPECT_EQ(flights.state(), Dataset::State::Browse);
     }
 }
 
