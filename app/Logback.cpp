@@ -71,6 +71,11 @@ QString TFormBackup::liveSettingsFile() const
     return found.isEmpty() ? QDir(DataPath).filePath(QStringLiteral("Nalvor.Ini")) : found;
 }
 
+MsgResult TFormBackup::message(const QString& text, MsgKind kind, MsgButtons buttons) const
+{
+    return nalvor::ui::messageDlg(text, kind, buttons, nullptr, captionText());
+}
+
 void TFormBackup::showProgress(const QString& text)
 {
     if (!m_progress)
@@ -105,7 +110,7 @@ void TFormBackup::backup(bool Backup)
                                  "detailed in Help for Backup/Restore.")) +
                    QStringLiteral("\n\n") + e.text();
         }
-        nalvor::ui::showError(text);
+        message(text, MsgKind::Error, MsgButtons::Ok);
     } catch (...) {
         m_progress.reset();
         if (BackupResult != 2)
@@ -132,9 +137,9 @@ void TFormBackup::externalBackup()
         }
         folder = nalvor::datedBackupFolder(chosen, today);
         const QString archive = QDir(folder).filePath(nalvor::kBackupArchiveName);
-        if (nalvor::ui::messageDlg(QStringLiteral("Your database in folder ") + native(DataPath) +
-                                       QStringLiteral(" will now be backed up to file ") + native(archive),
-                                   MsgKind::Information, MsgButtons::OkCancel) == MsgResult::Cancel) {
+        if (message(QStringLiteral("Your database in folder ") + native(DataPath) +
+                        QStringLiteral(" will now be backed up to file ") + native(archive),
+                    MsgKind::Information, MsgButtons::OkCancel) == MsgResult::Cancel) {
             BackupResult = 2;
             return;
         }
@@ -167,9 +172,10 @@ void TFormBackup::externalBackup()
 
 void TFormBackup::externalRestore()
 {
-    if (!nalvor::ui::askYesNo(QStringLiteral("Your current ") + nalvor::kApplicationTitle +
-                              QStringLiteral(" database will be replaced by your external backup database.") +
-                              QStringLiteral(" Do you wish to continue?"))) {
+    if (message(QStringLiteral("Your current ") + nalvor::kApplicationTitle +
+                    QStringLiteral(" database will be replaced by your external backup database.") +
+                    QStringLiteral(" Do you wish to continue?"),
+                MsgKind::Confirmation, MsgButtons::YesNo) == MsgResult::No) {
         BackupResult = 2;
         return;
     }
@@ -187,15 +193,15 @@ void TFormBackup::externalRestore()
         archive = nalvor::db::Database::findFile(chosen, nalvor::kBackupArchiveName);
         if (!archive.isEmpty())
             break;
-        if (nalvor::ui::messageDlg(QStringLiteral("Your backup file: ") +
-                                       native(QDir(chosen).filePath(nalvor::kBackupArchiveName)) +
-                                       QStringLiteral(", cannot be found! Please re-select."),
-                                   MsgKind::Warning, MsgButtons::OkCancel) == MsgResult::Cancel) {
+        if (message(QStringLiteral("Your backup file: ") +
+                        native(QDir(chosen).filePath(nalvor::kBackupArchiveName)) +
+                        QStringLiteral(", cannot be found! Please re-select."),
+                    MsgKind::Warning, MsgButtons::OkCancel) == MsgResult::Cancel) {
             BackupResult = 2;
             return;
         }
     }
-    const MsgResult answer = nalvor::ui::messageDlg(
+    const MsgResult answer = message(
         QStringLiteral("Your database will now be restored from file ") + native(archive) +
             QStringLiteral(" to folder ") + native(DataPath) + QStringLiteral(". ") + QStringLiteral("\n\n") +
             QStringLiteral(
@@ -260,19 +266,22 @@ void TFormMain::Backup1Click(QObject* sender)
     } catch (...) {
         escaped = std::current_exception();
     }
+    const QString title = form.captionText();
+    auto tell = [&title](MsgKind kind, const QString& text) {
+        nalvor::ui::messageDlg(text, kind, MsgButtons::Ok, nullptr, title);
+    };
     switch (form.BackupResult) {
     case 0:
-        nalvor::ui::showError(isBackup ? QStringLiteral("Backup Failed.")
-                                       : QStringLiteral("Restore Failed."));
+        tell(MsgKind::Error, isBackup ? QStringLiteral("Backup Failed.") : QStringLiteral("Restore Failed."));
         break;
     case 1:
-        nalvor::ui::showInformation(isBackup
-                                        ? QStringLiteral("Nalvor's tables have been backed up successfully.")
-                                        : QStringLiteral("Nalvor's tables have been restored successfully."));
+        tell(MsgKind::Information, isBackup
+                                       ? QStringLiteral("Nalvor's tables have been backed up successfully.")
+                                       : QStringLiteral("Nalvor's tables have been restored successfully."));
         break;
     case 2:
-        nalvor::ui::showInformation(isBackup ? QStringLiteral("Backup Cancelled.")
-                                             : QStringLiteral("Restore Cancelled."));
+        tell(MsgKind::Information,
+             isBackup ? QStringLiteral("Backup Cancelled.") : QStringLiteral("Restore Cancelled."));
         break;
     default:
         break;

@@ -161,9 +161,15 @@ Expectation takeExpectation(ShownDialog dialog)
     return next;
 }
 
-MsgResult scriptedMessage(const QString& text, MsgKind kind, MsgButtons buttons)
+// A message box without a title of its own bears the application's name.
+QString boxTitle(const QString& title)
 {
-    const ShownDialog dialog{ShownDialog::Type::Message, kind, text};
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+MsgResult scriptedMessage(const QString& text, MsgKind kind, MsgButtons buttons, const QString& title)
+{
+    const ShownDialog dialog{ShownDialog::Type::Message, kind, text, boxTitle(title)};
     const Expectation expected = takeExpectation(dialog);
     if (expected.fileDialog || expected.printer || expected.form || expected.input ||
         !text.contains(expected.fragment) || (expected.kind && *expected.kind != kind))
@@ -199,9 +205,9 @@ int scriptedForm(QDialog& form)
     return expected.result;
 }
 
-bool scriptedInput(const QString& prompt, QString& value)
+bool scriptedInput(const QString& caption, const QString& prompt, QString& value)
 {
-    const ShownDialog dialog{ShownDialog::Type::Input, MsgKind::Information, prompt};
+    const ShownDialog dialog{ShownDialog::Type::Input, MsgKind::Information, prompt, caption};
     const Expectation expected = takeExpectation(dialog);
     if (!expected.input || !prompt.contains(expected.fragment))
         failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
@@ -279,14 +285,14 @@ const char* UnexpectedDialog::what() const noexcept
     return m_what.c_str();
 }
 
-MsgResult messageDlg(const QString& text, MsgKind kind, MsgButtons buttons, QWidget* parent)
+MsgResult messageDlg(const QString& text, MsgKind kind, MsgButtons buttons, QWidget* parent,
+                     const QString& title)
 {
     if (g_script)
-        return scriptedMessage(text, kind, buttons);
+        return scriptedMessage(text, kind, buttons, title);
     refuseWhenHeadless({ShownDialog::Type::Message, kind, text});
 
-    QMessageBox box(iconOf(kind), QCoreApplication::applicationName(), text, standardButtonsOf(buttons),
-                    parent);
+    QMessageBox box(iconOf(kind), boxTitle(title), text, standardButtonsOf(buttons), parent);
     // Messages quote names and remarks the pilot typed; a stray "<" must not turn them into markup.
     box.setTextFormat(Qt::PlainText);
     return resultOf(box.exec(), buttons);
@@ -355,7 +361,7 @@ bool choosePrinter(QPrinter& printer, const QString& caption, QWidget* parent)
 bool inputText(const QString& caption, const QString& prompt, QString& value, QWidget* parent)
 {
     if (g_script)
-        return scriptedInput(prompt, value);
+        return scriptedInput(caption, prompt, value);
     refuseWhenHeadless({ShownDialog::Type::Input, MsgKind::Information, prompt});
     bool ok = false;
     const QString typed = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);

@@ -73,7 +73,9 @@ private:
 
 // Shows a message box of the given kind with the given buttons and returns the button pressed.
 // Closing the box without a button counts as Cancel (or No when there is no Cancel button, Ok for Ok).
-MsgResult messageDlg(const QString& text, MsgKind kind, MsgButtons buttons, QWidget* parent = nullptr);
+// The box is titled with title, or with the application's name when title is empty.
+MsgResult messageDlg(const QString& text, MsgKind kind, MsgButtons buttons, QWidget* parent = nullptr,
+                     const QString& title = {});
 
 // Shorthands for the common cases.
 void showWarning(const QString& text, QWidget* parent = nullptr);
@@ -137,7 +139,8 @@ struct ShownDialog
     };
     Type type = Type::Message;
     MsgKind kind = MsgKind::Information;
-    QString text; // message text, the prompt of an input box, or the caption of another dialog
+    QString text;       // message text, the prompt of an input box, or the caption of another dialog
+    QString title = {}; // the window title of a message or input box
 };
 
 // Scripted mode for tests. While an instance lives, no real dialog opens: each message box takes the

@@ -181,6 +181,7 @@ protected:
             dialogs.expectMessage(MsgKind::Error, errorText);
         dialogs.expectMessage(outcome);
         window->Backup1Click(window->Backup1);
+        EXPECT_EQ(dialogs.shown().back().title, QStringLiteral("Nalvor Backup"));
     }
 
     void restoreFrom(const QString& source, const QString& errorText = {})
@@ -202,6 +203,7 @@ protected:
                 .expectMessage(MsgKind::Error, QStringLiteral("Restore Failed."));
         }
         window->Backup1Click(window->Restore1);
+        EXPECT_EQ(dialogs.shown().back().title, QStringLiteral("Nalvor Restore"));
     }
 
     nalvor::test::TempDataFolder target;

@@ -240,6 +240,23 @@ TEST(MessagesTest, InputBoxShowsTheTextAndReturnsWhatWasTyped)
     }
 }
 
+TEST(ScriptedDialogsTest, TitlesAreRecorded)
+{
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(u"Backup Cancelled."_s)
+        .expectMessage(u"Backup Cancelled."_s)
+        .expectInput(u"range characters"_s, std::nullopt);
+    messageDlg(u"Backup Cancelled."_s, MsgKind::Information, MsgButtons::Ok, nullptr, u"Nalvor Backup"_s);
+    showInformation(u"Backup Cancelled."_s);
+    QString range;
+    EXPECT_FALSE(inputText(u"Print Airport Records"_s, u"Please enter the range characters:"_s, range));
+
+    ASSERT_EQ(dialogs.shown().size(), 3u);
+    EXPECT_EQ(dialogs.shown()[0].title, u"Nalvor Backup"_s);
+    EXPECT_EQ(dialogs.shown()[1].title, QCoreApplication::applicationName());
+    EXPECT_EQ(dialogs.shown()[2].title, u"Print Airport Records"_s);
+}
+
 TEST(ScriptedDialogsTest, ProgressWindowIsRecordedWithoutShowingOrTakingAnExpectation)
 {
     ScriptedDialogs dialogs;
@@ -317,6 +334,7 @@ TEST(MessagesTest, MessageBoxShowsTheKindAndButtonsAndReturnsThePressedButton)
         QMessageBox::StandardButtons offered;
         QMessageBox::StandardButton press; // NoButton: the pilot closes the box
         MsgResult result;
+        QString title = {}; // none: the application's name
     };
     const Case cases[] = {
         {MsgKind::Warning, MsgButtons::Ok, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok,
@@ -333,6 +351,8 @@ TEST(MessagesTest, MessageBoxShowsTheKindAndButtonsAndReturnsThePressedButton)
          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No, MsgResult::No},
         {MsgKind::Confirmation, MsgButtons::YesNoCancel, QMessageBox::Question,
          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton, MsgResult::Cancel},
+        {MsgKind::Information, MsgButtons::Ok, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
+         MsgResult::Ok, u"Nalvor Backup"_s},
     };
     const QString text = u"Flight <12> has no arrival time."_s;
 
@@ -344,7 +364,7 @@ TEST(MessagesTest, MessageBoxShowsTheKindAndButtonsAndReturnsThePressedButton)
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
-            EXPECT_EQ(box->windowTitle(), QCoreApplication::applicationName());
+            EXPECT_EQ(box->windowTitle(), c.title.isEmpty() ? QCoreApplication::applicationName() : c.title);
             EXPECT_EQ(box->text(), text);
             EXPECT_EQ(box->textFormat(), Qt::PlainText);
             EXPECT_EQ(box->icon(), c.icon);
@@ -355,7 +375,7 @@ TEST(MessagesTest, MessageBoxShowsTheKindAndButtonsAndReturnsThePressedButton)
             else
                 box->button(c.press)->click();
         });
-        EXPECT_EQ(messageDlg(text, c.kind, c.buttons), c.result);
+        EXPECT_EQ(messageDlg(text, c.kind, c.buttons, nullptr, c.title), c.result);
         EXPECT_TRUE(answered);
     }
 }
