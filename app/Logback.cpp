@@ -287,6 +287,8 @@ void TFormMain::Backup1Click(QObject* sender)
         break;
     }
     OpenFlightTables(true);
+    if (!isBackup && form.BackupResult == 1)
+        refreshPilotName();
     if (escaped)
         std::rethrow_exception(escaped);
 }
@@ -311,6 +313,7 @@ void TFormMain::InternalBackupRestore(bool Backup)
                                             0);
         form.InternalRestore(true);
         UserSettings().setBackupDate(QDate());
+        refreshPilotName();
     } catch (const BackupError& e) {
         nalvor::ui::showError((Backup ? QStringLiteral("Nalvor's internal backup has failed: ")
                                       : QStringLiteral("Internal Restore has failed with error: ")) +

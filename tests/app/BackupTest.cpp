@@ -13,6 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+
+#include <functional>
 
 #include <zip.h>
 
@@ -163,6 +166,22 @@ protected:
     {
         window.reset();
         RunFixture::TearDown();
+    }
+
+    // Ends the run and starts the next one, as the pilot would see it.
+    void restart()
+    {
+        window.reset();
+        PilotName.clear();
+        InitUserSettings();
+        window = std::make_unique<TFormMain>();
+    }
+
+    void setPilotName(const QString& name)
+    {
+        nalvor::db::Statement st = liveDb().prepare(QStringLiteral("UPDATE LOGBOOK SET PNAME = ?1"));
+        st.bind(1, name);
+        st.execute();
     }
 
     QString datedFolder() const
@@ -363,6 +382,41 @@ TEST_F(BackupTest, DatedFolderIsProposedUnderTheChosenOne)
               QStringLiteral("/media/usb/NALVOR/2024-05-01"));
     EXPECT_EQ(nalvor::datedBackupFolder(QStringLiteral("/media/usb/logs/"), today),
               QStringLiteral("/media/usb/logs/2024-05-01"));
+}
+
+TEST_F(BackupTest, RestoreShowsThePilotOfTheRestoredTables)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> backUp;
+        std::function<void()> restore;
+    };
+    const Case cases[] = {
+        {"from an archive", [this] { backUp(); }, [this] { restoreFrom(datedFolder()); }},
+        {"the internal backup", [this] { window->InternalBackupRestore(true); },
+         [this] {
+             ScriptedDialogs dialogs;
+             dialogs.expectMessage(MsgKind::Confirmation,
+                                   QStringLiteral("replaced by your last session's database"),
+                                   MsgResult::Yes);
+             window->InternalBackupRestore(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPilotName(QStringLiteral("Anna Backup"));
+        c.backUp();
+        setPilotName(QStringLiteral("Ben Live"));
+        restart();
+        ASSERT_EQ(window->PilotLabel->text(), QStringLiteral("Ben Live"));
+
+        c.restore();
+        EXPECT_EQ(window->PilotLabel->text(), QStringLiteral("Anna Backup"));
+        EXPECT_EQ(PilotName, QStringLiteral("Anna Backup"));
+        EXPECT_EQ(DataTitle, QStringLiteral("Nalvor Data for Anna Backup:"));
+        EXPECT_EQ(ReportTitle, QStringLiteral("Nalvor Report for Anna Backup:"));
+    }
 }
 
 TEST_F(BackupTest, IndexRebuildRestoresEveryIndexFromTheDefinitions)
