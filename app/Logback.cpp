@@ -30,6 +30,16 @@ QString dataSubfolder(const QString& name)
     return QDir(DataPath).filePath(name);
 }
 
+// The folder first offered: the last backup folder with today's date in place of its own, or,
+// before the first backup, today's folder under the title in the home folder.
+QString proposedFolder(const QString& current, const QDate& today)
+{
+    if (current.isEmpty())
+        return QDir::home().filePath(nalvor::kApplicationTitle.toUpper() + QLatin1Char('/') +
+                                     today.toString(QStringLiteral("yyyy-MM-dd")));
+    return nalvor::datedBackupFolder(current, today);
+}
+
 // The hourglass for the length of a scope.
 class BusyCursor
 {
@@ -125,17 +135,21 @@ void TFormBackup::externalBackup()
     nalvor::Settings settings = UserSettings();
     const QDate today = QDate::currentDate();
     const QString stored = settings.backupDir().trimmed();
-    const QString start =
-        stored.isEmpty() ? QDir::homePath() : QFileInfo(nalvor::datedBackupFolder(stored, today)).path();
-    QString folder;
+    QString folder = stored;
     for (;;) {
-        const QString chosen =
-            nalvor::ui::chooseFolder(QStringLiteral("Please enter your backup folder:"), start);
-        if (chosen.isEmpty()) {
+        QString typed = native(proposedFolder(stored.isEmpty() ? QString() : folder, today));
+        if (!nalvor::ui::inputFolder(captionText(), QStringLiteral("Please enter your backup folder:"),
+                                     typed)) {
             BackupResult = 2;
             return;
         }
-        folder = nalvor::datedBackupFolder(chosen, today);
+        folder = nalvor::typedBackupFolder(typed, QDir::homePath());
+        if (folder.isEmpty())
+            continue;
+        if (!nalvor::onRemovableMedia(folder) &&
+            message(QStringLiteral("Are you sure you want to backup to a Fixed Drive?"),
+                    MsgKind::Confirmation, MsgButtons::YesNo) == MsgResult::No)
+            continue;
         const QString archive = QDir(folder).filePath(nalvor::kBackupArchiveName);
         if (message(QStringLiteral("Your database in folder ") + native(DataPath) +
                         QStringLiteral(" will now be backed up to file ") + native(archive),
@@ -143,9 +157,9 @@ void TFormBackup::externalBackup()
             BackupResult = 2;
             return;
         }
-        if (QDir().mkpath(folder))
+        // A folder that cannot be made is asked for again.
+        if (nalvor::makePrivateFolder(folder))
             break;
-        // A folder that cannot be made is chosen again.
     }
 
     BusyCursor busy;

@@ -3,13 +3,21 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QtDebug>
 
 #include <algorithm>
@@ -207,7 +215,7 @@ int scriptedForm(QDialog& form)
 
 bool scriptedInput(const QString& caption, const QString& prompt, QString& value)
 {
-    const ShownDialog dialog{ShownDialog::Type::Input, MsgKind::Information, prompt, caption};
+    const ShownDialog dialog{ShownDialog::Type::Input, MsgKind::Information, prompt, caption, value};
     const Expectation expected = takeExpectation(dialog);
     if (!expected.input || !prompt.contains(expected.fragment))
         failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
@@ -368,6 +376,46 @@ bool inputText(const QString& caption, const QString& prompt, QString& value, QW
     if (ok)
         value = typed;
     return ok;
+}
+
+bool inputFolder(const QString& caption, const QString& prompt, QString& value, QWidget* parent)
+{
+    if (g_script)
+        return scriptedInput(caption, prompt, value);
+    refuseWhenHeadless({ShownDialog::Type::Input, MsgKind::Information, prompt});
+
+    QDialog box(parent);
+    box.setObjectName(u"FolderInput"_s);
+    box.setWindowTitle(caption);
+    auto* edit = new QLineEdit(value, &box);
+    edit->setObjectName(u"FolderEdit"_s);
+    edit->setMinimumWidth(360);
+    auto* browse = new QPushButton(u"B&rowse..."_s, &box);
+    browse->setObjectName(u"BrowseButton"_s);
+    browse->setAutoDefault(false);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit, 1);
+    row->addWidget(browse);
+    auto* layout = new QVBoxLayout(&box);
+    layout->addWidget(new QLabel(prompt, &box));
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    QObject::connect(browse, &QPushButton::clicked, &box, [&box, edit, caption] {
+        // The dialog opens on the deepest level of the typed folder that exists already.
+        QString start = QDir::cleanPath(edit->text().trimmed());
+        while (!start.isEmpty() && !QFileInfo(start).isDir() && QFileInfo(start).path() != start)
+            start = QFileInfo(start).path();
+        const QString chosen = QFileDialog::getExistingDirectory(&box, caption, start);
+        if (!chosen.isEmpty())
+            edit->setText(QDir::toNativeSeparators(chosen));
+    });
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    value = edit->text();
+    return true;
 }
 
 int execModal(QDialog& form)

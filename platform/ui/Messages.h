@@ -97,6 +97,9 @@ bool choosePrinter(QPrinter& printer, const QString& caption, QWidget* parent = 
 // An input box: caption, prompt and an edit that starts with value. True with value set to what the
 // pilot typed when the pilot pressed OK; false (value untouched) when the pilot cancelled.
 bool inputText(const QString& caption, const QString& prompt, QString& value, QWidget* parent = nullptr);
+// The same for a folder, which need not exist yet: a Browse button beside the edit picks an existing
+// one. Scripted like inputText.
+bool inputFolder(const QString& caption, const QString& prompt, QString& value, QWidget* parent = nullptr);
 
 // Shows a form modally and returns its result (QDialog::Accepted or Rejected). In scripted mode the
 // form is not shown: the next expectation must name it (its objectName), may act on it as the pilot
@@ -141,6 +144,7 @@ struct ShownDialog
     MsgKind kind = MsgKind::Information;
     QString text;       // message text, the prompt of an input box, or the caption of another dialog
     QString title = {}; // the window title of a message or input box
+    QString value = {}; // the text an input box starts with
 };
 
 // Scripted mode for tests. While an instance lives, no real dialog opens: each message box takes the
