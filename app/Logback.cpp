@@ -30,6 +30,16 @@ QString dataSubfolder(const QString& name)
     return QDir(DataPath).filePath(name);
 }
 
+// The folder first offered: the last backup folder with today's date in place of its own, or,
+// before the first backup, today's folder under the title in the home folder.
+QString proposedFolder(const QString& current, const QDate& today)
+{
+    if (current.isEmpty())
+        return QDir::home().filePath(nalvor::kApplicationTitle.toUpper() + QLatin1Char('/') +
+                                     today.toString(QStringLiteral("yyyy-MM-dd")));
+    return nalvor::datedBackupFolder(current, today);
+}
+
 // The hourglass for the length of a scope.
 class BusyCursor
 {
@@ -71,6 +81,11 @@ QString TFormBackup::liveSettingsFile() const
     return found.isEmpty() ? QDir(DataPath).filePath(QStringLiteral("Nalvor.Ini")) : found;
 }
 
+MsgResult TFormBackup::message(const QString& text, MsgKind kind, MsgButtons buttons) const
+{
+    return nalvor::ui::messageDlg(text, kind, buttons, nullptr, captionText());
+}
+
 void TFormBackup::showProgress(const QString& text)
 {
     if (!m_progress)
@@ -105,7 +120,7 @@ void TFormBackup::backup(bool Backup)
                                  "detailed in Help for Backup/Restore.")) +
                    QStringLiteral("\n\n") + e.text();
         }
-        nalvor::ui::showError(text);
+        message(text, MsgKind::Error, MsgButtons::Ok);
     } catch (...) {
         m_progress.reset();
         if (BackupResult != 2)
@@ -120,27 +135,31 @@ void TFormBackup::externalBackup()
     nalvor::Settings settings = UserSettings();
     const QDate today = QDate::currentDate();
     const QString stored = settings.backupDir().trimmed();
-    const QString start =
-        stored.isEmpty() ? QDir::homePath() : QFileInfo(nalvor::datedBackupFolder(stored, today)).path();
-    QString folder;
+    QString folder = stored;
     for (;;) {
-        const QString chosen =
-            nalvor::ui::chooseFolder(QStringLiteral("Please enter your backup folder:"), start);
-        if (chosen.isEmpty()) {
+        QString typed = native(proposedFolder(stored.isEmpty() ? QString() : folder, today));
+        if (!nalvor::ui::inputFolder(captionText(), QStringLiteral("Please enter your backup folder:"),
+                                     typed)) {
             BackupResult = 2;
             return;
         }
-        folder = nalvor::datedBackupFolder(chosen, today);
+        folder = nalvor::typedBackupFolder(typed, QDir::homePath());
+        if (folder.isEmpty())
+            continue;
+        if (!nalvor::onRemovableMedia(folder) &&
+            message(QStringLiteral("Are you sure you want to backup to a Fixed Drive?"),
+                    MsgKind::Confirmation, MsgButtons::YesNo) == MsgResult::No)
+            continue;
         const QString archive = QDir(folder).filePath(nalvor::kBackupArchiveName);
-        if (nalvor::ui::messageDlg(QStringLiteral("Your database in folder ") + native(DataPath) +
-                                       QStringLiteral(" will now be backed up to file ") + native(archive),
-                                   MsgKind::Information, MsgButtons::OkCancel) == MsgResult::Cancel) {
+        if (message(QStringLiteral("Your database in folder ") + native(DataPath) +
+                        QStringLiteral(" will now be backed up to file ") + native(archive),
+                    MsgKind::Information, MsgButtons::OkCancel) == MsgResult::Cancel) {
             BackupResult = 2;
             return;
         }
-        if (QDir().mkpath(folder))
+        // A folder that cannot be made is asked for again.
+        if (nalvor::makePrivateFolder(folder))
             break;
-        // A folder that cannot be made is chosen again.
     }
 
     BusyCursor busy;
@@ -167,9 +186,10 @@ void TFormBackup::externalBackup()
 
 void TFormBackup::externalRestore()
 {
-    if (!nalvor::ui::askYesNo(QStringLiteral("Your current ") + nalvor::kApplicationTitle +
-                              QStringLiteral(" database will be replaced by your external backup database.") +
-                              QStringLiteral(" Do you wish to continue?"))) {
+    if (message(QStringLiteral("Your current ") + nalvor::kApplicationTitle +
+                    QStringLiteral(" database will be replaced by your external backup database.") +
+                    QStringLiteral(" Do you wish to continue?"),
+                MsgKind::Confirmation, MsgButtons::YesNo) == MsgResult::No) {
         BackupResult = 2;
         return;
     }
@@ -187,15 +207,15 @@ void TFormBackup::externalRestore()
         archive = nalvor::db::Database::findFile(chosen, nalvor::kBackupArchiveName);
         if (!archive.isEmpty())
             break;
-        if (nalvor::ui::messageDlg(QStringLiteral("Your backup file: ") +
-                                       native(QDir(chosen).filePath(nalvor::kBackupArchiveName)) +
-                                       QStringLiteral(", cannot be found! Please re-select."),
-                                   MsgKind::Warning, MsgButtons::OkCancel) == MsgResult::Cancel) {
+        if (message(QStringLiteral("Your backup file: ") +
+                        native(QDir(chosen).filePath(nalvor::kBackupArchiveName)) +
+                        QStringLiteral(", cannot be found! Please re-select."),
+                    MsgKind::Warning, MsgButtons::OkCancel) == MsgResult::Cancel) {
             BackupResult = 2;
             return;
         }
     }
-    const MsgResult answer = nalvor::ui::messageDlg(
+    const MsgResult answer = message(
         QStringLiteral("Your database will now be restored from file ") + native(archive) +
             QStringLiteral(" to folder ") + native(DataPath) + QStringLiteral(". ") + QStringLiteral("\n\n") +
             QStringLiteral(
@@ -260,24 +280,29 @@ void TFormMain::Backup1Click(QObject* sender)
     } catch (...) {
         escaped = std::current_exception();
     }
+    const QString title = form.captionText();
+    auto tell = [&title](MsgKind kind, const QString& text) {
+        nalvor::ui::messageDlg(text, kind, MsgButtons::Ok, nullptr, title);
+    };
     switch (form.BackupResult) {
     case 0:
-        nalvor::ui::showError(isBackup ? QStringLiteral("Backup Failed.")
-                                       : QStringLiteral("Restore Failed."));
+        tell(MsgKind::Error, isBackup ? QStringLiteral("Backup Failed.") : QStringLiteral("Restore Failed."));
         break;
     case 1:
-        nalvor::ui::showInformation(isBackup
-                                        ? QStringLiteral("Nalvor's tables have been backed up successfully.")
-                                        : QStringLiteral("Nalvor's tables have been restored successfully."));
+        tell(MsgKind::Information, isBackup
+                                       ? QStringLiteral("Nalvor's tables have been backed up successfully.")
+                                       : QStringLiteral("Nalvor's tables have been restored successfully."));
         break;
     case 2:
-        nalvor::ui::showInformation(isBackup ? QStringLiteral("Backup Cancelled.")
-                                             : QStringLiteral("Restore Cancelled."));
+        tell(MsgKind::Information,
+             isBackup ? QStringLiteral("Backup Cancelled.") : QStringLiteral("Restore Cancelled."));
         break;
     default:
         break;
     }
     OpenFlightTables(true);
+    if (!isBackup && form.BackupResult == 1)
+        refreshPilotName();
     if (escaped)
         std::rethrow_exception(escaped);
 }
@@ -302,6 +327,7 @@ void TFormMain::InternalBackupRestore(bool Backup)
                                             0);
         form.InternalRestore(true);
         UserSettings().setBackupDate(QDate());
+        refreshPilotName();
     } catch (const BackupError& e) {
         nalvor::ui::showError((Backup ? QStringLiteral("Nalvor's internal backup has failed: ")
                                       : QStringLiteral("Internal Restore has failed with error: ")) +

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/Messages.h"
+
 #include <QObject>
 #include <QString>
 
 #include <memory>
-
-namespace nalvor::ui {
-class ProgressWindow;
-}
 
 // The backup and restore of the logbook. Made for one operation and never shown: it asks the
 // pilot where to back up to or restore from, runs the archive and copy routines of the data
@@ -41,6 +39,9 @@ private:
     void FormCreate();
     void externalBackup();
     void externalRestore();
+    // Every box of the operation bears its caption text.
+    nalvor::ui::MsgResult message(const QString& text, nalvor::ui::MsgKind kind,
+                                  nalvor::ui::MsgButtons buttons) const;
     void showProgress(const QString& text);
     QString liveSettingsFile() const;
 

@@ -223,10 +223,11 @@ void TFormMain::buildButtons()
     banner->setObjectName(QStringLiteral("Banner"));
     banner->setAlignment(Qt::AlignCenter);
     outer->addWidget(banner);
-    auto* pilot = new QLabel(PilotName.isEmpty() ? QStringLiteral("Pilot's Logbook") : PilotName, central);
-    pilot->setObjectName(QStringLiteral("PilotLabel"));
-    pilot->setAlignment(Qt::AlignCenter);
-    outer->addWidget(pilot);
+    PilotLabel = new QLabel(central);
+    PilotLabel->setObjectName(QStringLiteral("PilotLabel"));
+    PilotLabel->setAlignment(Qt::AlignCenter);
+    showPilotName();
+    outer->addWidget(PilotLabel);
 
     auto* groups = new QHBoxLayout;
     groups->setSpacing(12);
@@ -287,6 +288,18 @@ void TFormMain::buildButtons()
         "QPushButton:focus { border-color: #000080; }"));
     central->setFixedSize(435, 339);
     setCentralWidget(central);
+}
+
+void TFormMain::showPilotName()
+{
+    PilotLabel->setText(PilotName.isEmpty() ? QStringLiteral("Pilot's Logbook") : PilotName);
+}
+
+void TFormMain::refreshPilotName()
+{
+    PilotName.clear();
+    InitUserSettings();
+    showPilotName();
 }
 
 void TFormMain::buildActions()

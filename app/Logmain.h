@@ -11,6 +11,7 @@
 
 class QAction;
 class QGroupBox;
+class QLabel;
 class QMenu;
 class QPushButton;
 
@@ -140,6 +141,7 @@ public:
     QAction *HelpContents1, *HelpTopicSearch1, *HelpOnHelp1, *HelpContext, *DialogHelp, *NalvorURL, *About;
     QAction *DataSetFirst1, *DataSetLast1, *DataSetNext1, *DataSetPrior1, *DataSetInsert1, *DataSetDelete1,
         *DataSetPost1, *DataSetCancel1, *Copy, *Calculator1, *CheckforUpdates1;
+    QLabel* PilotLabel = nullptr; // the pilot's name under the banner
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -153,6 +155,9 @@ private:
     void FormClose();
     void warnOfExpiries();
     void remindOfBackup();
+    void showPilotName();
+    // Reads the pilot's name and the captions made from it again, after a restore replaced the tables.
+    void refreshPilotName();
     void datasetAction(const std::function<void(nalvor::db::Dataset&)>& action,
                        const char* property = "activeDataset");
     QPushButton* addButton(QGroupBox* group, const char* name, const QString& caption);

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 #include <zip.h>
 
 namespace nalvor {
@@ -397,6 +398,86 @@ QString datedBackupFolder(const QString& chosen, const QDate& today)
     if (last.size() == 10 && QDate::fromString(last, QStringLiteral("yyyy-MM-dd")).isValid())
         base = QFileInfo(base).path();
     return QDir(base).filePath(today.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QString typedBackupFolder(const QString& typed, const QString& home)
+{
+    QString text = QDir::cleanPath(QDir::fromNativeSeparators(typed.trimmed()));
+    if (text.isEmpty())
+        return {};
+    if (QFileInfo(text).fileName().contains(u'.'))
+        text = QFileInfo(text).path();
+    if (text == QLatin1String("~") || text.startsWith(QLatin1String("~/")))
+        text = home + text.mid(1);
+    return QDir::cleanPath(QDir(home).absoluteFilePath(text));
+}
+
+bool makePrivateFolder(const QString& folder)
+{
+    const QString target = QDir::cleanPath(QDir(folder).absolutePath());
+    QStringList missing;
+    QString level = target;
+    while (!QFileInfo(level).exists()) {
+        missing.prepend(level);
+        const QString up = QFileInfo(level).path();
+        if (up == level)
+            break;
+        level = up;
+    }
+    for (const QString& path : missing) {
+        if (!QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return false;
+    }
+    return QFileInfo(target).isDir();
+}
+
+bool blockDeviceRemovable(const QString& device, const QString& sysClassBlock)
+{
+    if (!device.startsWith(QLatin1String("/dev/")))
+        return false;
+    // A name under /dev/mapper or /dev/disk/by-... links to the kernel's own name.
+    const QString resolved = QFileInfo(device).canonicalFilePath();
+    const QString name = QFileInfo(resolved.isEmpty() ? device : resolved).fileName();
+    if (name.isEmpty())
+        return false;
+    QString disk = QFileInfo(QDir(sysClassBlock).filePath(name)).canonicalFilePath();
+    if (disk.isEmpty())
+        return false;
+    // A partition's folder lies inside its disk's.
+    if (QFileInfo::exists(QDir(disk).filePath(QStringLiteral("partition"))))
+        disk = QFileInfo(disk).path();
+    QFile flag(QDir(disk).filePath(QStringLiteral("removable")));
+    return flag.open(QIODevice::ReadOnly) && flag.readAll().trimmed() == "1";
+}
+
+namespace {
+
+bool systemRemovableMedia(const QString& folder)
+{
+    QString existing = QDir::cleanPath(QDir(folder).absolutePath());
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).path() != existing)
+        existing = QFileInfo(existing).path();
+    const QStorageInfo storage(existing);
+    return storage.isValid() && blockDeviceRemovable(QString::fromLocal8Bit(storage.device()));
+}
+
+RemovableMediaProbe& removableMediaProbe()
+{
+    static RemovableMediaProbe probe = systemRemovableMedia;
+    return probe;
+}
+
+} // namespace
+
+bool onRemovableMedia(const QString& folder)
+{
+    return removableMediaProbe()(folder);
+}
+
+RemovableMediaProbe setRemovableMediaProbe(RemovableMediaProbe probe)
+{
+    return std::exchange(removableMediaProbe(),
+                         probe ? std::move(probe) : RemovableMediaProbe(systemRemovableMedia));
 }
 
 } // namespace nalvor

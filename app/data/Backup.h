@@ -89,4 +89,28 @@ void restoreFromFolder(db::Database& live, const QString& folder, const QString&
 // (yyyy-mm-dd) gives the folder of today beside it, any other the folder of today inside it.
 QString datedBackupFolder(const QString& chosen, const QDate& today);
 
+// The backup folder the pilot means by a typed text: a text naming a file (a "." in its last part,
+// such as .../BACKUP.ZIP) means that file's folder; "~" and a relative text are taken from home.
+// Empty for an empty text.
+QString typedBackupFolder(const QString& typed, const QString& home);
+
+// Makes folder with every missing level, each new one readable by the pilot only (as the data
+// folder is); levels already there are left as they are. False when a level cannot be made.
+bool makePrivateFolder(const QString& folder);
+
+// Whether a block device is removable, by the kernel's flag of its disk: device is the device a file
+// system is mounted from ("/dev/sdb1"; a partition answers for its disk) and sysClassBlock the
+// kernel's folder of block devices. Anything that is not a block device answers false.
+bool blockDeviceRemovable(const QString& device,
+                          const QString& sysClassBlock = QStringLiteral("/sys/class/block"));
+
+// Whether folder lies on removable media; a folder not made yet is judged by the nearest folder
+// above it that exists.
+bool onRemovableMedia(const QString& folder);
+
+// The answer onRemovableMedia gives comes from this probe, which tests replace. Returns the probe it
+// replaces; an empty probe puts back the one that asks the system.
+using RemovableMediaProbe = std::function<bool(const QString& folder)>;
+RemovableMediaProbe setRemovableMediaProbe(RemovableMediaProbe probe);
+
 } // namespace nalvor

@@ -3,13 +3,21 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QtDebug>
 
 #include <algorithm>
@@ -164,9 +172,15 @@ Expectation takeExpectation(ShownDialog dialog)
     return next;
 }
 
-MsgResult scriptedMessage(const QString& text, MsgKind kind, MsgButtons buttons)
+// A message box without a title of its own bears the application's name.
+QString boxTitle(const QString& title)
 {
-    const ShownDialog dialog{ShownDialog::Type::Message, kind, text};
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+MsgResult scriptedMessage(const QString& text, MsgKind kind, MsgButtons buttons, const QString& title)
+{
+    const ShownDialog dialog{ShownDialog::Type::Message, kind, text, boxTitle(title)};
     const Expectation expected = takeExpectation(dialog);
     if (expected.fileDialog || expected.printer || expected.form || expected.input ||
         !text.contains(expected.fragment) || (expected.kind && *expected.kind != kind))
@@ -202,9 +216,9 @@ int scriptedForm(QDialog& form)
     return expected.result;
 }
 
-bool scriptedInput(const QString& prompt, QString& value)
+bool scriptedInput(const QString& caption, const QString& prompt, QString& value)
 {
-    const ShownDialog dialog{ShownDialog::Type::Input, MsgKind::Information, prompt};
+    const ShownDialog dialog{ShownDialog::Type::Input, MsgKind::Information, prompt, caption, value};
     const Expectation expected = takeExpectation(dialog);
     if (!expected.input || !prompt.contains(expected.fragment))
         failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
@@ -282,14 +296,14 @@ const char* UnexpectedDialog::what() const noexcept
     return m_what.c_str();
 }
 
-MsgResult messageDlg(const QString& text, MsgKind kind, MsgButtons buttons, QWidget* parent)
+MsgResult messageDlg(const QString& text, MsgKind kind, MsgButtons buttons, QWidget* parent,
+                     const QString& title)
 {
     if (g_script)
-        return scriptedMessage(text, kind, buttons);
+        return scriptedMessage(text, kind, buttons, title);
     refuseWhenHeadless({ShownDialog::Type::Message, kind, text});
 
-    QMessageBox box(iconOf(kind), QCoreApplication::applicationName(), text, standardButtonsOf(buttons),
-                    parent);
+    QMessageBox box(iconOf(kind), boxTitle(title), text, standardButtonsOf(buttons), parent);
     // Messages quote names and remarks the pilot typed; a stray "<" must not turn them into markup.
     box.setTextFormat(Qt::PlainText);
     return resultOf(box.exec(), buttons);
@@ -358,13 +372,53 @@ bool choosePrinter(QPrinter& printer, const QString& caption, QWidget* parent)
 bool inputText(const QString& caption, const QString& prompt, QString& value, QWidget* parent)
 {
     if (g_script)
-        return scriptedInput(prompt, value);
+        return scriptedInput(caption, prompt, value);
     refuseWhenHeadless({ShownDialog::Type::Input, MsgKind::Information, prompt});
     bool ok = false;
     const QString typed = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
     if (ok)
         value = typed;
     return ok;
+}
+
+bool inputFolder(const QString& caption, const QString& prompt, QString& value, QWidget* parent)
+{
+    if (g_script)
+        return scriptedInput(caption, prompt, value);
+    refuseWhenHeadless({ShownDialog::Type::Input, MsgKind::Information, prompt});
+
+    QDialog box(parent);
+    box.setObjectName(u"FolderInput"_s);
+    box.setWindowTitle(caption);
+    auto* edit = new QLineEdit(value, &box);
+    edit->setObjectName(u"FolderEdit"_s);
+    edit->setMinimumWidth(360);
+    auto* browse = new QPushButton(u"B&rowse..."_s, &box);
+    browse->setObjectName(u"BrowseButton"_s);
+    browse->setAutoDefault(false);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit, 1);
+    row->addWidget(browse);
+    auto* layout = new QVBoxLayout(&box);
+    layout->addWidget(new QLabel(prompt, &box));
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    QObject::connect(browse, &QPushButton::clicked, &box, [&box, edit, caption] {
+        // The dialog opens on the deepest level of the typed folder that exists already.
+        QString start = QDir::cleanPath(edit->text().trimmed());
+        while (!start.isEmpty() && !QFileInfo(start).isDir() && QFileInfo(start).path() != start)
+            start = QFileInfo(start).path();
+        const QString chosen = QFileDialog::getExistingDirectory(&box, caption, start);
+        if (!chosen.isEmpty())
+            edit->setText(QDir::toNativeSeparators(chosen));
+    });
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    value = edit->text();
+    return true;
 }
 
 int execModal(QDialog& form)

@@ -73,7 +73,9 @@ private:
 
 // Shows a message box of the given kind with the given buttons and returns the button pressed.
 // Closing the box without a button counts as Cancel (or No when there is no Cancel button, Ok for Ok).
-MsgResult messageDlg(const QString& text, MsgKind kind, MsgButtons buttons, QWidget* parent = nullptr);
+// The box is titled with title, or with the application's name when title is empty.
+MsgResult messageDlg(const QString& text, MsgKind kind, MsgButtons buttons, QWidget* parent = nullptr,
+                     const QString& title = {});
 
 // Shorthands for the common cases.
 void showWarning(const QString& text, QWidget* parent = nullptr);
@@ -95,6 +97,9 @@ bool choosePrinter(QPrinter& printer, const QString& caption, QWidget* parent = 
 // An input box: caption, prompt and an edit that starts with value. True with value set to what the
 // pilot typed when the pilot pressed OK; false (value untouched) when the pilot cancelled.
 bool inputText(const QString& caption, const QString& prompt, QString& value, QWidget* parent = nullptr);
+// The same for a folder, which need not exist yet: a Browse button beside the edit picks an existing
+// one. Scripted like inputText.
+bool inputFolder(const QString& caption, const QString& prompt, QString& value, QWidget* parent = nullptr);
 
 // Shows a form modally and returns its result (QDialog::Accepted or Rejected). In scripted mode the
 // form is not shown: the next expectation must name it (its objectName), may act on it as the pilot
@@ -141,7 +146,9 @@ struct ShownDialog
     };
     Type type = Type::Message;
     MsgKind kind = MsgKind::Information;
-    QString text; // message text, the prompt of an input box, or the caption of another dialog
+    QString text;       // message text, the prompt of an input box, or the caption of another dialog
+    QString title = {}; // the window title of a message or input box
+    QString value = {}; // the text an input box starts with
 };
 
 // Scripted mode for tests. While an instance lives, no real dialog opens: each message box takes the

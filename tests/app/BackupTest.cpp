@@ -13,6 +13,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+
+#include <functional>
+#include <optional>
 
 #include <zip.h>
 
@@ -157,12 +162,30 @@ protected:
         UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
         UserSettings().setLookupDate(QDate(2000, 1, 1));
         window = std::make_unique<TFormMain>();
+        previousProbe = nalvor::setRemovableMediaProbe([this](const QString&) { return removableTarget; });
     }
 
     void TearDown() override
     {
+        nalvor::setRemovableMediaProbe(std::move(previousProbe));
         window.reset();
         RunFixture::TearDown();
+    }
+
+    // Ends the run and starts the next one, as the pilot would see it.
+    void restart()
+    {
+        window.reset();
+        PilotName.clear();
+        InitUserSettings();
+        window = std::make_unique<TFormMain>();
+    }
+
+    void setPilotName(const QString& name)
+    {
+        nalvor::db::Statement st = liveDb().prepare(QStringLiteral("UPDATE LOGBOOK SET PNAME = ?1"));
+        st.bind(1, name);
+        st.execute();
     }
 
     QString datedFolder() const
@@ -174,13 +197,14 @@ protected:
                 const QString& errorText = {})
     {
         ScriptedDialogs dialogs;
-        dialogs.expectFileDialog(target.path())
+        dialogs.expectInput(kFolderPrompt, datedFolder())
             .expectMessage(MsgKind::Information, QStringLiteral(" will now be backed up to file "),
                            MsgResult::Ok);
         if (!errorText.isEmpty())
             dialogs.expectMessage(MsgKind::Error, errorText);
         dialogs.expectMessage(outcome);
         window->Backup1Click(window->Backup1);
+        EXPECT_EQ(dialogs.shown().back().title, QStringLiteral("Nalvor Backup"));
     }
 
     void restoreFrom(const QString& source, const QString& errorText = {})
@@ -202,10 +226,14 @@ protected:
                 .expectMessage(MsgKind::Error, QStringLiteral("Restore Failed."));
         }
         window->Backup1Click(window->Restore1);
+        EXPECT_EQ(dialogs.shown().back().title, QStringLiteral("Nalvor Restore"));
     }
 
+    const QString kFolderPrompt = QStringLiteral("Please enter your backup folder:");
     nalvor::test::TempDataFolder target;
     std::unique_ptr<TFormMain> window;
+    bool removableTarget = true; // what the backup learns of the target's device
+    nalvor::RemovableMediaProbe previousProbe;
 };
 
 } // namespace
@@ -361,6 +389,203 @@ TEST_F(BackupTest, DatedFolderIsProposedUnderTheChosenOne)
               QStringLiteral("/media/usb/NALVOR/2024-05-01"));
     EXPECT_EQ(nalvor::datedBackupFolder(QStringLiteral("/media/usb/logs/"), today),
               QStringLiteral("/media/usb/logs/2024-05-01"));
+}
+
+TEST_F(BackupTest, TypedFolderIsMadeWithEveryMissingLevelReadableByThePilotOnly)
+{
+    const QString root = target.path();
+    struct Case
+    {
+        const char* name;
+        QString typed;
+        QString folder; // where the archive goes
+    };
+    const Case cases[] = {
+        {"three new levels", root + QStringLiteral("/usb/NALVOR/2024-05-01"),
+         root + QStringLiteral("/usb/NALVOR/2024-05-01")},
+        {"the archive's name typed", root + QStringLiteral("/logs/BACKUP.ZIP"),
+         root + QStringLiteral("/logs")},
+    };
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            ScriptedDialogs dialogs;
+            dialogs.expectInput(kFolderPrompt, c.typed)
+                .expectMessage(MsgKind::Information, QStringLiteral(" will now be backed up to file "))
+                .expectMessage(QStringLiteral("Nalvor's tables have been backed up successfully."));
+            window->Backup1Click(window->Backup1);
+        }
+        EXPECT_TRUE(QFile::exists(QDir(c.folder).filePath(QStringLiteral("BACKUP.ZIP"))));
+        EXPECT_EQ(UserSettings().backupDir(), c.folder);
+        for (QString level = c.folder; level != root; level = QFileInfo(level).path())
+            EXPECT_EQ(QFile::permissions(level) & others, QFile::Permissions()) << level.toStdString();
+    }
+}
+
+TEST_F(BackupTest, BackupToAFixedDriveIsConfirmedFirst)
+{
+    struct Case
+    {
+        const char* name;
+        bool removable;
+        std::optional<MsgResult> fixedDriveAnswer; // none: not asked
+    };
+    const Case cases[] = {
+        {"removable media", true, std::nullopt},
+        {"fixed drive, confirmed", false, MsgResult::Yes},
+        {"fixed drive, declined", false, MsgResult::No},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removableTarget = c.removable;
+        nalvor::test::TempDataFolder media;
+        const QString typed = media.file(QStringLiteral("NALVOR/") +
+                                         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        const bool declined = c.fixedDriveAnswer == MsgResult::No;
+        ScriptedDialogs dialogs;
+        dialogs.expectInput(kFolderPrompt, typed);
+        if (c.fixedDriveAnswer)
+            dialogs.expectMessage(MsgKind::Confirmation,
+                                  QStringLiteral("Are you sure you want to backup to a Fixed Drive?"),
+                                  *c.fixedDriveAnswer);
+        if (declined) {
+            // The folder is asked for again, starting from the one typed.
+            dialogs.expectInput(kFolderPrompt, std::nullopt)
+                .expectMessage(QStringLiteral("Backup Cancelled."));
+        } else {
+            dialogs.expectMessage(MsgKind::Information, QStringLiteral(" will now be backed up to file "))
+                .expectMessage(QStringLiteral("Nalvor's tables have been backed up successfully."));
+        }
+        window->Backup1Click(window->Backup1);
+        EXPECT_EQ(QFile::exists(QDir(typed).filePath(QStringLiteral("BACKUP.ZIP"))), !declined);
+        if (declined) {
+            EXPECT_EQ(dialogs.shown()[2].value, typed);
+        }
+    }
+}
+
+TEST_F(BackupTest, FolderOfferedFollowsTheLastBackupFolder)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString root = target.path();
+    struct Case
+    {
+        QString stored;
+        QString offered;
+    };
+    const Case cases[] = {
+        {QString(), QDir::home().filePath(QStringLiteral("NALVOR/")) + today},
+        {root + QStringLiteral("/NALVOR/2024-01-31"), root + QStringLiteral("/NALVOR/") + today},
+        {root + QStringLiteral("/logs"), root + QStringLiteral("/logs/") + today},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        UserSettings().setBackupDir(c.stored);
+        ScriptedDialogs dialogs;
+        dialogs.expectInput(kFolderPrompt, std::nullopt).expectMessage(QStringLiteral("Backup Cancelled."));
+        window->Backup1Click(window->Backup1);
+        EXPECT_EQ(dialogs.shown().front().value, c.offered);
+        EXPECT_EQ(dialogs.shown().front().title, QStringLiteral("Nalvor Backup"));
+        EXPECT_EQ(dialogs.shown().back().title, QStringLiteral("Nalvor Backup"));
+    }
+}
+
+TEST_F(BackupTest, RestoreShowsThePilotOfTheRestoredTables)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> backUp;
+        std::function<void()> restore;
+    };
+    const Case cases[] = {
+        {"from an archive", [this] { backUp(); }, [this] { restoreFrom(datedFolder()); }},
+        {"the internal backup", [this] { window->InternalBackupRestore(true); },
+         [this] {
+             ScriptedDialogs dialogs;
+             dialogs.expectMessage(MsgKind::Confirmation,
+                                   QStringLiteral("replaced by your last session's database"),
+                                   MsgResult::Yes);
+             window->InternalBackupRestore(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPilotName(QStringLiteral("Anna Backup"));
+        c.backUp();
+        setPilotName(QStringLiteral("Ben Live"));
+        restart();
+        ASSERT_EQ(window->PilotLabel->text(), QStringLiteral("Ben Live"));
+
+        c.restore();
+        EXPECT_EQ(window->PilotLabel->text(), QStringLiteral("Anna Backup"));
+        EXPECT_EQ(PilotName, QStringLiteral("Anna Backup"));
+        EXPECT_EQ(DataTitle, QStringLiteral("Nalvor Data for Anna Backup:"));
+        EXPECT_EQ(ReportTitle, QStringLiteral("Nalvor Report for Anna Backup:"));
+    }
+}
+
+TEST_F(BackupTest, RemovableFlagIsTheDisksForAPartition)
+{
+    // A block-device folder as the kernel lays it out: a partition's folder inside its disk's, and a
+    // link to each under the class folder.
+    nalvor::test::TempDataFolder sys;
+    const QDir root(sys.path());
+    auto write = [&](const QString& path, const QByteArray& content) {
+        ASSERT_TRUE(root.mkpath(QFileInfo(root.filePath(path)).path()));
+        QFile file(root.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    write(QStringLiteral("devices/sdb/removable"), "1\n");
+    write(QStringLiteral("devices/sdb/sdb1/partition"), "1\n");
+    write(QStringLiteral("devices/sda/removable"), "0\n");
+    write(QStringLiteral("devices/sda/sda2/partition"), "2\n");
+    ASSERT_TRUE(root.mkpath(QStringLiteral("class")));
+    for (const char* link : {"sdb", "sdb/sdb1", "sda", "sda/sda2"}) {
+        const QString device = root.filePath(QStringLiteral("devices/") + QString::fromLatin1(link));
+        ASSERT_TRUE(
+            QFile::link(device, root.filePath(QStringLiteral("class/")) + QFileInfo(device).fileName()));
+    }
+    const QString classFolder = root.filePath(QStringLiteral("class"));
+
+    struct Case
+    {
+        const char* device;
+        bool removable;
+    };
+    const Case cases[] = {
+        {"/dev/sdb1", true},  {"/dev/sdb", true}, {"/dev/sda2", false}, {"/dev/sda", false},
+        {"/dev/sdz9", false}, {"tmpfs", false},   {"overlay", false},   {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        EXPECT_EQ(nalvor::blockDeviceRemovable(QString::fromLatin1(c.device), classFolder), c.removable);
+    }
+}
+
+TEST_F(BackupTest, TypedTextNamesTheBackupFolder)
+{
+    const QString home = QStringLiteral("/home/pilot");
+    struct Case
+    {
+        QString typed;
+        QString folder;
+    };
+    const Case cases[] = {
+        {QStringLiteral(" /media/usb/logs/ "), QStringLiteral("/media/usb/logs")},
+        {QStringLiteral("/media/usb/logs/BACKUP.ZIP"), QStringLiteral("/media/usb/logs")},
+        {QStringLiteral("~"), home},
+        {QStringLiteral("~/NALVOR/2024-05-01"), QStringLiteral("/home/pilot/NALVOR/2024-05-01")},
+        {QStringLiteral("NALVOR/2024-05-01"), QStringLiteral("/home/pilot/NALVOR/2024-05-01")},
+        {QStringLiteral("   "), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        EXPECT_EQ(nalvor::typedBackupFolder(c.typed, home), c.folder);
+    }
 }
 
 TEST_F(BackupTest, IndexRebuildRestoresEveryIndexFromTheDefinitions)

@@ -3,7 +3,8 @@
 #include "support/QtPrinters.h"
 
 #include <QApplication>
-#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
@@ -220,24 +221,66 @@ TEST(ScriptedDialogsTest, InputBoxTakesTheScriptedTextOrIsCancelled)
     EXPECT_EQ(failures.descriptions().size(), 1);
 }
 
-TEST(MessagesTest, InputBoxShowsTheTextAndReturnsWhatWasTyped)
+TEST(MessagesTest, InputBoxesShowTheTextAndReturnWhatWasTyped)
 {
     const EnvironmentOverride dialogsAllowed("NALVOR_NO_DIALOGS", std::nullopt);
-    for (const bool accept : {true, false}) {
-        SCOPED_TRACE(accept);
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            EXPECT_EQ(box->windowTitle(), u"Print Airport Records"_s);
-            EXPECT_EQ(box->labelText(), u"Range:"_s);
-            EXPECT_EQ(box->textValue(), u"EG"_s);
-            box->setTextValue(u"LF"_s);
-            accept ? box->accept() : box->reject();
-        });
-        QString value = u"EG"_s;
-        EXPECT_EQ(inputText(u"Print Airport Records"_s, u"Range:"_s, value), accept);
-        EXPECT_EQ(value, accept ? u"LF"_s : u"EG"_s);
+    struct Case
+    {
+        const char* name;
+        std::function<bool(const QString&, const QString&, QString&)> ask;
+        bool browse; // a Browse button beside the edit
+    };
+    const Case cases[] = {
+        {"text", [](const QString& c, const QString& p, QString& v) { return inputText(c, p, v); }, false},
+        {"folder", [](const QString& c, const QString& p, QString& v) { return inputFolder(c, p, v); }, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool accept : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (accept ? ", accepted" : ", cancelled"));
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->windowTitle(), u"Print Airport Records"_s);
+                QStringList labels;
+                for (const QLabel* label : box->findChildren<QLabel*>())
+                    labels << label->text();
+                EXPECT_TRUE(labels.contains(u"Range:"_s)) << labels.join(u", "_s).toStdString();
+                auto* edit = box->findChild<QLineEdit*>();
+                ASSERT_NE(edit, nullptr);
+                EXPECT_EQ(edit->text(), u"EG"_s);
+                EXPECT_EQ(box->findChild<QPushButton*>(u"BrowseButton"_s) != nullptr, c.browse);
+                edit->setText(u"LF"_s);
+                accept ? box->accept() : box->reject();
+            });
+            QString value = u"EG"_s;
+            EXPECT_EQ(c.ask(u"Print Airport Records"_s, u"Range:"_s, value), accept);
+            EXPECT_EQ(value, accept ? u"LF"_s : u"EG"_s);
+        }
     }
+}
+
+TEST(ScriptedDialogsTest, TitlesAndTheInputBoxesStartingTextAreRecorded)
+{
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(u"Backup Cancelled."_s)
+        .expectMessage(u"Backup Cancelled."_s)
+        .expectInput(u"range characters"_s, std::nullopt)
+        .expectInput(u"backup folder"_s, std::nullopt);
+    messageDlg(u"Backup Cancelled."_s, MsgKind::Information, MsgButtons::Ok, nullptr, u"Nalvor Backup"_s);
+    showInformation(u"Backup Cancelled."_s);
+    QString range = u"EG"_s;
+    EXPECT_FALSE(inputText(u"Print Airport Records"_s, u"Please enter the range characters:"_s, range));
+    QString folder = u"/media/usb/NALVOR/2024-05-01"_s;
+    EXPECT_FALSE(inputFolder(u"Nalvor Backup"_s, u"Please enter your backup folder:"_s, folder));
+
+    ASSERT_EQ(dialogs.shown().size(), 4u);
+    EXPECT_EQ(dialogs.shown()[0].title, u"Nalvor Backup"_s);
+    EXPECT_EQ(dialogs.shown()[1].title, QCoreApplication::applicationName());
+    EXPECT_EQ(dialogs.shown()[2].title, u"Print Airport Records"_s);
+    EXPECT_EQ(dialogs.shown()[2].value, u"EG"_s);
+    EXPECT_EQ(dialogs.shown()[3].type, Type::Input);
+    EXPECT_EQ(dialogs.shown()[3].title, u"Nalvor Backup"_s);
+    EXPECT_EQ(dialogs.shown()[3].value, u"/media/usb/NALVOR/2024-05-01"_s);
 }
 
 TEST(ScriptedDialogsTest, ProgressWindowIsRecordedWithoutShowingOrTakingAnExpectation)
@@ -297,6 +340,10 @@ TEST(MessagesTest, HeadlessRunFailsInsteadOfWaitingForAClick)
         [] { chooseOpenFile(u"Import flights"_s, u"/tmp"_s, QString()); },
         [] { chooseSaveFile(u"Export flights"_s, u"/tmp/out.csv"_s, QString()); },
         [] { chooseFolder(u"Backup folder"_s, u"/tmp"_s); },
+        [] {
+            QString folder = u"/tmp"_s;
+            inputFolder(u"Nalvor Backup"_s, u"Please enter your backup folder:"_s, folder);
+        },
     };
 
     FailureCapture failures;
@@ -317,6 +364,7 @@ TEST(MessagesTest, MessageBoxShowsTheKindAndButtonsAndReturnsThePressedButton)
         QMessageBox::StandardButtons offered;
         QMessageBox::StandardButton press; // NoButton: the pilot closes the box
         MsgResult result;
+        QString title = {}; // none: the application's name
     };
     const Case cases[] = {
         {MsgKind::Warning, MsgButtons::Ok, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok,
@@ -333,6 +381,8 @@ TEST(MessagesTest, MessageBoxShowsTheKindAndButtonsAndReturnsThePressedButton)
          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No, MsgResult::No},
         {MsgKind::Confirmation, MsgButtons::YesNoCancel, QMessageBox::Question,
          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton, MsgResult::Cancel},
+        {MsgKind::Information, MsgButtons::Ok, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
+         MsgResult::Ok, u"Nalvor Backup"_s},
     };
     const QString text = u"Flight <12> has no arrival time."_s;
 
@@ -344,7 +394,7 @@ TEST(MessagesTest, MessageBoxShowsTheKindAndButtonsAndReturnsThePressedButton)
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
-            EXPECT_EQ(box->windowTitle(), QCoreApplication::applicationName());
+            EXPECT_EQ(box->windowTitle(), c.title.isEmpty() ? QCoreApplication::applicationName() : c.title);
             EXPECT_EQ(box->text(), text);
             EXPECT_EQ(box->textFormat(), Qt::PlainText);
             EXPECT_EQ(box->icon(), c.icon);
@@ -355,7 +405,7 @@ TEST(MessagesTest, MessageBoxShowsTheKindAndButtonsAndReturnsThePressedButton)
             else
                 box->button(c.press)->click();
         });
-        EXPECT_EQ(messageDlg(text, c.kind, c.buttons), c.result);
+        EXPECT_EQ(messageDlg(text, c.kind, c.buttons, nullptr, c.title), c.result);
         EXPECT_TRUE(answered);
     }
 }
