@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "HelpContexts.h"
 #include "LogDM.h"
 #include "Logact.h"
 #include "Logdatst.h"
@@ -16,8 +17,11 @@
 #include "ui/Messages.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -146,4 +150,58 @@ TEST_F(HelpKeyTest, F1InTheSelectionDialogsOpensTheHelpOfTheirSelection)
         EXPECT_EQ(dialogs.pendingCount(), 0);
     }
     FormSel = nullptr;
+}
+
+namespace {
+
+QString helpPage(const QString& name)
+{
+    QFile file(QDir(QStringLiteral(NALVOR_HELP_FOLDER)).filePath(name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList linksOf(const QString& html)
+{
+    QStringList links;
+    static const QRegularExpression href(QStringLiteral(R"re(href\s*=\s*"([^"]*)")re"));
+    for (const QRegularExpressionMatch& m : href.globalMatch(html))
+        links << m.captured(1);
+    return links;
+}
+
+} // namespace
+
+TEST(HelpPages, EveryContextTheProgramAsksForHasItsPageInTheIndex)
+{
+    QList<int> contexts(nalvor::help::kContexts.begin(), nalvor::help::kContexts.end());
+    // The selection dialogs ask for the page of their report's letter.
+    for (const nalvor::help::ReportKindHelp& entry : nalvor::help::kReportKindContexts) {
+        EXPECT_EQ(nalvor::help::contextForReportKind(QChar(entry.kind)), entry.context);
+        EXPECT_TRUE(contexts.contains(entry.context)) << "letter " << char(entry.kind);
+    }
+    const QStringList indexLinks = linksOf(helpPage(QStringLiteral("index.html")));
+    for (const int context : contexts) {
+        SCOPED_TRACE(context);
+        const QString name = QString::number(context) + QStringLiteral(".html");
+        const QString page = helpPage(name);
+        EXPECT_FALSE(page.isEmpty()) << "no page";
+        EXPECT_TRUE(page.contains(QStringLiteral("<h1>"))) << "no heading";
+        EXPECT_TRUE(indexLinks.contains(name)) << "not in the index";
+    }
+}
+
+TEST(HelpPages, EveryLinkInsideTheHelpFolderResolves)
+{
+    const QDir folder(QStringLiteral(NALVOR_HELP_FOLDER));
+    const QStringList pages = folder.entryList({QStringLiteral("*.html")}, QDir::Files);
+    ASSERT_TRUE(pages.contains(QStringLiteral("index.html")));
+    for (const QString& name : pages) {
+        for (QString link : linksOf(helpPage(name))) {
+            SCOPED_TRACE((name + QStringLiteral(" -> ") + link).toStdString());
+            if (link.startsWith(QStringLiteral("https://")) || link.startsWith(QStringLiteral("mailto:")))
+                continue;
+            link = link.section(u'#', 0, 0);
+            EXPECT_TRUE(link.isEmpty() || folder.exists(link));
+        }
+    }
 }
