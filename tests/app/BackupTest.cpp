@@ -146,25 +146,9 @@ QList<QPair<QString, QByteArray>> readArchive(const QString& path)
     return entries;
 }
 
-class BackupTest : public nalvor::test::RunFixture
+class BackupTest : public nalvor::test::MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        InitUserSettings();
-        UserSettings().setNalClose(true);
-        UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
-        UserSettings().setLookupDate(QDate(2000, 1, 1));
-        window = std::make_unique<TFormMain>();
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        RunFixture::TearDown();
-    }
-
     QString datedFolder() const
     {
         return QDir(target.path()).filePath(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
@@ -205,7 +189,6 @@ protected:
     }
 
     nalvor::test::TempDataFolder target;
-    std::unique_ptr<TFormMain> window;
 };
 
 } // namespace
