@@ -6,6 +6,7 @@
 
 #include "Logact.h"
 
+#include "HelpContexts.h"
 #include "LogDM.h"
 #include "Logflrec.h"
 #include "Loglib.h"
@@ -204,7 +205,7 @@ QString ExecAircraftEditor(bool insertNew)
 TFormAct::TFormAct(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormAct"));
-    setProperty("helpContext", 140);
+    setProperty("helpContext", nalvor::help::AircraftRecords);
     nxTable1 = new nalvor::db::Table(&FormDM->nxDatabase1, this);
     nxTable1->setObjectName(QStringLiteral("nxTable1"));
     nxTable1->setTableName(QStringLiteral("Logbook2"));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logflrec.h"
 
+#include "HelpContexts.h"
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
@@ -111,7 +112,7 @@ TFormFlRec::TFormFlRec(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormFlRec"));
     setWindowTitle(QStringLiteral("Flight Records"));
-    setProperty("helpContext", 130);
+    setProperty("helpContext", nalvor::help::FlightRecords);
     createTables();
     wireRecordEvents();
     buildView();
@@ -288,7 +289,9 @@ void TFormFlRec::SetActivePage(int page)
         setWindowTitle(page == 2 ? CumRecCaption : FlRecCaption);
     if (page != 1)
         SetTimeFormat(page);
-    setProperty("helpContext", page == 1 ? 200 : (page == 2 ? 215 : 130));
+    setProperty("helpContext", page == 1   ? nalvor::help::FlightTable
+                               : page == 2 ? nalvor::help::CumulativeHours
+                                           : nalvor::help::FlightRecords);
     // The table page only shows records: it adds and deletes none, and its zeros show blank.
     const bool editable = page != 1;
     for (const char* name : {"NavInsert", "NavDelete", "NavPost", "NavCancel"}) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logmain.h"
 
+#include "HelpContexts.h"
 #include "LogDM.h"
 #include "Logabout.h"
 #include "Logact.h"
@@ -28,6 +29,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -137,12 +139,40 @@ TableLoan::~TableLoan()
 using nalvor::Formats;
 using nalvor::TableLoan;
 
+namespace {
+
+// F1 opens the help of the window it is pressed in, in every window of the program. The main
+// window's F1 shortcut reaches only the windows that show its action (itself and the preview); in
+// any other window the key goes on as a key press, which this filter on the application takes.
+class HelpKeyFilter : public QObject
+{
+public:
+    explicit HelpKeyFilter(TFormMain* main) : QObject(main), m_main(main) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+            return false;
+        if (!key->isAutoRepeat()) // a held key opens the page once
+            m_main->ShowHelpOf(static_cast<QWidget*>(watched)->window());
+        return true;
+    }
+
+private:
+    TFormMain* m_main;
+};
+
+} // namespace
+
 TFormMain::TFormMain(nalvor::MainCommands commands, QWidget* parent)
     : QMainWindow(parent), Commands(std::move(commands))
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Nalvor Main Menu"));
-    setProperty("helpContext", 120);
+    setProperty("helpContext", nalvor::help::MainMenu);
     // A small fixed window: minimize, no maximize.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -160,6 +190,7 @@ TFormMain::TFormMain(nalvor::MainCommands commands, QWidget* parent)
     buildMenus();
     // Not resizable: the controls keep their places.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    QApplication::instance()->installEventFilter(new HelpKeyFilter(this));
     FormMain = this;
     RegisterLogbookPagePrinters();
     try {
@@ -758,7 +789,12 @@ void TFormMain::AboutExecute()
 void TFormMain::HelpContextExecute()
 {
     const QWidget* active = QApplication::activeWindow();
-    const int context = (active ? active : this)->property("helpContext").toInt();
+    ShowHelpOf(active ? active : this);
+}
+
+void TFormMain::ShowHelpOf(const QWidget* window)
+{
+    const int context = window->property("helpContext").toInt();
     if (context > 0)
         FormDM->HelpRouter1.showContext(context);
     else
@@ -772,11 +808,8 @@ void TFormMain::HelpTopicSearch1Execute()
 
 void TFormMain::DialogHelpExecute()
 {
-    static const QHash<QChar, int> contexts = {{u'A', 310}, {u'M', 320}, {u'I', 340}, {u'T', 360},
-                                               {u'R', 370}, {u'D', 380}, {u'Z', 225}, {u'E', 300},
-                                               {u'F', 600}, {u'G', 132}, {u'H', 202}};
-    if (const auto it = contexts.constFind(ReportKind); it != contexts.constEnd())
-        FormDM->HelpRouter1.showContext(it.value());
+    if (const int context = nalvor::help::contextForReportKind(ReportKind); context > 0)
+        FormDM->HelpRouter1.showContext(context);
 }
 
 void TFormMain::CopyExecute()

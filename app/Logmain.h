@@ -122,6 +122,8 @@ public:
     void ResetWindows1Click();
     void AboutExecute();
     void HelpContextExecute();
+    // The help page of window's help context, or the help index when it has none.
+    void ShowHelpOf(const QWidget* window);
     void HelpTopicSearch1Execute();
     void DialogHelpExecute();
     void CopyExecute();

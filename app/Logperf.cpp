@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logperf.h"
 
+#include "HelpContexts.h"
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
@@ -38,7 +39,7 @@ std::optional<double> storedNumber(const QVariant& value)
 TFormPerf::TFormPerf(const QString& regist, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormPerf"));
-    setProperty("helpContext", 230);
+    setProperty("helpContext", nalvor::help::PerformanceData);
     nxTable1 = new nalvor::db::Table(&FormDM->nxDatabase1, this);
     nxTable1->setObjectName(QStringLiteral("nxTable1"));
     nxTable1->setTableName(QStringLiteral("LOGBOOK2"));

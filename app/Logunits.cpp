@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logunits.h"
 
+#include "HelpContexts.h"
 #include "Loglib.h"
 #include "Logmain.h"
 
@@ -36,7 +37,7 @@ TFormUnits::TFormUnits(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormUnits"));
     setWindowTitle(QStringLiteral("Select A/C Performance Data Units"));
-    setProperty("helpContext", 230);
+    setProperty("helpContext", nalvor::help::PerformanceData);
     auto* layout = new QGridLayout(this);
     auto list = [this](const char* name, const QStringList& items, int rows, int width) {
         auto* combo = new QComboBox(this);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logairports.h"
 
+#include "HelpContexts.h"
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
@@ -120,7 +121,7 @@ private:
 TFormAirports::TFormAirports(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormAirports"));
-    setProperty("helpContext", 131);
+    setProperty("helpContext", nalvor::help::AirportRecords);
     nxTable1 = new nalvor::db::Table(&FormDM->nxDatabase1, this);
     nxTable1->setObjectName(QStringLiteral("nxTable1"));
     nxTable1->setTableName(QStringLiteral("LOGBOOK8"));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logdatst.h"
 
+#include "HelpContexts.h"
 #include "Loglib.h"
 #include "Logsel.h"
 #include "ui/DateEdit.h"
@@ -60,6 +61,8 @@ void TFormDatSel::FormShow()
     SetupDatePickers(this);
     OKBtn->setFocus();
     setWindowTitle(QStringLiteral("Select Report Dates:"));
+    // The report's letter is set by the opener; F1 then asks for the page the Help button shows.
+    setProperty("helpContext", nalvor::help::contextForReportKind(ReportKind));
     TDate->setDate(QDate::currentDate());
     SetEditColors(this);
 }

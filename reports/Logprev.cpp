@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logprev.h"
 
+#include "HelpContexts.h"
 #include "Loglib.h"
 #include "Logmain.h"
 
@@ -80,7 +81,7 @@ TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
     QMenu* zoomMenu = MainMenu1->addMenu(u"&Zoom"_s);
     zoomMenu->addActions({actnZoom_In, actnZoom_Out, actnZoom_Page, actnZoom_PageWidth});
     // Help is the main window's: its pages open on this window's context.
-    setProperty("helpContext", 133);
+    setProperty("helpContext", nalvor::help::PrintPreview);
     ActnHelp_Context = addAction("ActnHelp_Context", u"Help"_s, u"Help"_s, {});
     connect(ActnHelp_Context, &QAction::triggered, this, [] {
         if (FormMain)

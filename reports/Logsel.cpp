@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logsel.h"
 
+#include "HelpContexts.h"
 #include "LogDM.h"
 #include "Logflrec.h"
 #include "Loglib.h"
@@ -437,6 +438,7 @@ void TFormSel::FormShow()
 
     setWindowTitle(layout.caption);
     ReportKind = QChar(layout.kind);
+    setProperty("helpContext", nalvor::help::contextForReportKind(ReportKind));
     GroupBox1->setVisible(layout.selection);
     RadioGroup1->setVisible(layout.category);
     RadioGroup2->setVisible(layout.format);

@@ -151,25 +151,19 @@ QList<QPair<QString, QByteArray>> readArchive(const QString& path)
     return entries;
 }
 
-class BackupTest : public nalvor::test::RunFixture
+class BackupTest : public nalvor::test::MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        RunFixture::SetUp();
-        InitUserSettings();
-        UserSettings().setNalClose(true);
-        UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
-        UserSettings().setLookupDate(QDate(2000, 1, 1));
-        window = std::make_unique<TFormMain>();
+        MainWindowFixture::SetUp();
         previousProbe = nalvor::setRemovableMediaProbe([this](const QString&) { return removableTarget; });
     }
 
     void TearDown() override
     {
         nalvor::setRemovableMediaProbe(std::move(previousProbe));
-        window.reset();
-        RunFixture::TearDown();
+        MainWindowFixture::TearDown();
     }
 
     // Ends the run and starts the next one, as the pilot would see it.
@@ -231,7 +225,6 @@ protected:
 
     const QString kFolderPrompt = QStringLiteral("Please enter your backup folder:");
     nalvor::test::TempDataFolder target;
-    std::unique_ptr<TFormMain> window;
     bool removableTarget = true; // what the backup learns of the target's device
     nalvor::RemovableMediaProbe previousProbe;
 };

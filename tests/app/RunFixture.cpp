@@ -32,4 +32,22 @@ void RunFixture::TearDown()
     FormDM = nullptr;
 }
 
+MainWindowFixture::~MainWindowFixture() = default;
+
+void MainWindowFixture::SetUp()
+{
+    RunFixture::SetUp();
+    InitUserSettings();
+    UserSettings().setNalClose(true);
+    UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
+    UserSettings().setLookupDate(QDate(2000, 1, 1));
+    window = std::make_unique<TFormMain>();
+}
+
+void MainWindowFixture::TearDown()
+{
+    window.reset();
+    RunFixture::TearDown();
+}
+
 } // namespace nalvor::test

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class TFormMain;
+
 namespace nalvor::test {
 
 // A data folder as an installation leaves it, opened by the data module of a run, with the shared
@@ -21,6 +23,18 @@ protected:
 
     TempDataFolder folder;
     std::unique_ptr<TFormDM> dataModule;
+};
+
+// A run with its settings loaded and its main window open, as after an orderly end of the run
+// before: no index rebuild and no update question at the window's creation.
+class MainWindowFixture : public RunFixture
+{
+protected:
+    ~MainWindowFixture() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<TFormMain> window;
 };
 
 } // namespace nalvor::test
