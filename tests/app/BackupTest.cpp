@@ -636,6 +636,21 @@ TEST_F(BackupTest, RefusedFilteredIndexStopsTheRebuildAndIsReported)
     EXPECT_EQ(indexNames(QStringLiteral("LOGBOOK2")), QStringList{QStringLiteral("Regist")});
 }
 
+TEST_F(BackupTest, RebuildOverATableThatLostAKeyFieldFails)
+{
+    liveDb().execute(QStringLiteral("DROP INDEX LOGBOOK3.Type"));
+    liveDb().execute(QStringLiteral("ALTER TABLE LOGBOOK3.LOGBOOK3 DROP COLUMN TYPE"));
+    liveDb().execute(QStringLiteral("DROP INDEX LOGBOOK4.Type"));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(MsgKind::Error, QStringLiteral("Database re-build failed."));
+        window->IndexBuildClick();
+    }
+    // No index on the text 'TYPE' stands in for the missing field, and the tables after it wait.
+    EXPECT_EQ(indexNames(QStringLiteral("LOGBOOK3")), QStringList{QStringLiteral("Regist")});
+    EXPECT_FALSE(indexNames(QStringLiteral("LOGBOOK4")).contains(QStringLiteral("Type")));
+}
+
 TEST_F(BackupTest, RepairCountsAndZeroesOnlyNullNumbers)
 {
     {
