@@ -215,7 +215,7 @@ TFormAct::TFormAct(QWidget* parent) : QDialog(parent)
     nxQuery3->setObjectName(QStringLiteral("nxQuery3"));
     nxQuery3->setSql(
         QStringLiteral("SELECT DISTINCT \"TYPE\" FROM \"LOGBOOK2\" WHERE coalesce(\"TYPE\", '') <> '' "
-                       "ORDER BY \"TYPE\" ASC"));
+                       "ORDER BY \"TYPE\" COLLATE NALCI"));
     wireRecordEvents();
     buildView();
     FormAct = this;

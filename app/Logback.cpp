@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using nalvor::BackupError;
 using nalvor::ui::MsgButtons;
@@ -136,6 +137,15 @@ void TFormBackup::externalBackup()
     const QDate today = QDate::currentDate();
     const QString stored = settings.backupDir().trimmed();
     QString folder = stored;
+    // A backup that does not succeed takes away the folders it made; rmdir leaves any that hold
+    // something.
+    QStringList made;
+    const auto removeMade = qScopeGuard([this, &made] {
+        if (BackupResult == 1)
+            return;
+        for (auto level = made.crbegin(); level != made.crend(); ++level)
+            QDir().rmdir(*level);
+    });
     for (;;) {
         QString typed = native(proposedFolder(stored.isEmpty() ? QString() : folder, today));
         if (!nalvor::ui::inputFolder(captionText(), QStringLiteral("Please enter your backup folder:"),
@@ -158,7 +168,7 @@ void TFormBackup::externalBackup()
             return;
         }
         // A folder that cannot be made is asked for again.
-        if (nalvor::makePrivateFolder(folder))
+        if (nalvor::makePrivateFolder(folder, &made))
             break;
     }
 
@@ -246,8 +256,12 @@ void TFormBackup::externalRestore()
 void TFormBackup::InternalBackup()
 {
     BusyCursor busy;
-    nalvor::backupToFolder(FormDM->nxDatabase1, liveSettingsFile(), SettingsCopyName,
-                           dataSubfolder(nalvor::kInternalBackupFolder));
+    const QString folder = dataSubfolder(nalvor::kInternalBackupFolder);
+    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+        throw BackupError(BackupError::Kind::InternalFolder,
+                          QStringLiteral("Nalvor Pro's internal Backup folder: ") + native(folder) +
+                              QStringLiteral(" cannot be created."));
+    nalvor::backupToFolder(FormDM->nxDatabase1, liveSettingsFile(), SettingsCopyName, folder);
 }
 
 void TFormBackup::InternalRestore(bool Internal)
@@ -329,6 +343,10 @@ void TFormMain::InternalBackupRestore(bool Backup)
         UserSettings().setBackupDate(QDate());
         refreshPilotName();
     } catch (const BackupError& e) {
+        if (e.kind() == BackupError::Kind::InternalFolder) {
+            nalvor::ui::showError(e.text());
+            return;
+        }
         nalvor::ui::showError((Backup ? QStringLiteral("Nalvor's internal backup has failed: ")
                                       : QStringLiteral("Internal Restore has failed with error: ")) +
                               e.text());

@@ -34,11 +34,14 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -90,6 +93,42 @@ QComboBox* lookupCombo(QWidget* parent, const QString& name)
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMinimumWidth(160);
     return combo;
+}
+
+// An airport drop-down in two columns titled with their field names: the field the flight stores
+// (fields[0], fields[1] characters wide), which is the combo's own text, then the field that tells
+// the pilot which airport it is (fields[2], fields[3] characters wide).
+void fillAirportLookup(QComboBox* combo, const nalvor::db::Dataset& source, const QStringList& fields)
+{
+    auto* view = qobject_cast<QTreeView*>(combo->view());
+    if (!view) {
+        view = new QTreeView(combo);
+        view->setRootIsDecorated(false);
+        view->setUniformRowHeights(true);
+        view->setAllColumnsShowFocus(true);
+        combo->setView(view);
+    }
+    const QString text = combo->currentText();
+    QSignalBlocker block(combo);
+    combo->clear();
+    auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+    model->setColumnCount(2);
+    model->setHorizontalHeaderLabels({fields[0], fields[2]});
+    if (source.isOpen()) {
+        const int key = source.fieldIndex(fields[0]);
+        const int shown = source.fieldIndex(fields[2]);
+        for (int r = 0; r < source.recordCount(); ++r)
+            model->appendRow({new QStandardItem(source.valueAt(r, key).toString()),
+                              new QStandardItem(source.valueAt(r, shown).toString())});
+    }
+    const int charWidth = combo->fontMetrics().averageCharWidth();
+    const int keyWidth = (fields[1].toInt() + 2) * charWidth;
+    const int shownWidth = (fields[3].toInt() + 2) * charWidth;
+    view->setColumnWidth(0, keyWidth);
+    view->setColumnWidth(1, shownWidth);
+    view->setMinimumWidth(keyWidth + shownWidth + view->verticalScrollBar()->sizeHint().width());
+    combo->setCurrentIndex(-1);
+    combo->setEditText(text);
 }
 
 } // namespace
@@ -699,9 +738,8 @@ void TFormFlRec::fillLookupLists()
         fill(wwDBLookupCombo2, *nxQuery2, 0);
         fill(wwDBLookupCombo3, *nxQuery3, 0);
     } else {
-        const int key = nxTable4->fieldIndex(AirportLookupFields[0]);
-        fill(wwDBLookupCombo2, *nxTable4, key);
-        fill(wwDBLookupCombo3, *nxTable4, key);
+        fillAirportLookup(wwDBLookupCombo2, *nxTable4, AirportLookupFields);
+        fillAirportLookup(wwDBLookupCombo3, *nxTable4, AirportLookupFields);
     }
 }
 

@@ -412,7 +412,7 @@ QString typedBackupFolder(const QString& typed, const QString& home)
     return QDir::cleanPath(QDir(home).absoluteFilePath(text));
 }
 
-bool makePrivateFolder(const QString& folder)
+bool makePrivateFolder(const QString& folder, QStringList* made)
 {
     const QString target = QDir::cleanPath(QDir(folder).absolutePath());
     QStringList missing;
@@ -427,6 +427,8 @@ bool makePrivateFolder(const QString& folder)
     for (const QString& path : missing) {
         if (!QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             return false;
+        if (made)
+            made->append(path);
     }
     return QFileInfo(target).isDir();
 }

@@ -34,6 +34,7 @@ public:
         NoSpace,         // the target has too little free space
         Corrupted,       // an archive or a table file is damaged or is not a backup of this program
         PreviousVersion, // an archive of the earlier program's table files
+        InternalFolder,  // the data folder's Backup folder cannot be made; the text says so whole
     };
     BackupError(Kind kind, const QString& text)
         : std::runtime_error(text.toStdString()), m_kind(kind), m_text(text)
@@ -95,8 +96,9 @@ QString datedBackupFolder(const QString& chosen, const QDate& today);
 QString typedBackupFolder(const QString& typed, const QString& home);
 
 // Makes folder with every missing level, each new one readable by the pilot only (as the data
-// folder is); levels already there are left as they are. False when a level cannot be made.
-bool makePrivateFolder(const QString& folder);
+// folder is); levels already there are left as they are. False when a level cannot be made. The
+// levels it made are appended to made (when given), outermost first.
+bool makePrivateFolder(const QString& folder, QStringList* made = nullptr);
 
 // Whether a block device is removable, by the kernel's flag of its disk: device is the device a file
 // system is mounted from ("/dev/sdb1"; a partition answers for its disk) and sysClassBlock the

@@ -132,6 +132,12 @@ QString Database::findFile(const QString& folder, const QString& wanted)
     return {};
 }
 
+void refuseQuotedStrings(sqlite3* db)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+}
+
 // The program touches the database from its one thread only, so the connection needs no mutex.
 void Database::open(const QString& folder, const QStringList& tables, Access access)
 {
@@ -160,6 +166,7 @@ void Database::open(const QString& folder, const QStringList& tables, Access acc
     try {
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_timeout(m_db, 0);
+        refuseQuotedStrings(m_db);
         registerCollations(m_db);
         runPragma(m_db, QStringLiteral("PRAGMA main.journal_mode=DELETE"));
         for (const QString& table : tables)

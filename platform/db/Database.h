@@ -119,6 +119,11 @@ private:
     std::map<QString, std::unique_ptr<TableInfo>> m_info; // keyed by upper-case table name; stable addresses
 };
 
+// Makes double-quoted text a name only, never a string, on a new connection. With SQLite's fallback
+// a statement naming a column the table lacks would run on the column's name as text (an index on
+// the constant 'TYPE') instead of failing.
+void refuseQuotedStrings(sqlite3* db);
+
 // Runs the enclosed writes as one unit: rolled back unless commit() is called. Guards nest (inner
 // ones are savepoints of the outer).
 class Transaction

@@ -2,6 +2,7 @@
 #include "db/TableFile.h"
 
 #include "db/Collation.h"
+#include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Statement.h"
 
@@ -42,6 +43,7 @@ void createTableFile(const QString& path, const TableDef& def, bool withEmptyRec
     if (rc != SQLITE_OK)
         throw DbError::fromSqlite(raw, rc, QStringLiteral("creating the table file %1").arg(path));
     try {
+        refuseQuotedStrings(raw);
         registerCollations(raw);
         auto run = [raw](const QString& sql) {
             Statement st(raw, sql);
@@ -82,6 +84,7 @@ QString tableFileProblem(const QString& path, const TableDef& expected, FileChec
         // A file from outside must not run functions of its own choosing through its schema.
         sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        refuseQuotedStrings(raw);
         registerCollations(raw);
         {
             Statement integrity(raw, check == FileCheck::Full ? QStringLiteral("PRAGMA integrity_check")

@@ -199,6 +199,26 @@ TEST_F(AircraftEditorTest, GridShowsTheAircraftWithTheirHours)
     EXPECT_FALSE(model->flags(cell(0, 6)) & Qt::ItemIsEditable);
 }
 
+TEST_F(AircraftEditorTest, TypeListsFollowTheTablesCaseInsensitiveOrder)
+{
+    FormDM->nxDatabase1.execute(
+        QStringLiteral("INSERT INTO LOGBOOK2 (REGIST, TYPE, CAT) VALUES ('G-DDDD', 'c172', 'FSP'), "
+                       "('G-EEEE', 'B737', 'FSP')"));
+    openForm();
+    auto items = [](const QComboBox* combo) {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    };
+    const QStringList types{QStringLiteral("B737"), QStringLiteral("C152"), QStringLiteral("c172"),
+                            QStringLiteral("PA28")};
+    EXPECT_EQ(items(form->wwDBLookupCombo1), QStringList{QString()} + types); // the find
+    auto* typeCell = qobject_cast<QComboBox*>(editCell(rowOf(QStringLiteral("G-AAAA")), 1));
+    ASSERT_NE(typeCell, nullptr);
+    EXPECT_EQ(items(typeCell), types);
+}
+
 TEST_F(AircraftEditorTest, TheCategoryListShowsTheItemsAndStoresTheCode)
 {
     auto& aircraft = openForm();

@@ -375,6 +375,66 @@ TEST_F(BackupTest, InternalBackupIsPutBackOnRequest)
     EXPECT_FALSE(UserSettings().backupDate().isValid());
 }
 
+TEST_F(BackupTest, UnmakeableInternalFolderFailsTheBackupAndTakesAwayOnlyTheFoldersItMade)
+{
+    // A file where the internal Backup folder belongs.
+    const QString internal = QDir(DataPath).filePath(QStringLiteral("Backup"));
+    QFile blocker(internal);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString text = QStringLiteral("Nalvor Pro's internal Backup folder: ") +
+                         QDir::toNativeSeparators(internal) + QStringLiteral(" cannot be created.");
+    const QString root = target.path();
+    const QString kept = root + QStringLiteral("/kept");
+    ASSERT_TRUE(QDir().mkpath(kept));
+    struct Case
+    {
+        const char* name;
+        QString typed;
+        QStringList gone;
+        QStringList stay;
+    };
+    auto errors = [](const ScriptedDialogs& dialogs) {
+        QStringList texts;
+        for (const nalvor::ui::ShownDialog& shown : dialogs.shown()) {
+            if (shown.type == nalvor::ui::ShownDialog::Type::Message && shown.kind == MsgKind::Error)
+                texts << shown.text;
+        }
+        return texts;
+    };
+    const Case cases[] = {
+        {"two new levels",
+         root + QStringLiteral("/usb/2024-05-01"),
+         {root + QStringLiteral("/usb/2024-05-01"), root + QStringLiteral("/usb")},
+         {root}},
+        {"a new level in a folder already there",
+         kept + QStringLiteral("/2024-05-01"),
+         {kept + QStringLiteral("/2024-05-01")},
+         {kept}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            ScriptedDialogs dialogs;
+            dialogs.expectInput(kFolderPrompt, c.typed)
+                .expectMessage(MsgKind::Information, QStringLiteral(" will now be backed up to file "))
+                .expectMessage(MsgKind::Error, text)
+                .expectMessage(MsgKind::Error, QStringLiteral("Backup Failed."));
+            window->Backup1Click(window->Backup1);
+            EXPECT_EQ(errors(dialogs), (QStringList{text, QStringLiteral("Backup Failed.")}));
+        }
+        for (const QString& level : c.gone)
+            EXPECT_FALSE(QFileInfo::exists(level)) << level.toStdString();
+        for (const QString& level : c.stay)
+            EXPECT_TRUE(QFileInfo(level).isDir()) << level.toStdString();
+    }
+    // The backup at the end of a run says the same.
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(MsgKind::Error, text);
+    window->InternalBackupRestore(true);
+    EXPECT_EQ(errors(dialogs), QStringList{text});
+}
+
 TEST_F(BackupTest, DatedFolderIsProposedUnderTheChosenOne)
 {
     const QDate today(2024, 5, 1);
@@ -627,6 +687,21 @@ TEST_F(BackupTest, RefusedFilteredIndexStopsTheRebuildAndIsReported)
     // The failing table keeps the indexes it had; the tables after it are not touched.
     EXPECT_EQ(indexNames(QStringLiteral("LOGBOOK1")), catalogueIndexNames(QStringLiteral("LOGBOOK1")));
     EXPECT_EQ(indexNames(QStringLiteral("LOGBOOK2")), QStringList{QStringLiteral("Regist")});
+}
+
+TEST_F(BackupTest, RebuildOverATableThatLostAKeyFieldFails)
+{
+    liveDb().execute(QStringLiteral("DROP INDEX LOGBOOK3.Type"));
+    liveDb().execute(QStringLiteral("ALTER TABLE LOGBOOK3.LOGBOOK3 DROP COLUMN TYPE"));
+    liveDb().execute(QStringLiteral("DROP INDEX LOGBOOK4.Type"));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(MsgKind::Error, QStringLiteral("Database re-build failed."));
+        window->IndexBuildClick();
+    }
+    // No index on the text 'TYPE' stands in for the missing field, and the tables after it wait.
+    EXPECT_EQ(indexNames(QStringLiteral("LOGBOOK3")), QStringList{QStringLiteral("Regist")});
+    EXPECT_FALSE(indexNames(QStringLiteral("LOGBOOK4")).contains(QStringLiteral("Type")));
 }
 
 TEST_F(BackupTest, RepairCountsAndZeroesOnlyNullNumbers)

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -113,23 +114,33 @@ TEST_F(FlightEditorTest, OpensItsTablesAndLookupsAtCreation)
 
 TEST_F(FlightEditorTest, AirportLookupFollowsTheLookupSetting)
 {
+    FormDM->nxDatabase1.execute(
+        QStringLiteral("INSERT INTO LOGBOOK8 (NAME, ICAO, IATA) VALUES ('GATWICK', 'EGKK', 'LGW')"));
     struct Case
     {
         quint8 setting;
         QStringList fields;
         QString index;
+        QStringList titles;   // of the drop-down's columns; none for a list of one column
+        QStringList firstRow; // as the drop-down shows it
     };
     const Case cases[] = {
-        {0, {QString(), QString(), QStringLiteral("From"), QStringLiteral("To")}, QString()},
+        {0, {QString(), QString(), QStringLiteral("From"), QStringLiteral("To")}, QString(), {}, {}},
         {1,
          {QStringLiteral("NAME"), QStringLiteral("20"), QStringLiteral("ICAO"), QStringLiteral("6")},
-         QStringLiteral("NAME")},
+         QStringLiteral("NAME"),
+         {QStringLiteral("NAME"), QStringLiteral("ICAO")},
+         {QStringLiteral("GATWICK"), QStringLiteral("EGKK")}},
         {2,
          {QStringLiteral("ICAO"), QStringLiteral("6"), QStringLiteral("NAME"), QStringLiteral("20")},
-         QStringLiteral("ICAO")},
+         QStringLiteral("ICAO"),
+         {QStringLiteral("ICAO"), QStringLiteral("NAME")},
+         {QStringLiteral("EGKK"), QStringLiteral("GATWICK")}},
         {3,
          {QStringLiteral("IATA"), QStringLiteral("6"), QStringLiteral("NAME"), QStringLiteral("20")},
-         QStringLiteral("IATA")},
+         QStringLiteral("IATA"),
+         {QStringLiteral("IATA"), QStringLiteral("NAME")},
+         {QStringLiteral("LGW"), QStringLiteral("GATWICK")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.setting));
@@ -138,6 +149,27 @@ TEST_F(FlightEditorTest, AirportLookupFollowsTheLookupSetting)
         EXPECT_EQ(AirportLookupFields, c.fields);
         EXPECT_EQ(editor->nxTable4->indexName(), c.index);
         EXPECT_TRUE(editor->nxTable4->isOpen());
+        editor->show(); // the lists are filled as the editor shows
+        for (QComboBox* combo : {editor->wwDBLookupCombo2, editor->wwDBLookupCombo3}) {
+            SCOPED_TRACE(combo->objectName().toStdString());
+            const QAbstractItemModel* model = combo->model();
+            auto* view = qobject_cast<QTreeView*>(combo->view());
+            if (c.titles.isEmpty()) {
+                EXPECT_EQ(model->columnCount(), 1);
+                continue;
+            }
+            ASSERT_NE(view, nullptr);
+            EXPECT_FALSE(view->isHeaderHidden());
+            QStringList titles;
+            QStringList firstRow;
+            for (int col = 0; col < model->columnCount(); ++col) {
+                titles << model->headerData(col, Qt::Horizontal).toString();
+                firstRow << model->index(0, col).data().toString();
+            }
+            EXPECT_EQ(titles, c.titles);
+            EXPECT_EQ(firstRow, c.firstRow);
+            EXPECT_EQ(combo->itemText(0), c.firstRow[0]); // what a pick stores
+        }
         editor.reset();
     }
     FRLookup = 0;
