@@ -17,6 +17,10 @@ std::function<QStringList()> ReportSystem::printerNames = [] {
     return QPrinterInfo::availablePrinterNames();
 };
 
+std::function<std::unique_ptr<QPrinter>()> ReportSystem::makePrinter = [] {
+    return std::make_unique<QPrinter>(QPrinter::HighResolution);
+};
+
 namespace {
 
 // The section of every job: margins in inches and five lines to the inch.
@@ -66,18 +70,9 @@ report::PageSetup ReportSystem::pageSetup() const
 {
     if (options.destination != Destination::Printer || !printerInstalled())
         return report::PageSetup::a4(landscape);
-    QPrinter printer(QPrinter::HighResolution);
-    configurePrinter(printer);
-    report::PageSetup setup;
-    const QRectF paper = printer.paperRect(QPrinter::Inch);
-    const QRectF printable = printer.pageRect(QPrinter::Inch);
-    setup.width = paper.width();
-    setup.height = paper.height();
-    setup.leftWaste = std::max(0.0, printable.left() - paper.left());
-    setup.rightWaste = std::max(0.0, paper.right() - printable.right());
-    setup.xdpi = setup.ydpi = printer.resolution();
-    setup.landscape = landscape;
-    return setup;
+    const std::unique_ptr<QPrinter> printer = makePrinter();
+    configurePrinter(*printer);
+    return report::pageSetupOf(*printer);
 }
 
 void ReportSystem::configurePrinter(QPrinter& printer) const
@@ -95,9 +90,9 @@ void ReportSystem::printDocument(const report::ReportDocument& doc, const std::v
 {
     if (!printerInstalled())
         throw report::ReportError(u"No printers installed!"_s);
-    QPrinter printer(QPrinter::HighResolution);
-    configurePrinter(printer);
-    report::printPages(doc, pages, printer);
+    const std::unique_ptr<QPrinter> printer = makePrinter();
+    configurePrinter(*printer);
+    report::printPages(doc, pages, *printer);
 }
 
 bool ReportSystem::execute()

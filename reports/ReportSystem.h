@@ -86,6 +86,8 @@ public:
 
     // The installed printers; tests put their own list in place.
     static std::function<QStringList()> printerNames;
+    // A printer for a job, before the job's options are applied; tests put a stand-in in place.
+    static std::function<std::unique_ptr<QPrinter>()> makePrinter;
     static bool printerInstalled() { return !printerNames().isEmpty(); }
 
 private:

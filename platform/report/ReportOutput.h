@@ -40,8 +40,12 @@ void writePdf(const ReportDocument& doc, const std::vector<int>& pages, QIODevic
 QByteArray htmlOf(const ReportDocument& doc, const std::vector<int>& pages, const QString& title);
 // A snapshot file holding only the given pages.
 QByteArray snapshotOf(const ReportDocument& doc, const std::vector<int>& pages);
-// The pages on a printer set up by the caller (copies, collate, duplex); the printer's page
-// coordinates start at the paper's corner.
+// The paper of a printer as it is set up (its paper size and orientation), with the widths at the
+// left and right edges that lie outside the printable area it reports, and its resolution.
+PageSetup pageSetupOf(const QPrinter& printer);
+// The pages on a printer set up by the caller (copies, collate, duplex). The printer is asked for
+// the document's paper by its standard name and orientation, and each page is placed from the
+// paper's corner, whatever printable margins the printer keeps.
 void printPages(const ReportDocument& doc, const std::vector<int>& pages, QPrinter& printer);
 
 // Writes a file through a temporary name renamed over the target, so a failure leaves the old file.

@@ -5,6 +5,7 @@
 #include "Logsel.h"
 #include "TestPagePrinter.h"
 #include "data/Formats.h"
+#include "support/FakePrinter.h"
 #include "support/QtPrinters.h"
 #include "support/TempDataFolder.h"
 #include "ui/Messages.h"
@@ -51,6 +52,7 @@ protected:
     void SetUp() override
     {
         m_savedPrinters = ReportSystem::printerNames;
+        m_savedMakePrinter = ReportSystem::makePrinter;
         ReportSystem::printerNames = [] { return QStringList(); };
         FormSel = new TFormSel;
         pageChoice = new QComboBox(FormSel);
@@ -67,6 +69,18 @@ protected:
         delete FormSel;
         FormSel = nullptr;
         ReportSystem::printerNames = m_savedPrinters;
+        ReportSystem::makePrinter = m_savedMakePrinter;
+    }
+
+    // A queue in place of the installed printers; printed holds what the last job sent it.
+    void installQueue(const QMarginsF& minimumMargins)
+    {
+        ReportSystem::printerNames = [] { return QStringList{u"Queue"_s}; };
+        ReportSystem::makePrinter = [this, minimumMargins] {
+            auto printer = std::make_unique<test::FakePrinter>(QPageSize(QPageSize::A4), minimumMargins);
+            printed = printer->log();
+            return printer;
+        };
     }
 
     void draw(report::ReportCanvas& canvas)
@@ -113,8 +127,11 @@ protected:
     const char* failWith = nullptr;
     QStringList datesSeen;
 
+    std::shared_ptr<const test::FakePrinter::Log> printed;
+
 private:
     std::function<QStringList()> m_savedPrinters;
+    std::function<std::unique_ptr<QPrinter>()> m_savedMakePrinter;
 };
 
 QString pdfText(const QString& path)
@@ -215,6 +232,21 @@ TEST_F(PrintJobTest, OddAndEvenPagesOfTheLogbook)
             found = found || op.text == firstRow;
         EXPECT_TRUE(found);
     }
+}
+
+TEST_F(PrintJobTest, TheSelectionDialogTakesTheLeftWasteOfTheJobsLandscapePage)
+{
+    // The queue cannot print within 0.45 in of the left and right edges of its landscape page.
+    installQueue(QMarginsF(0.45, 0.2, 0.45, 0.2));
+    ReportSystem job;
+    job.landscape = true;
+    const double waste = job.pageSetup().leftWaste;
+    ASSERT_NEAR(waste, 0.45, 1e-6);
+    delete FormSel;
+    FormSel = new TFormSel;
+    EXPECT_NEAR(PrinterLeftWaste, waste, 1e-6);
+    // The default left margin of the logbook table keeps it out of that waste.
+    EXPECT_NEAR(FormSel->LeftMargin, waste + 0.01, 1e-6);
 }
 
 TEST_F(PrintJobTest, EvenPagesOfAOnePageJobFail)
