@@ -21,6 +21,17 @@ std::function<std::unique_ptr<QPrinter>()> ReportSystem::makePrinter = [] {
     return std::make_unique<QPrinter>(QPrinter::HighResolution);
 };
 
+void takePrinterChoices(OutputOptions& options, const QPrinter& printer)
+{
+    options.printerName = printer.printerName();
+    options.copies = printer.copyCount();
+    options.collate = printer.collateCopies();
+    options.duplex = printer.duplex() != QPrinter::DuplexNone;
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    options.fromPage = range ? printer.fromPage() : 0;
+    options.toPage = range ? printer.toPage() : 0;
+}
+
 namespace {
 
 // The section of every job: margins in inches and five lines to the inch.
@@ -128,7 +139,9 @@ bool ReportSystem::execute()
         return false;
     }
     const std::vector<int> pages =
-        m_aborted ? std::vector<int>{} : report::selectPages(doc->pageCount(), selection);
+        m_aborted ? std::vector<int>{}
+                  : report::pagesInRange(report::selectPages(doc->pageCount(), selection), options.fromPage,
+                                         options.toPage);
     m_lastPageOutput = !pages.empty() && pages.back() == doc->pageCount() - 1;
     bool written = true;
     try {

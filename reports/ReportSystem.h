@@ -46,7 +46,13 @@ struct OutputOptions
     int copies = 1;
     bool collate = false;
     bool duplex = false;
+    // The page range chosen in the printer dialog, page numbers of the job; 0 for all pages.
+    int fromPage = 0;
+    int toPage = 0;
 };
+
+// Takes the printer, copies, collate, duplex and page range the pilot chose in a printer dialog.
+void takePrinterChoices(OutputOptions& options, const QPrinter& printer);
 
 class ReportSystem
 {

@@ -157,6 +157,17 @@ std::vector<int> selectPages(int pageCount, PageSelection selection)
     return pages;
 }
 
+std::vector<int> pagesInRange(const std::vector<int>& pages, int first, int last)
+{
+    std::vector<int> inRange;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const int number = int(i) + 1;
+        if ((first <= 0 || number >= first) && (last <= 0 || number <= last))
+            inRange.push_back(pages[i]);
+    }
+    return inRange;
+}
+
 void renderPage(QPainter& painter, const ReportDocument& doc, const ReportPage& page, double dpiX,
                 double dpiY)
 {

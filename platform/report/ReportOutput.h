@@ -27,6 +27,9 @@ enum class PageSelection
 
 // The 0-based indexes of the pages of a job of pageCount pages that the selection outputs.
 std::vector<int> selectPages(int pageCount, PageSelection selection);
+// The pages numbered first to last of those output, counted from 1 in output order as the preview
+// numbers them; 0 leaves an end open.
+std::vector<int> pagesInRange(const std::vector<int>& pages, int first, int last);
 
 // Draws one page on a painter whose device has the given resolution, from its top-left corner.
 void renderPage(QPainter& painter, const ReportDocument& doc, const ReportPage& page, double dpiX,

@@ -236,6 +236,24 @@ TEST(ReportOutput, PageSelection)
     }
 }
 
+TEST(ReportOutput, PageRangeCountsThePagesOutput)
+{
+    struct Case
+    {
+        std::vector<int> pages;
+        int first, last;
+        std::vector<int> expected;
+    } cases[] = {
+        {{0, 1, 2}, 0, 0, {0, 1, 2}}, {{0, 1, 2}, 2, 2, {1}}, {{0, 1, 2}, 2, 9, {1, 2}},
+        {{0, 2, 4}, 2, 2, {2}}, // odd pages: the second one output is the job's third
+        {{0, 1, 2}, 5, 6, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
+        EXPECT_EQ(pagesInRange(c.pages, c.first, c.last), c.expected);
+    }
+}
+
 // One page with a text at 1 in from the left edge and 2 in from the top of the paper.
 std::unique_ptr<ReportDocument> markedPage(const PageSetup& setup)
 {

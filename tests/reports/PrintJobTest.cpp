@@ -234,6 +234,67 @@ TEST_F(PrintJobTest, OddAndEvenPagesOfTheLogbook)
     }
 }
 
+TEST_F(PrintJobTest, ThePageRangeChosenInThePrinterSetupIsWhatPrints)
+{
+    installQueue(QMarginsF());
+    struct Case
+    {
+        int from, to;
+        const char* label;
+        QStringList firstRows; // the first row of each printed page
+    } cases[] = {
+        {0, 0, "Queue", {u"2024-03-01"_s, u"2024-03-07"_s, u"2024-03-13"_s}},
+        {2, 2, "Queue, pages 2 to 2", {u"2024-03-07"_s}},
+        {2, 3, "Queue, pages 2 to 3", {u"2024-03-07"_s, u"2024-03-13"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QString label;
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(u"FormPrintSetup"_s, [&label](QDialog& dialog) {
+            auto& form = static_cast<TFormPrintSetup&>(dialog);
+            form.SetupBB->click();
+            label = form.PrinterLabel->text();
+            form.bbtnOKClick();
+        });
+        dialogs.expectPrinterChoices([&c](QPrinter& printer) {
+            if (c.from > 0) {
+                printer.setPrintRange(QPrinter::PageRange);
+                printer.setFromTo(c.from, c.to);
+            }
+        });
+        PrintReport(riAircraftRecords, data.path());
+        EXPECT_EQ(label, QString::fromLatin1(c.label));
+        ASSERT_TRUE(printed);
+        QStringList firstRows;
+        int page = 0;
+        for (const auto& text : printed->texts)
+            if (text.page != page && text.text.startsWith(u"2024-03-"_s)) {
+                page = text.page;
+                firstRows << text.text;
+            }
+        EXPECT_EQ(firstRows, c.firstRows);
+    }
+}
+
+TEST_F(PrintJobTest, PrintingFromThePreviewTakesThePageRangeOfItsPrinterDialog)
+{
+    TFormPrintPreview preview;
+    ASSERT_TRUE(previewJob(preview, out.file(u"range.ndr"_s)));
+    installQueue(QMarginsF());
+    ScriptedDialogs dialogs;
+    dialogs.expectPrinterChoices([](QPrinter& printer) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+    });
+    preview.actnFile_Print->trigger();
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(printed->pages, 2);
+    ASSERT_FALSE(printed->texts.empty());
+    EXPECT_TRUE(std::any_of(printed->texts.begin(), printed->texts.end(),
+                            [](const auto& text) { return text.page == 1 && text.text == u"2024-03-07"_s; }));
+}
+
 TEST_F(PrintJobTest, TheSelectionDialogTakesTheLeftWasteOfTheJobsLandscapePage)
 {
     // The queue cannot print within 0.45 in of the left and right edges of its landscape page.
