@@ -132,6 +132,8 @@ bool ReportSystem::execute()
     }
 
     const std::shared_ptr<report::ReportDocument> doc = canvas.sharedDocument();
+    if (doc->title().isEmpty())
+        doc->setTitle(title);
     if (nothingDrawn(*doc)) {
         m_statusDisplay = nullptr;
         status.close();

@@ -222,6 +222,7 @@ void writePdf(const ReportDocument& doc, const std::vector<int>& pages, QIODevic
     writer.setResolution(doc.setup().xdpi);
     writer.setPageLayout(pageLayoutOf(doc.setup()));
     writer.setCreator(u"Nalvor"_s);
+    writer.setTitle(doc.title());
     QPainter painter;
     if (!painter.begin(&writer))
         throw ReportError(u"The PDF file could not be started."_s);
@@ -290,6 +291,8 @@ void printPages(const ReportDocument& doc, const std::vector<int>& pages, QPrint
     printer.setPageSize(pageSizeOf(doc.setup()));
     printer.setPageOrientation(orientationOf(doc.setup()));
     printer.setFullPage(true);
+    if (!doc.title().isEmpty())
+        printer.setDocName(doc.title());
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError(u"The printer could not be started."_s);

@@ -37,7 +37,7 @@ void renderPage(QPainter& painter, const ReportDocument& doc, const ReportPage& 
 // One page as an image at the given resolution (the preview).
 QImage pageImage(const ReportDocument& doc, int index, double pixelsPerInch);
 
-// The pages as PDF, on the document's paper.
+// The pages as PDF, on the document's paper, titled with the document's title.
 void writePdf(const ReportDocument& doc, const std::vector<int>& pages, QIODevice& out);
 // The pages as one HTML file, each page an inline SVG drawing; every text is escaped.
 QByteArray htmlOf(const ReportDocument& doc, const std::vector<int>& pages, const QString& title);

@@ -5,6 +5,9 @@
 #include "support/QtPrinters.h"
 
 #include <QBuffer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +324,22 @@ TEST(ReportOutput, ThePagesLayoutComesFromThePrintableAreaThePrinterReports)
         EXPECT_EQ(setup.landscape, c.orientation == QPageLayout::Landscape);
         EXPECT_EQ(setup.xdpi, 600);
     }
+}
+
+TEST(ReportOutput, ThePdfIsTitledWithTheReportsTitle)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"titled.pdf"_s);
+    auto doc = markedPage(PageSetup::a4(true));
+    doc->setTitle(u"Flight Records: Logbook"_s);
+    writeFileSafely(path, [&doc](QIODevice& out) { writePdf(*doc, {0}, out); });
+    QProcess info;
+    info.start(u"pdfinfo"_s, {path});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(
+        QRegularExpression(u"^Title: +Flight Records: Logbook$"_s, QRegularExpression::MultilineOption)))
+        << text.toStdString();
 }
 
 TEST(ReportOutput, HtmlEscapesEveryText)
