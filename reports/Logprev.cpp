@@ -353,12 +353,10 @@ void TFormPrintPreview::actnFile_PrintExecute()
     QPrinter printer(QPrinter::HighResolution);
     if (!nalvor::ui::choosePrinter(printer, u"Print"_s, this))
         return;
-    system.options.printerName = printer.printerName();
-    system.options.copies = printer.copyCount();
-    system.options.collate = printer.collateCopies();
-    system.options.duplex = printer.duplex() != QPrinter::DuplexNone;
+    nalvor::reports::takePrinterChoices(system.options, printer);
     try {
-        system.printDocument(*m_doc, m_pages);
+        system.printDocument(*m_doc,
+                             report::pagesInRange(m_pages, system.options.fromPage, system.options.toPage));
     } catch (const report::ReportError& e) {
         nalvor::ui::showWarning(u"Printing error.\n\n"_s + e.text(), this);
         return;

@@ -105,6 +105,9 @@ void PrintPageHeader(ReportCanvas& Report, QWidget* TitleForm)
         PageTitle = caption;
         break;
     }
+    // The first page's title names the report in its output.
+    if (Report.document().title().isEmpty())
+        Report.document().setTitle(PageTitle);
     const qsizetype colon = PageTitle.indexOf(u':');
     Report.setStatusText((colon < 0 ? PageTitle : PageTitle.mid(colon + 1)).left(50));
 

@@ -155,9 +155,15 @@ void TFormPrintSetup::UpdatePrinterLabel()
         PrinterLabel->setText(u"No printers installed!"_s);
         return;
     }
-    const QString name = m_system.options.printerName.isEmpty() ? QPrinterInfo::defaultPrinterName()
-                                                                : m_system.options.printerName;
-    PrinterLabel->setText(name.isEmpty() ? ReportSystem::printerNames().value(0) : name);
+    const auto& options = m_system.options;
+    const QString name =
+        options.printerName.isEmpty() ? QPrinterInfo::defaultPrinterName() : options.printerName;
+    QString label = name.isEmpty() ? ReportSystem::printerNames().value(0) : name;
+    // The page range taken from the printer dialog is shown, so the pilot sees that it applies.
+    if (options.fromPage > 0 || options.toPage > 0)
+        label += u", pages %1 to %2"_s.arg(std::max(1, options.fromPage))
+                     .arg(options.toPage > 0 ? QString::number(options.toPage) : u"the last"_s);
+    PrinterLabel->setText(label);
 }
 
 void TFormPrintSetup::FormShow()
@@ -239,9 +245,13 @@ void TFormPrintSetup::SetupBBClick()
     QPrinter printer(QPrinter::HighResolution);
     if (!m_system.options.printerName.isEmpty())
         printer.setPrinterName(m_system.options.printerName);
+    if (m_system.options.fromPage > 0 || m_system.options.toPage > 0) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(m_system.options.fromPage, m_system.options.toPage);
+    }
     if (!nalvor::ui::choosePrinter(printer, u"Print Setup"_s, this))
         return;
-    m_system.options.printerName = printer.printerName();
+    nalvor::reports::takePrinterChoices(m_system.options, printer);
     CopiesED->setText(QString::number(printer.copyCount()));
     CollateCK->setChecked(printer.collateCopies());
     DuplexCK->setChecked(printer.duplex() != QPrinter::DuplexNone);

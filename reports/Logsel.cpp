@@ -8,6 +8,7 @@
 #include "Logmain.h"
 #include "Logprlib.h"
 #include "ReportIds.h"
+#include "ReportSystem.h"
 #include "data/Formats.h"
 #include "db/Query.h"
 #include "db/Table.h"
@@ -25,9 +26,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPageLayout>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -78,16 +76,13 @@ QTime departureTime(const QString& text)
     return time;
 }
 
-// The printer's non-printable left margin in inches; 0 without a printer.
+// The printer's non-printable left margin in inches, measured as a print job measures it on the
+// landscape pages this dialog prints; 0 without a printer.
 double measurePrinterLeftWaste()
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        return 0.0;
-    QPrinter printer(info, QPrinter::HighResolution);
-    QPageLayout layout = printer.pageLayout();
-    layout.setUnits(QPageLayout::Inch);
-    return layout.minimumMargins().left();
+    nalvor::reports::ReportSystem job;
+    job.landscape = true;
+    return job.pageSetup().leftWaste;
 }
 
 QString centimetresText(double inches)

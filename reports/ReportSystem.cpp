@@ -17,6 +17,21 @@ std::function<QStringList()> ReportSystem::printerNames = [] {
     return QPrinterInfo::availablePrinterNames();
 };
 
+std::function<std::unique_ptr<QPrinter>()> ReportSystem::makePrinter = [] {
+    return std::make_unique<QPrinter>(QPrinter::HighResolution);
+};
+
+void takePrinterChoices(OutputOptions& options, const QPrinter& printer)
+{
+    options.printerName = printer.printerName();
+    options.copies = printer.copyCount();
+    options.collate = printer.collateCopies();
+    options.duplex = printer.duplex() != QPrinter::DuplexNone;
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    options.fromPage = range ? printer.fromPage() : 0;
+    options.toPage = range ? printer.toPage() : 0;
+}
+
 namespace {
 
 // The section of every job: margins in inches and five lines to the inch.
@@ -66,18 +81,9 @@ report::PageSetup ReportSystem::pageSetup() const
 {
     if (options.destination != Destination::Printer || !printerInstalled())
         return report::PageSetup::a4(landscape);
-    QPrinter printer(QPrinter::HighResolution);
-    configurePrinter(printer);
-    report::PageSetup setup;
-    const QRectF paper = printer.paperRect(QPrinter::Inch);
-    const QRectF printable = printer.pageRect(QPrinter::Inch);
-    setup.width = paper.width();
-    setup.height = paper.height();
-    setup.leftWaste = std::max(0.0, printable.left() - paper.left());
-    setup.rightWaste = std::max(0.0, paper.right() - printable.right());
-    setup.xdpi = setup.ydpi = printer.resolution();
-    setup.landscape = landscape;
-    return setup;
+    const std::unique_ptr<QPrinter> printer = makePrinter();
+    configurePrinter(*printer);
+    return report::pageSetupOf(*printer);
 }
 
 void ReportSystem::configurePrinter(QPrinter& printer) const
@@ -95,9 +101,9 @@ void ReportSystem::printDocument(const report::ReportDocument& doc, const std::v
 {
     if (!printerInstalled())
         throw report::ReportError(u"No printers installed!"_s);
-    QPrinter printer(QPrinter::HighResolution);
-    configurePrinter(printer);
-    report::printPages(doc, pages, printer);
+    const std::unique_ptr<QPrinter> printer = makePrinter();
+    configurePrinter(*printer);
+    report::printPages(doc, pages, *printer);
 }
 
 bool ReportSystem::execute()
@@ -126,6 +132,8 @@ bool ReportSystem::execute()
     }
 
     const std::shared_ptr<report::ReportDocument> doc = canvas.sharedDocument();
+    if (doc->title().isEmpty())
+        doc->setTitle(title);
     if (nothingDrawn(*doc)) {
         m_statusDisplay = nullptr;
         status.close();
@@ -133,7 +141,9 @@ bool ReportSystem::execute()
         return false;
     }
     const std::vector<int> pages =
-        m_aborted ? std::vector<int>{} : report::selectPages(doc->pageCount(), selection);
+        m_aborted ? std::vector<int>{}
+                  : report::pagesInRange(report::selectPages(doc->pageCount(), selection), options.fromPage,
+                                         options.toPage);
     m_lastPageOutput = !pages.empty() && pages.back() == doc->pageCount() - 1;
     bool written = true;
     try {

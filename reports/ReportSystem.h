@@ -46,7 +46,13 @@ struct OutputOptions
     int copies = 1;
     bool collate = false;
     bool duplex = false;
+    // The page range chosen in the printer dialog, page numbers of the job; 0 for all pages.
+    int fromPage = 0;
+    int toPage = 0;
 };
+
+// Takes the printer, copies, collate, duplex and page range the pilot chose in a printer dialog.
+void takePrinterChoices(OutputOptions& options, const QPrinter& printer);
 
 class ReportSystem
 {
@@ -86,6 +92,8 @@ public:
 
     // The installed printers; tests put their own list in place.
     static std::function<QStringList()> printerNames;
+    // A printer for a job, before the job's options are applied; tests put a stand-in in place.
+    static std::function<std::unique_ptr<QPrinter>()> makePrinter;
     static bool printerInstalled() { return !printerNames().isEmpty(); }
 
 private:

@@ -98,6 +98,9 @@ public:
 
     const PageSetup& setup() const { return m_setup; }
     void setSetup(const PageSetup& setup) { m_setup = setup; }
+    // The report's title, as its output names it (the PDF's title, the printer job's name).
+    const QString& title() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
 
     // Style tables: each distinct font, pen and image is stored once and named by its index.
     std::uint32_t fontIndex(const FontSpec& font);
@@ -127,6 +130,7 @@ private:
     QByteArray encodedPage(int index) const;
 
     PageSetup m_setup;
+    QString m_title;
     std::vector<FontSpec> m_fonts;
     std::vector<PenSpec> m_pens;
     std::vector<QImage> m_images;

@@ -28,12 +28,25 @@ QPen qtPen(const PenSpec& spec, double dpi)
     return pen;
 }
 
+// The paper is given as it lies on the page; a standard paper is named, so that a printer queue
+// is asked for its own A4 or Letter and not for a custom size of about the same measure.
+QPageSize pageSizeOf(const PageSetup& setup)
+{
+    const QSizeF portrait(std::min(setup.width, setup.height), std::max(setup.width, setup.height));
+    const QPageSize::PageSizeId id = QPageSize::id(portrait, QPageSize::Inch, QPageSize::FuzzyMatch);
+    if (id != QPageSize::Custom)
+        return QPageSize(id);
+    return QPageSize(portrait, QPageSize::Inch, QString(), QPageSize::ExactMatch);
+}
+
+QPageLayout::Orientation orientationOf(const PageSetup& setup)
+{
+    return setup.width > setup.height ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
 QPageLayout pageLayoutOf(const PageSetup& setup)
 {
-    // The paper is given as it lies on the page (landscape already swapped), so it is portrait to Qt.
-    return QPageLayout(
-        QPageSize(QSizeF(setup.width, setup.height), QPageSize::Inch, QString(), QPageSize::ExactMatch),
-        QPageLayout::Portrait, QMarginsF());
+    return QPageLayout(pageSizeOf(setup), orientationOf(setup), QMarginsF());
 }
 
 // Draws the pages on a device that starts a new page when asked.
@@ -144,6 +157,17 @@ std::vector<int> selectPages(int pageCount, PageSelection selection)
     return pages;
 }
 
+std::vector<int> pagesInRange(const std::vector<int>& pages, int first, int last)
+{
+    std::vector<int> inRange;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const int number = int(i) + 1;
+        if ((first <= 0 || number >= first) && (last <= 0 || number <= last))
+            inRange.push_back(pages[i]);
+    }
+    return inRange;
+}
+
 void renderPage(QPainter& painter, const ReportDocument& doc, const ReportPage& page, double dpiX,
                 double dpiY)
 {
@@ -198,6 +222,7 @@ void writePdf(const ReportDocument& doc, const std::vector<int>& pages, QIODevic
     writer.setResolution(doc.setup().xdpi);
     writer.setPageLayout(pageLayoutOf(doc.setup()));
     writer.setCreator(u"Nalvor"_s);
+    writer.setTitle(doc.title());
     QPainter painter;
     if (!painter.begin(&writer))
         throw ReportError(u"The PDF file could not be started."_s);
@@ -242,13 +267,38 @@ QByteArray snapshotOf(const ReportDocument& doc, const std::vector<int>& pages)
     return selected.snapshot();
 }
 
+PageSetup pageSetupOf(const QPrinter& printer)
+{
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Inch);
+    layout.setMode(QPageLayout::StandardMode);
+    const QRectF paper = layout.fullRect();
+    const QRectF printable = layout.paintRect();
+    PageSetup setup;
+    setup.width = paper.width();
+    setup.height = paper.height();
+    setup.leftWaste = std::max(0.0, printable.left() - paper.left());
+    setup.rightWaste = std::max(0.0, paper.right() - printable.right());
+    setup.xdpi = setup.ydpi = printer.resolution();
+    setup.landscape = layout.orientation() == QPageLayout::Landscape;
+    return setup;
+}
+
 void printPages(const ReportDocument& doc, const std::vector<int>& pages, QPrinter& printer)
 {
+    // A whole page layout is not set: a queue keeps its own minimum margins and takes the layout's
+    // mode with it, which would move the drawing to the printable corner.
+    printer.setPageSize(pageSizeOf(doc.setup()));
+    printer.setPageOrientation(orientationOf(doc.setup()));
     printer.setFullPage(true);
-    printer.setPageLayout(pageLayoutOf(doc.setup()));
+    if (!doc.title().isEmpty())
+        printer.setDocName(doc.title());
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError(u"The printer could not be started."_s);
+    // Should the printer still draw from its printable corner, move the origin back to the paper's.
+    painter.translate(printer.paperRect(QPrinter::DevicePixel).topLeft() -
+                      printer.pageRect(QPrinter::DevicePixel).topLeft());
     const double dpi = printer.resolution();
     renderPages(painter, doc, pages, dpi, dpi, [&] {
         if (!printer.newPage())

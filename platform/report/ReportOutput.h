@@ -27,6 +27,9 @@ enum class PageSelection
 
 // The 0-based indexes of the pages of a job of pageCount pages that the selection outputs.
 std::vector<int> selectPages(int pageCount, PageSelection selection);
+// The pages numbered first to last of those output, counted from 1 in output order as the preview
+// numbers them; 0 leaves an end open.
+std::vector<int> pagesInRange(const std::vector<int>& pages, int first, int last);
 
 // Draws one page on a painter whose device has the given resolution, from its top-left corner.
 void renderPage(QPainter& painter, const ReportDocument& doc, const ReportPage& page, double dpiX,
@@ -34,14 +37,18 @@ void renderPage(QPainter& painter, const ReportDocument& doc, const ReportPage& 
 // One page as an image at the given resolution (the preview).
 QImage pageImage(const ReportDocument& doc, int index, double pixelsPerInch);
 
-// The pages as PDF, on the document's paper.
+// The pages as PDF, on the document's paper, titled with the document's title.
 void writePdf(const ReportDocument& doc, const std::vector<int>& pages, QIODevice& out);
 // The pages as one HTML file, each page an inline SVG drawing; every text is escaped.
 QByteArray htmlOf(const ReportDocument& doc, const std::vector<int>& pages, const QString& title);
 // A snapshot file holding only the given pages.
 QByteArray snapshotOf(const ReportDocument& doc, const std::vector<int>& pages);
-// The pages on a printer set up by the caller (copies, collate, duplex); the printer's page
-// coordinates start at the paper's corner.
+// The paper of a printer as it is set up (its paper size and orientation), with the widths at the
+// left and right edges that lie outside the printable area it reports, and its resolution.
+PageSetup pageSetupOf(const QPrinter& printer);
+// The pages on a printer set up by the caller (copies, collate, duplex). The printer is asked for
+// the document's paper by its standard name and orientation, and each page is placed from the
+// paper's corner, whatever printable margins the printer keeps.
 void printPages(const ReportDocument& doc, const std::vector<int>& pages, QPrinter& printer);
 
 // Writes a file through a temporary name renamed over the target, so a failure leaves the old file.

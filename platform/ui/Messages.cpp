@@ -46,6 +46,8 @@ struct Expectation
     bool cancelled = false;       // the printer dialog answered with Cancel
     bool input = false;           // an input box whose prompt contains fragment
     std::optional<QString> typed; // what the input box gets; nothing: cancelled
+    // The choices made in the printer dialog.
+    std::function<void(QPrinter&)> choosePrinter;
 };
 
 struct ScriptState
@@ -361,6 +363,8 @@ bool choosePrinter(QPrinter& printer, const QString& caption, QWidget* parent)
         const Expectation expected = takeExpectation(dialog);
         if (!expected.printer)
             failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
+        if (expected.choosePrinter)
+            expected.choosePrinter(printer);
         return !expected.cancelled;
     }
     refuseWhenHeadless({ShownDialog::Type::Printer, MsgKind::Information, caption});
@@ -596,6 +600,13 @@ ScriptedDialogs& ScriptedDialogs::expectPrinterDialog(bool accept)
     expected.printer = true;
     expected.cancelled = !accept;
     m_impl->state.pending.push_back(std::move(expected));
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectPrinterChoices(std::function<void(QPrinter&)> choose)
+{
+    expectPrinterDialog(true);
+    m_impl->state.pending.back().choosePrinter = std::move(choose);
     return *this;
 }
 

@@ -174,6 +174,8 @@ public:
     ScriptedDialogs& expectFileDialog(const QString& path);
     // The next printer dialog is accepted (unchanged) or cancelled.
     ScriptedDialogs& expectPrinterDialog(bool accept);
+    // The next printer dialog is accepted after choose made the pilot's choices on its printer.
+    ScriptedDialogs& expectPrinterChoices(std::function<void(QPrinter&)> choose);
     // The next dialog must be an input box whose prompt contains promptFragment; the pilot types
     // answer and presses OK, or cancels the box when answer is empty (std::nullopt).
     ScriptedDialogs& expectInput(const QString& promptFragment, std::optional<QString> answer);

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/ReportCanvas.h"
 #include "report/ReportOutput.h"
+#include "support/FakePrinter.h"
 #include "support/QtPrinters.h"
 
 #include <QBuffer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +237,109 @@ TEST(ReportOutput, PageSelection)
         SCOPED_TRACE(c.pages);
         EXPECT_EQ(selectPages(c.pages, c.selection), c.expected);
     }
+}
+
+TEST(ReportOutput, PageRangeCountsThePagesOutput)
+{
+    struct Case
+    {
+        std::vector<int> pages;
+        int first, last;
+        std::vector<int> expected;
+    } cases[] = {
+        {{0, 1, 2}, 0, 0, {0, 1, 2}}, {{0, 1, 2}, 2, 2, {1}}, {{0, 1, 2}, 2, 9, {1, 2}},
+        {{0, 2, 4}, 2, 2, {2}}, // odd pages: the second one output is the job's third
+        {{0, 1, 2}, 5, 6, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
+        EXPECT_EQ(pagesInRange(c.pages, c.first, c.last), c.expected);
+    }
+}
+
+// One page with a text at 1 in from the left edge and 2 in from the top of the paper.
+std::unique_ptr<ReportDocument> markedPage(const PageSetup& setup)
+{
+    auto doc = std::make_unique<ReportDocument>(setup);
+    DrawOp text;
+    text.style = doc->fontIndex(FontSpec{u"Arial"_s, 10});
+    text.x1 = 1;
+    text.y1 = 2;
+    text.text = u"Mark"_s;
+    doc->appendPage(ReportPage{{text}});
+    return doc;
+}
+
+TEST(ReportOutput, APrinterGetsItsOwnPaperByNameAndThePageFromThePapersCorner)
+{
+    PageSetup letter = PageSetup::a4(false);
+    letter.width = 8.5;
+    letter.height = 11;
+    struct Case
+    {
+        const char* name;
+        PageSetup setup;
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation orientation;
+    } cases[] = {
+        {"A4 landscape", PageSetup::a4(true), QPageSize::A4, QPageLayout::Landscape},
+        {"A4 portrait", PageSetup::a4(false), QPageSize::A4, QPageLayout::Portrait},
+        {"Letter", letter, QPageSize::Letter, QPageLayout::Portrait},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A queue that cannot print within 0.25 in of the sides and 0.5 in of the top and bottom.
+        test::FakePrinter printer(QPageSize(QPageSize::A4), QMarginsF(0.25, 0.5, 0.25, 0.5));
+        printPages(*markedPage(c.setup), {0}, printer);
+        const auto log = printer.log();
+        EXPECT_EQ(log->layout.pageSize().id(), c.paper);
+        EXPECT_EQ(log->layout.orientation(), c.orientation);
+        ASSERT_EQ(log->texts.size(), 1u);
+        EXPECT_NEAR(log->texts[0].inches.x(), 1, 0.01);
+        EXPECT_NEAR(log->texts[0].inches.y(), 2, 0.01);
+    }
+}
+
+TEST(ReportOutput, ThePagesLayoutComesFromThePrintableAreaThePrinterReports)
+{
+    struct Case
+    {
+        QPageLayout::Orientation orientation;
+        double width, height;
+    } cases[] = {{QPageLayout::Portrait, 8.27, 11.69}, {QPageLayout::Landscape, 11.69, 8.27}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.orientation));
+        test::FakePrinter printer(QPageSize(QPageSize::A4), QMarginsF(0.3, 0.2, 0.1, 0.2));
+        printer.setPageOrientation(c.orientation);
+        // Margins the pilot widened beyond the printer's own count as the printable area.
+        printer.setPageMargins(QMarginsF(0.4, 0.2, 0.1, 0.2), QPageLayout::Inch);
+        const PageSetup setup = pageSetupOf(printer);
+        const QRectF printable = printer.pageRect(QPrinter::Inch);
+        const QRectF paper = printer.paperRect(QPrinter::Inch);
+        EXPECT_NEAR(setup.width, c.width, 0.01);
+        EXPECT_NEAR(setup.height, c.height, 0.01);
+        EXPECT_NEAR(setup.leftWaste, printable.left() - paper.left(), 1e-6);
+        EXPECT_NEAR(setup.rightWaste, paper.right() - printable.right(), 1e-6);
+        EXPECT_NEAR(setup.leftWaste, 0.4, 1e-6);
+        EXPECT_EQ(setup.landscape, c.orientation == QPageLayout::Landscape);
+        EXPECT_EQ(setup.xdpi, 600);
+    }
+}
+
+TEST(ReportOutput, ThePdfIsTitledWithTheReportsTitle)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"titled.pdf"_s);
+    auto doc = markedPage(PageSetup::a4(true));
+    doc->setTitle(u"Flight Records: Logbook"_s);
+    writeFileSafely(path, [&doc](QIODevice& out) { writePdf(*doc, {0}, out); });
+    QProcess info;
+    info.start(u"pdfinfo"_s, {path});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(
+        QRegularExpression(u"^Title: +Flight Records: Logbook$"_s, QRegularExpression::MultilineOption)))
+        << text.toStdString();
 }
 
 TEST(ReportOutput, HtmlEscapesEveryText)

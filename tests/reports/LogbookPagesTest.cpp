@@ -329,6 +329,18 @@ TEST_F(LogbookPagesTest, SignatureRegisterIsOneBlankRuledPage)
     }
 }
 
+TEST_F(LogbookPagesTest, ThePdfIsTitledWithTheTitleOfTheFirstPage)
+{
+    ASSERT_FALSE(pdfPages(riSignatureRecordsJAR).isEmpty());
+    QProcess info;
+    info.start(u"pdfinfo"_s, {folder.path() + u"/pages.pdf"_s});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QRegularExpression(
+        u"^Title: .*Register of Flight Records Requiring Signature$"_s, QRegularExpression::MultilineOption)))
+        << text.toStdString();
+}
+
 TEST_F(LogbookPagesTest, AirportNamesFollowTheLookupSetting)
 {
     PrintAirportNames = true;

@@ -5,6 +5,7 @@
 #include "Logsel.h"
 #include "TestPagePrinter.h"
 #include "data/Formats.h"
+#include "support/FakePrinter.h"
 #include "support/QtPrinters.h"
 #include "support/TempDataFolder.h"
 #include "ui/Messages.h"
@@ -51,6 +52,7 @@ protected:
     void SetUp() override
     {
         m_savedPrinters = ReportSystem::printerNames;
+        m_savedMakePrinter = ReportSystem::makePrinter;
         ReportSystem::printerNames = [] { return QStringList(); };
         FormSel = new TFormSel;
         pageChoice = new QComboBox(FormSel);
@@ -67,6 +69,18 @@ protected:
         delete FormSel;
         FormSel = nullptr;
         ReportSystem::printerNames = m_savedPrinters;
+        ReportSystem::makePrinter = m_savedMakePrinter;
+    }
+
+    // A queue in place of the installed printers; printed holds what the last job sent it.
+    void installQueue(const QMarginsF& minimumMargins)
+    {
+        ReportSystem::printerNames = [] { return QStringList{u"Queue"_s}; };
+        ReportSystem::makePrinter = [this, minimumMargins] {
+            auto printer = std::make_unique<test::FakePrinter>(QPageSize(QPageSize::A4), minimumMargins);
+            printed = printer->log();
+            return printer;
+        };
     }
 
     void draw(report::ReportCanvas& canvas)
@@ -113,8 +127,11 @@ protected:
     const char* failWith = nullptr;
     QStringList datesSeen;
 
+    std::shared_ptr<const test::FakePrinter::Log> printed;
+
 private:
     std::function<QStringList()> m_savedPrinters;
+    std::function<std::unique_ptr<QPrinter>()> m_savedMakePrinter;
 };
 
 QString pdfText(const QString& path)
@@ -215,6 +232,82 @@ TEST_F(PrintJobTest, OddAndEvenPagesOfTheLogbook)
             found = found || op.text == firstRow;
         EXPECT_TRUE(found);
     }
+}
+
+TEST_F(PrintJobTest, ThePageRangeChosenInThePrinterSetupIsWhatPrints)
+{
+    installQueue(QMarginsF());
+    struct Case
+    {
+        int from, to;
+        const char* label;
+        QStringList firstRows; // the first row of each printed page
+    } cases[] = {
+        {0, 0, "Queue", {u"2024-03-01"_s, u"2024-03-07"_s, u"2024-03-13"_s}},
+        {2, 2, "Queue, pages 2 to 2", {u"2024-03-07"_s}},
+        {2, 3, "Queue, pages 2 to 3", {u"2024-03-07"_s, u"2024-03-13"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QString label;
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(u"FormPrintSetup"_s, [&label](QDialog& dialog) {
+            auto& form = static_cast<TFormPrintSetup&>(dialog);
+            form.SetupBB->click();
+            label = form.PrinterLabel->text();
+            form.bbtnOKClick();
+        });
+        dialogs.expectPrinterChoices([&c](QPrinter& printer) {
+            if (c.from > 0) {
+                printer.setPrintRange(QPrinter::PageRange);
+                printer.setFromTo(c.from, c.to);
+            }
+        });
+        PrintReport(riAircraftRecords, data.path());
+        EXPECT_EQ(label, QString::fromLatin1(c.label));
+        ASSERT_TRUE(printed);
+        QStringList firstRows;
+        int page = 0;
+        for (const auto& text : printed->texts)
+            if (text.page != page && text.text.startsWith(u"2024-03-"_s)) {
+                page = text.page;
+                firstRows << text.text;
+            }
+        EXPECT_EQ(firstRows, c.firstRows);
+    }
+}
+
+TEST_F(PrintJobTest, PrintingFromThePreviewTakesThePageRangeOfItsPrinterDialog)
+{
+    TFormPrintPreview preview;
+    ASSERT_TRUE(previewJob(preview, out.file(u"range.ndr"_s)));
+    installQueue(QMarginsF());
+    ScriptedDialogs dialogs;
+    dialogs.expectPrinterChoices([](QPrinter& printer) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+    });
+    preview.actnFile_Print->trigger();
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(printed->pages, 2);
+    ASSERT_FALSE(printed->texts.empty());
+    EXPECT_TRUE(std::any_of(printed->texts.begin(), printed->texts.end(),
+                            [](const auto& text) { return text.page == 1 && text.text == u"2024-03-07"_s; }));
+}
+
+TEST_F(PrintJobTest, TheSelectionDialogTakesTheLeftWasteOfTheJobsLandscapePage)
+{
+    // The queue cannot print within 0.45 in of the left and right edges of its landscape page.
+    installQueue(QMarginsF(0.45, 0.2, 0.45, 0.2));
+    ReportSystem job;
+    job.landscape = true;
+    const double waste = job.pageSetup().leftWaste;
+    ASSERT_NEAR(waste, 0.45, 1e-6);
+    delete FormSel;
+    FormSel = new TFormSel;
+    EXPECT_NEAR(PrinterLeftWaste, waste, 1e-6);
+    // The default left margin of the logbook table keeps it out of that waste.
+    EXPECT_NEAR(FormSel->LeftMargin, waste + 0.01, 1e-6);
 }
 
 TEST_F(PrintJobTest, EvenPagesOfAOnePageJobFail)
