@@ -94,6 +94,7 @@ protected:
     {
         ScriptedDialogs dialogs;
         dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(name, format));
+        dialogs.expectProgressOk(u"Printing Completed!"_s);
         PrintReport(id, data.path());
     }
 
@@ -337,6 +338,7 @@ TEST_F(PrintJobTest, FileNamesGoToTheDocumentsFolderNeverTheDataFolder)
         ScriptedDialogs dialogs;
         dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(target, Pdf));
         dialogs.expectMessage(ui::MsgKind::Warning, u"Reports cannot be saved in the data folder"_s);
+        dialogs.expectProgressOk(u"Printing Cancelled!"_s);
         PrintReport(riAircraftRecords, data.path());
     }
     EXPECT_EQ(QDir(data.path()).entryList(QDir::Files), QStringList());
@@ -352,6 +354,8 @@ TEST_F(PrintJobTest, FileNamesGoToTheDocumentsFolderNeverTheDataFolder)
         ScriptedDialogs dialogs;
         dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(existing, Html));
         dialogs.expectMessage(ui::MsgKind::Confirmation, u"already exists"_s, answer);
+        dialogs.expectProgressOk(answer == MsgResult::Yes ? u"Printing Completed!"_s
+                                                          : u"Printing Cancelled!"_s);
         PrintReport(riAircraftRecords, data.path());
         QFile file(existing);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -469,6 +473,8 @@ TEST_F(PrintJobTest, PreviewOfAOnePageJob)
         form.PreviewRB->setChecked(true);
         form.bbtnOKClick();
     });
+    // The status window ends with the generation; the preview follows the pilot's OK.
+    dialogs.expectProgressOk(u"Printing Completed!"_s);
     dialogs.expectForm(u"FormPrintPreview"_s, [](QDialog& dialog) {
         auto& preview = static_cast<TFormPrintPreview&>(dialog);
         EXPECT_EQ(preview.pageCount(), 1);
@@ -532,11 +538,57 @@ TEST_F(PrintJobTest, TheStatusWindowEndsEveryJobWithItsOutcome)
         ScriptedDialogs dialogs;
         dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(path, Pdf));
         dialogs.expectMessage(ui::MsgKind::Confirmation, u"already exists"_s, c.replace);
+        dialogs.expectProgressOk(QString::fromLatin1(c.outcome));
         PrintReport(riAircraftRecords, data.path());
         ASSERT_FALSE(dialogs.shown().empty());
         const ui::ShownDialog& last = dialogs.shown().back();
         EXPECT_EQ(last.type, ui::ShownDialog::Type::Progress);
         EXPECT_EQ(last.text, QString::fromLatin1(c.outcome));
+    }
+}
+
+TEST_F(PrintJobTest, CancelInTheStatusWindowStopsTheJobAtTheNextPageAndOutputsNothing)
+{
+    int pagesStarted = 0;
+    registerPagePrinter(u"PrintAircraftRecords"_s, [&pagesStarted](report::ReportCanvas& canvas) {
+        for (int page = 1; page <= 5; ++page) {
+            if (page > 1)
+                canvas.newPage();
+            pagesStarted = page;
+            canvas.print(u"Aircraft page %1"_s.arg(page));
+        }
+    });
+    const auto preview = [](QDialog& dialog) {
+        auto& form = static_cast<TFormPrintSetup&>(dialog);
+        form.PreviewRB->setChecked(true);
+        form.bbtnOKClick();
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(QDialog&)> choice;
+        const char* cancelAt;
+        int pagesStarted;
+    };
+    const Case cases[] = {
+        {"PDF, generating", fileChoice(out.file(u"a.pdf"_s), Pdf), "Generating Page 3", 2},
+        {"HTML, generating", fileChoice(out.file(u"a.html"_s), Html), "Generating Page 2", 1},
+        {"snapshot, generating", fileChoice(out.file(u"a.ndr"_s), Snapshot), "Generating Page 2", 1},
+        {"PDF, writing the file", fileChoice(out.file(u"b.pdf"_s), Pdf), "Printing Page 2", 5},
+        {"preview, generating", preview, "Generating Page 4", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pagesStarted = 0;
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(u"FormPrintSetup"_s, c.choice);
+        dialogs.expectProgressCancel(QString::fromLatin1(c.cancelAt));
+        dialogs.expectProgressOk(u"Printing Cancelled!"_s); // and no preview, no message
+        PrintReport(riAircraftRecords, data.path());
+        EXPECT_EQ(pagesStarted, c.pagesStarted);
+        EXPECT_TRUE(PrintAborted);
+        // No file, not even a partly written one under a temporary name.
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 }
 
