@@ -228,7 +228,8 @@ bool TFormPrintPreview::LoadSnapshotFile(const QString& fileName)
 
 QString TFormPrintPreview::SnapshotFileFilter()
 {
-    return u"Nalvor Snapshot File (NDR) (*.ndr *.NDR)"_s;
+    // Our own snapshot format; the file dialogs match the extension without regard to case.
+    return u"Nalvor Snapshot Files (*.ndr)"_s;
 }
 
 void TFormPrintPreview::UpdatePreviewActions()
@@ -390,7 +391,7 @@ void TFormPrintPreview::actnFile_SaveExecute()
 void TFormPrintPreview::actnFile_OpenExecute()
 {
     const QString chosen = nalvor::ui::chooseOpenFile(u"Open File"_s, QString(),
-                                                      u"Rave Snapshot Files (*.ndr);;All Files (*)"_s, this);
+                                                      SnapshotFileFilter() + u";;All Files (*)"_s, this);
     if (!chosen.isEmpty())
         LoadSnapshotFile(chosen);
 }

@@ -200,9 +200,9 @@ MsgResult scriptedMessage(const QString& text, MsgKind kind, MsgButtons buttons,
     return expected.answer;
 }
 
-QString scriptedPath(ShownDialog::Type type, const QString& caption)
+QString scriptedPath(ShownDialog::Type type, const QString& caption, const QString& filter = {})
 {
-    const ShownDialog dialog{type, MsgKind::Information, caption};
+    const ShownDialog dialog{type, MsgKind::Information, caption, {}, {}, filter};
     const Expectation expected = takeExpectation(dialog);
     if (!expected.fileDialog)
         failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
@@ -333,21 +333,25 @@ bool askYesNo(const QString& text, QWidget* parent)
     return messageDlg(text, MsgKind::Confirmation, MsgButtons::YesNo, parent) == MsgResult::Yes;
 }
 
+// Qt's own file dialog matches a filter's file types without regard to case on every desktop; the
+// desktop's dialog may not (a snapshot saved as "OLD.NDR" must still be offered for "*.ndr").
+constexpr QFileDialog::Options kFileDialogOptions = QFileDialog::DontUseNativeDialog;
+
 QString chooseOpenFile(const QString& caption, const QString& folder, const QString& filter, QWidget* parent)
 {
     if (g_script)
-        return scriptedPath(ShownDialog::Type::OpenFile, caption);
+        return scriptedPath(ShownDialog::Type::OpenFile, caption, filter);
     refuseWhenHeadless({ShownDialog::Type::OpenFile, MsgKind::Information, caption});
-    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter, nullptr, kFileDialogOptions);
 }
 
 QString chooseSaveFile(const QString& caption, const QString& suggestedPath, const QString& filter,
                        QWidget* parent)
 {
     if (g_script)
-        return scriptedPath(ShownDialog::Type::SaveFile, caption);
+        return scriptedPath(ShownDialog::Type::SaveFile, caption, filter);
     refuseWhenHeadless({ShownDialog::Type::SaveFile, MsgKind::Information, caption});
-    return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
+    return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter, nullptr, kFileDialogOptions);
 }
 
 QString chooseFolder(const QString& caption, const QString& folder, QWidget* parent)

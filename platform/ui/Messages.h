@@ -83,7 +83,8 @@ void showError(const QString& text, QWidget* parent = nullptr);
 void showInformation(const QString& text, QWidget* parent = nullptr);
 bool askYesNo(const QString& text, QWidget* parent = nullptr); // a confirmation with Yes and No
 
-// File and folder choices; an empty result means the pilot cancelled.
+// File and folder choices; an empty result means the pilot cancelled. The file types of a filter
+// ("Nalvor Snapshot Files (*.ndr)") match names without regard to case, as "OLD.NDR".
 QString chooseOpenFile(const QString& caption, const QString& folder, const QString& filter,
                        QWidget* parent = nullptr);
 QString chooseSaveFile(const QString& caption, const QString& suggestedPath, const QString& filter,
@@ -158,9 +159,10 @@ struct ShownDialog
     };
     Type type = Type::Message;
     MsgKind kind = MsgKind::Information;
-    QString text;       // message text, the prompt of an input box, or the caption of another dialog
-    QString title = {}; // the window title of a message or input box
-    QString value = {}; // the text an input box starts with
+    QString text;        // message text, the prompt of an input box, or the caption of another dialog
+    QString title = {};  // the window title of a message or input box
+    QString value = {};  // the text an input box starts with
+    QString filter = {}; // the file types a file dialog offers
 };
 
 // Scripted mode for tests. While an instance lives, no real dialog opens: each message box takes the

@@ -622,6 +622,33 @@ TEST_F(PrintJobTest, ThePreviewKeepsSaveAsOffAndItsZoomBoxShowsTheZoomInForce)
     }
 }
 
+TEST_F(PrintJobTest, ThePreviewsFileDialogsOfferNalvorSnapshotsWhateverTheCaseOfTheExtension)
+{
+    const QString old = out.file(u"OLD.NDR"_s);
+    printToFile(riAircraftRecords, old, Snapshot);
+    TFormPrintPreview preview;
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectFileDialog(old);
+        preview.actnFile_OpenExecute();
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].filter, u"Nalvor Snapshot Files (*.ndr);;All Files (*)"_s);
+    }
+    EXPECT_EQ(preview.pageCount(), 3);
+    EXPECT_EQ(preview.windowTitle(), u"Nalvor - [ OLD.NDR ]"_s);
+
+    // A name typed with the extension in capitals is kept as typed.
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectFileDialog(out.file(u"x.NDR"_s));
+        preview.actnFile_SaveExecute();
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].filter, u"Nalvor Snapshot Files (*.ndr)"_s);
+    }
+    EXPECT_EQ(snapshotPages(out.file(u"x.NDR"_s)), 3);
+    EXPECT_FALSE(QFile::exists(out.file(u"x.NDR.ndr"_s)));
+}
+
 TEST_F(PrintJobTest, DestinationsSwitchedThroughTheAccessibilityInterfaceCount)
 {
     ReportSystem system;
