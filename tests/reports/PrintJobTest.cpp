@@ -622,6 +622,50 @@ TEST_F(PrintJobTest, ThePreviewKeepsSaveAsOffAndItsZoomBoxShowsTheZoomInForce)
     }
 }
 
+TEST_F(PrintJobTest, ThePageAndZoomBoxesKeepToTheRangeAndShowWhatIsInForce)
+{
+    TFormPrintPreview preview;
+    ASSERT_TRUE(previewJob(preview, out.file(u"boxes.ndr"_s))); // three pages
+    struct Case
+    {
+        QLineEdit* TFormPrintPreview::*box;
+        int page; // in force before typing, at a zoom of 250 %
+        const char* typed;
+        bool enter; // Enter, or leaving the box
+        const char* shown;
+        int pageAfter;
+        double zoomAfter;
+    } cases[] = {
+        {&TFormPrintPreview::PageEdit, 1, "0", true, "1", 1, 250},
+        {&TFormPrintPreview::PageEdit, 3, "9", false, "3", 3, 250},
+        {&TFormPrintPreview::PageEdit, 3, "30", true, "3", 3, 250}, // the box takes no second digit
+        {&TFormPrintPreview::PageEdit, 2, "", true, "2", 2, 250},
+        {&TFormPrintPreview::PageEdit, 2, "3", false, "3", 3, 250},
+        {&TFormPrintPreview::ZoomEdit, 2, "999", true, "400.0", 2, 400},
+        {&TFormPrintPreview::ZoomEdit, 2, "0", false, "10.0", 2, 10},
+        {&TFormPrintPreview::ZoomEdit, 2, "5", true, "10.0", 2, 10},
+        {&TFormPrintPreview::ZoomEdit, 2, "", false, "250.0", 2, 250},
+    };
+    for (const Case& c : cases) {
+        QLineEdit* box = preview.*c.box;
+        SCOPED_TRACE(box->objectName().toStdString() + " " + c.typed + (c.enter ? " Enter" : " leave"));
+        preview.setPage(c.page);
+        preview.setZoom(250);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        if (c.enter) {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else {
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(box, &leave);
+        }
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(preview.currentPage(), c.pageAfter);
+        EXPECT_EQ(preview.zoom(), c.zoomAfter);
+    }
+}
+
 TEST_F(PrintJobTest, ThePreviewsFileDialogsOfferNalvorSnapshotsWhateverTheCaseOfTheExtension)
 {
     const QString old = out.file(u"OLD.NDR"_s);
