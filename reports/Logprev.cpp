@@ -111,7 +111,9 @@ TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
     RzToolbar1->addWidget(new QLabel(u" Page "_s, RzToolbar1));
     PageEdit = new QLineEdit(RzToolbar1);
     PageEdit->setObjectName(u"PageEdit"_s);
-    PageEdit->setValidator(new QIntValidator(0, 999999, PageEdit));
+    // The range follows the pages shown (NDRPreviewPageChange).
+    m_pageValidator = new QIntValidator(1, 1, PageEdit);
+    PageEdit->setValidator(m_pageValidator);
     PageEdit->setFixedWidth(PageEdit->fontMetrics().horizontalAdvance(u"9999"_s) + 12);
     RzToolbar1->addWidget(PageEdit);
     PageLabel = new QLabel(RzToolbar1);
@@ -168,9 +170,9 @@ TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
     connect(actnZoom_Out, &QAction::triggered, this, [this] { setZoom(m_zoom - kZoomStep); });
     connect(actnZoom_PageWidth, &QAction::triggered, this, &TFormPrintPreview::actnZoom_PageWidthExecute);
     connect(actnZoom_Page, &QAction::triggered, this, &TFormPrintPreview::actnZoom_PageExecute);
-    connect(PageEdit, &QLineEdit::editingFinished, this, &TFormPrintPreview::PageEditExit);
-    // Not editingFinished: the box's validator holds that back for a number out of range or an
-    // emptied box, which must still give way to the zoom in force.
+    // Not editingFinished: the boxes' validators hold that back for a number out of range or an
+    // emptied box, which must still give way to the page or zoom in force.
+    PageEdit->installEventFilter(this);
     ZoomEdit->installEventFilter(this);
 
     UpdatePreviewActions();
@@ -229,7 +231,8 @@ bool TFormPrintPreview::LoadSnapshotFile(const QString& fileName)
 
 QString TFormPrintPreview::SnapshotFileFilter()
 {
-    return u"Nalvor Snapshot File (NDR) (*.ndr *.NDR)"_s;
+    // Our own snapshot format; the file dialogs match the extension without regard to case.
+    return u"Nalvor Snapshot Files (*.ndr)"_s;
 }
 
 void TFormPrintPreview::UpdatePreviewActions()
@@ -264,6 +267,7 @@ void TFormPrintPreview::setZoom(double percent)
 
 void TFormPrintPreview::NDRPreviewPageChange()
 {
+    m_pageValidator->setTop(std::max(1, pageCount()));
     PageEdit->setText(QString::number(m_page));
     PageLabel->setText(u"of"_s + u' ' + QString::number(pageCount()));
     PageLabel->setFixedWidth(PageLabel->fontMetrics().horizontalAdvance(PageLabel->text()) + 8);
@@ -315,6 +319,7 @@ void TFormPrintPreview::PageEditExit()
     const int page = PageEdit->text().toInt(&ok);
     if (ok && page != m_page)
         setPage(page);
+    PageEdit->setText(QString::number(m_page)); // the page in force, not what was typed
     PageEdit->selectAll();
 }
 
@@ -389,7 +394,7 @@ void TFormPrintPreview::actnFile_SaveExecute()
 void TFormPrintPreview::actnFile_OpenExecute()
 {
     const QString chosen = nalvor::ui::chooseOpenFile(u"Open File"_s, QString(),
-                                                      u"Rave Snapshot Files (*.ndr);;All Files (*)"_s, this);
+                                                      SnapshotFileFilter() + u";;All Files (*)"_s, this);
     if (!chosen.isEmpty())
         LoadSnapshotFile(chosen);
 }
@@ -424,12 +429,16 @@ void TFormPrintPreview::FormKeyPress(QKeyEvent* event)
 
 bool TFormPrintPreview::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ZoomEdit) {
+    if (watched == PageEdit || watched == ZoomEdit) {
         const bool enter =
             event->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
                                                   static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
-        if (enter || event->type() == QEvent::FocusOut)
-            ZoomEditExit();
+        if (enter || event->type() == QEvent::FocusOut) {
+            if (watched == PageEdit)
+                PageEditExit();
+            else
+                ZoomEditExit();
+        }
         if (enter)
             return true;
     }

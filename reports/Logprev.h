@@ -9,6 +9,7 @@
 #include <vector>
 
 class QAction;
+class QIntValidator;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
@@ -86,5 +87,6 @@ private:
     int m_page = 0;
     double m_zoom = 100;
     QLabel* m_pageImage;
+    QIntValidator* m_pageValidator;
     QString m_dataPath;
 };

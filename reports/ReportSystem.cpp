@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 namespace nalvor::reports {
@@ -41,6 +42,11 @@ void setUpCanvas(report::ReportCanvas& canvas)
     canvas.setLinesPerInch(5);
     canvas.gotoXY(canvas.marginLeft(), canvas.marginTop());
 }
+
+// Thrown from the job's page hooks when the pilot pressed Cancel in the status window.
+struct JobCancelled
+{
+};
 
 // A job whose page printer drew nothing leaves one empty page.
 bool nothingDrawn(const report::ReportDocument& doc)
@@ -115,27 +121,46 @@ bool ReportSystem::execute()
     if (onBeforePrint)
         onBeforePrint(*this);
 
-    ui::ProgressWindow status(titleStatus, QString(), 0, parent);
+    ui::ProgressWindow status(titleStatus, QString(), 0, parent, ui::ProgressWindow::Buttons::Cancel);
     m_statusDisplay = [&status](const QString& text) { status.setText(text); };
+    const auto noDisplay = qScopeGuard([this] { m_statusDisplay = nullptr; });
+    // The outcome stays on the status window until the pilot presses OK.
+    const auto end = [this, &status] {
+        if (onAfterPrint)
+            onAfterPrint(*this);
+        status.finish(m_status);
+    };
+
     report::ReportCanvas canvas(pageSetup());
     setUpCanvas(canvas);
     canvas.setStatusHandler([this](const QString& text) { setStatusText(text); });
-    canvas.setPageHandler([this](int page) { setStatusText(u"Generating Page %1"_s.arg(page)); });
+    // Cancel takes effect as the next page starts: the page printer stops there.
+    canvas.setPageHandler([this, &status](int page) {
+        setStatusText(u"Generating Page %1"_s.arg(page));
+        if (status.cancelled())
+            throw JobCancelled();
+    });
     setStatusText(u"Generating Page 1"_s);
+    bool cancelled = false;
     try {
         if (onPrint)
             onPrint(canvas);
         canvas.finish();
-    } catch (...) {
-        m_statusDisplay = nullptr;
-        throw;
+        cancelled = status.cancelled();
+    } catch (const JobCancelled&) {
+        cancelled = true;
+    }
+    if (cancelled) {
+        // Nothing is output of a cancelled job, not even the pages generated so far.
+        m_aborted = true;
+        end();
+        return false;
     }
 
     const std::shared_ptr<report::ReportDocument> doc = canvas.sharedDocument();
     if (doc->title().isEmpty())
         doc->setTitle(title);
     if (nothingDrawn(*doc)) {
-        m_statusDisplay = nullptr;
         status.close();
         ui::showInformation(u"There is nothing to print: the report has no records."_s, parent);
         return false;
@@ -145,33 +170,42 @@ bool ReportSystem::execute()
                   : report::pagesInRange(report::selectPages(doc->pageCount(), selection), options.fromPage,
                                          options.toPage);
     m_lastPageOutput = !pages.empty() && pages.back() == doc->pageCount() - 1;
+    const bool preview = options.destination == Destination::Preview;
     bool written = true;
     try {
-        if (!pages.empty())
-            written = output(doc, pages);
+        if (!pages.empty() && !preview)
+            written = output(doc, pages, [this, &status](int page) {
+                setStatusText(u"Printing Page %1"_s.arg(page));
+                if (status.cancelled())
+                    throw JobCancelled();
+            });
+    } catch (const JobCancelled&) {
+        written = false;
     } catch (...) {
         m_lastPageOutput = false;
         if (onAfterPrint)
             onAfterPrint(*this);
-        m_statusDisplay = nullptr;
         throw;
     }
     if (!written) {
-        // No file was written (the pilot kept the one there, or the path was refused).
+        // No file was written (cancelled, the pilot kept the one there, or the path was refused).
         m_lastPageOutput = false;
         m_aborted = true;
     }
-    if (onAfterPrint)
-        onAfterPrint(*this);
-    m_statusDisplay = nullptr;
-    if (pages.empty() && !m_aborted)
+    if (pages.empty() && !m_aborted) {
+        if (onAfterPrint)
+            onAfterPrint(*this);
         throw report::ReportError(u"The report has no pages to output."_s);
-    // The status window stays with how the job ended until the pilot closes it.
-    status.finish(m_status);
+    }
+    end();
+    // The preview opens once the status window is done with.
+    if (preview && !pages.empty())
+        output(doc, pages, {});
     return written;
 }
 
-bool ReportSystem::output(const std::shared_ptr<report::ReportDocument>& doc, const std::vector<int>& pages)
+bool ReportSystem::output(const std::shared_ptr<report::ReportDocument>& doc, const std::vector<int>& pages,
+                          const std::function<void(int)>& pageStarted)
 {
     switch (options.destination) {
     case Destination::Preview:
@@ -192,7 +226,7 @@ bool ReportSystem::output(const std::shared_ptr<report::ReportDocument>& doc, co
     report::writeFileSafely(path, [&](QIODevice& file) {
         switch (options.format) {
         case FileFormat::Pdf:
-            report::writePdf(*doc, pages, file);
+            report::writePdf(*doc, pages, file, pageStarted);
             break;
         case FileFormat::Html:
             file.write(report::htmlOf(*doc, pages, title));

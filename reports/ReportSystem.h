@@ -75,9 +75,10 @@ public:
     std::function<void(ReportSystem&)> onAfterPrint;
     std::function<void(ReportSystem&, std::shared_ptr<report::ReportDocument>, std::vector<int>)> onPreview;
 
-    // Runs the job; false when the pilot cancelled in the output dialog or the file question, or
-    // when the page printer drew nothing (the pilot is told so). Failures of generation or output
-    // throw.
+    // Runs the job; false when the pilot cancelled in the output dialog, the status window or the
+    // file question, or when the page printer drew nothing (the pilot is told so). Failures of
+    // generation or output throw. A job that ends otherwise shows its outcome on the status window
+    // until the pilot presses OK; a preview opens after that.
     bool execute();
     void abort() { m_aborted = true; }
     bool aborted() const { return m_aborted; }
@@ -97,7 +98,10 @@ public:
     static bool printerInstalled() { return !printerNames().isEmpty(); }
 
 private:
-    bool output(const std::shared_ptr<report::ReportDocument>& doc, const std::vector<int>& pages);
+    // Shows the pages in the preview or writes them to the printer or the file; pageStarted hears of
+    // each page of a PDF file as it starts and may throw to stop, leaving no file behind.
+    bool output(const std::shared_ptr<report::ReportDocument>& doc, const std::vector<int>& pages,
+                const std::function<void(int)>& pageStarted);
     void configurePrinter(QPrinter& printer) const;
 
     bool m_aborted = false;

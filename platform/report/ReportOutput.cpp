@@ -216,7 +216,8 @@ QImage pageImage(const ReportDocument& doc, int index, double pixelsPerInch)
     return image;
 }
 
-void writePdf(const ReportDocument& doc, const std::vector<int>& pages, QIODevice& out)
+void writePdf(const ReportDocument& doc, const std::vector<int>& pages, QIODevice& out,
+              const std::function<void(int)>& pageStarted)
 {
     QPdfWriter writer(&out);
     writer.setResolution(doc.setup().xdpi);
@@ -227,7 +228,14 @@ void writePdf(const ReportDocument& doc, const std::vector<int>& pages, QIODevic
     if (!painter.begin(&writer))
         throw ReportError(u"The PDF file could not be started."_s);
     const double dpi = writer.resolution();
-    renderPages(painter, doc, pages, dpi, dpi, [&] { writer.newPage(); });
+    int number = 1;
+    if (pageStarted && !pages.empty())
+        pageStarted(number);
+    renderPages(painter, doc, pages, dpi, dpi, [&] {
+        if (pageStarted)
+            pageStarted(++number);
+        writer.newPage();
+    });
     painter.end();
 }
 

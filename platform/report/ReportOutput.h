@@ -37,8 +37,10 @@ void renderPage(QPainter& painter, const ReportDocument& doc, const ReportPage& 
 // One page as an image at the given resolution (the preview).
 QImage pageImage(const ReportDocument& doc, int index, double pixelsPerInch);
 
-// The pages as PDF, on the document's paper, titled with the document's title.
-void writePdf(const ReportDocument& doc, const std::vector<int>& pages, QIODevice& out);
+// The pages as PDF, on the document's paper, titled with the document's title. pageStarted, when
+// given, hears the 1-based number of each page before it is drawn; it may throw to stop the output.
+void writePdf(const ReportDocument& doc, const std::vector<int>& pages, QIODevice& out,
+              const std::function<void(int)>& pageStarted = {});
 // The pages as one HTML file, each page an inline SVG drawing; every text is escaped.
 QByteArray htmlOf(const ReportDocument& doc, const std::vector<int>& pages, const QString& title);
 // A snapshot file holding only the given pages.

@@ -48,6 +48,8 @@ struct Expectation
     std::optional<QString> typed; // what the input box gets; nothing: cancelled
     // The choices made in the printer dialog.
     std::function<void(QPrinter&)> choosePrinter;
+    bool progressCancel = false; // Cancel in a progress window once its text contains fragment
+    bool progressOk = false;     // OK in a finished progress window whose text contains fragment
 };
 
 struct ScriptState
@@ -57,9 +59,6 @@ struct ScriptState
 };
 
 ScriptState* g_script = nullptr;
-
-// Marks a progress window that finish() left open for the pilot to read.
-constexpr char kFinishedProperty[] = "nalvorFinishedProgress";
 
 using FailureHandler = std::function<void(const QString&)>;
 
@@ -158,6 +157,10 @@ QString describe(const Expectation& expected)
         return u"the form \"%1\""_s.arg(expected.fragment);
     if (expected.input)
         return u"an input box asking \"%1\""_s.arg(expected.fragment);
+    if (expected.progressCancel)
+        return u"Cancel in a progress window showing \"%1\""_s.arg(expected.fragment);
+    if (expected.progressOk)
+        return u"OK in a progress window that ends with \"%1\""_s.arg(expected.fragment);
     const QString kind = expected.kind ? kindName(*expected.kind) + u' ' : QString();
     return u"a %1message containing \"%2\" answered %3"_s.arg(kind, expected.fragment,
                                                               resultName(expected.answer));
@@ -185,7 +188,8 @@ MsgResult scriptedMessage(const QString& text, MsgKind kind, MsgButtons buttons,
     const ShownDialog dialog{ShownDialog::Type::Message, kind, text, boxTitle(title)};
     const Expectation expected = takeExpectation(dialog);
     if (expected.fileDialog || expected.printer || expected.form || expected.input ||
-        !text.contains(expected.fragment) || (expected.kind && *expected.kind != kind))
+        expected.progressCancel || expected.progressOk || !text.contains(expected.fragment) ||
+        (expected.kind && *expected.kind != kind))
         failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
     const std::vector<MsgResult> offered = buttonResults(buttons);
     if (std::find(offered.begin(), offered.end(), expected.answer) == offered.end()) {
@@ -198,9 +202,9 @@ MsgResult scriptedMessage(const QString& text, MsgKind kind, MsgButtons buttons,
     return expected.answer;
 }
 
-QString scriptedPath(ShownDialog::Type type, const QString& caption)
+QString scriptedPath(ShownDialog::Type type, const QString& caption, const QString& filter = {})
 {
-    const ShownDialog dialog{type, MsgKind::Information, caption};
+    const ShownDialog dialog{type, MsgKind::Information, caption, {}, {}, filter};
     const Expectation expected = takeExpectation(dialog);
     if (!expected.fileDialog)
         failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
@@ -331,21 +335,25 @@ bool askYesNo(const QString& text, QWidget* parent)
     return messageDlg(text, MsgKind::Confirmation, MsgButtons::YesNo, parent) == MsgResult::Yes;
 }
 
+// Qt's own file dialog matches a filter's file types without regard to case on every desktop; the
+// desktop's dialog may not (a snapshot saved as "OLD.NDR" must still be offered for "*.ndr").
+constexpr QFileDialog::Options kFileDialogOptions = QFileDialog::DontUseNativeDialog;
+
 QString chooseOpenFile(const QString& caption, const QString& folder, const QString& filter, QWidget* parent)
 {
     if (g_script)
-        return scriptedPath(ShownDialog::Type::OpenFile, caption);
+        return scriptedPath(ShownDialog::Type::OpenFile, caption, filter);
     refuseWhenHeadless({ShownDialog::Type::OpenFile, MsgKind::Information, caption});
-    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter, nullptr, kFileDialogOptions);
 }
 
 QString chooseSaveFile(const QString& caption, const QString& suggestedPath, const QString& filter,
                        QWidget* parent)
 {
     if (g_script)
-        return scriptedPath(ShownDialog::Type::SaveFile, caption);
+        return scriptedPath(ShownDialog::Type::SaveFile, caption, filter);
     refuseWhenHeadless({ShownDialog::Type::SaveFile, MsgKind::Information, caption});
-    return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
+    return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter, nullptr, kFileDialogOptions);
 }
 
 QString chooseFolder(const QString& caption, const QString& folder, QWidget* parent)
@@ -433,15 +441,84 @@ int execModal(QDialog& form)
     return form.exec();
 }
 
+namespace {
+
+// The window of a ProgressWindow. Its one button is Cancel while the operation runs (when it has
+// one) and OK once it has finished. Cancel, Esc and the close button only ask the operation to
+// stop: the window stays to show how it ended (QProgressDialog's own cancel would hide it).
+class ProgressDialog : public QProgressDialog
+{
+public:
+    ProgressDialog(const QString& text, int maximum, bool cancellable, QWidget* parent)
+        : QProgressDialog(text, QString(), 0, maximum, parent), m_cancellable(cancellable)
+    {
+        QObject::disconnect(this, &QProgressDialog::canceled, this, nullptr);
+        connect(this, &QProgressDialog::canceled, this, &ProgressDialog::buttonPressed);
+        if (cancellable)
+            setCancelButtonText(u"Cancel"_s);
+    }
+
+    bool cancelRequested() const { return m_cancelRequested; }
+
+    // Shows the outcome with OK and waits for the pilot to press it.
+    void waitForOk(const QString& text)
+    {
+        m_finished = true;
+        setRange(0, 1);
+        setValue(1);
+        setLabelText(text);
+        setCancelButtonText(u"OK"_s);
+        if (windowModality() != Qt::ApplicationModal) {
+            hide(); // the modality of a window takes effect when it is shown
+            setWindowModality(Qt::ApplicationModal);
+        }
+        exec();
+    }
+
+    void reject() override { buttonPressed(); }
+
+private:
+    void buttonPressed()
+    {
+        if (m_finished)
+            done(QDialog::Accepted);
+        else if (m_cancellable)
+            m_cancelRequested = true;
+    }
+
+    bool m_cancellable = false;
+    bool m_cancelRequested = false;
+    bool m_finished = false;
+};
+
+// Scripted mode: Cancel is pressed when the next expectation asks for it at this text.
+bool scriptedCancelAt(const QString& text)
+{
+    if (g_script->pending.empty())
+        return false;
+    const Expectation& next = g_script->pending.front();
+    if (!next.progressCancel || !text.contains(next.fragment))
+        return false;
+    g_script->shown.push_back({ShownDialog::Type::Progress, MsgKind::Information, text});
+    g_script->pending.pop_front();
+    return true;
+}
+
+} // namespace
+
 struct ProgressWindow::Impl
 {
     // Empty in scripted mode and without a QApplication; the parent may also delete the dialog first.
-    QPointer<QProgressDialog> dialog;
+    QPointer<ProgressDialog> dialog;
+    bool cancellable = false;
+    bool scriptedCancel = false;
 };
 
-ProgressWindow::ProgressWindow(const QString& caption, const QString& text, int maximum, QWidget* parent)
+ProgressWindow::ProgressWindow(const QString& caption, const QString& text, int maximum, QWidget* parent,
+                               Buttons buttons)
     : m_impl(std::make_unique<Impl>())
 {
+    m_impl->cancellable = buttons == Buttons::Cancel;
     if (g_script) {
         g_script->shown.push_back({ShownDialog::Type::Progress, MsgKind::Information, caption});
         return;
@@ -449,15 +526,9 @@ ProgressWindow::ProgressWindow(const QString& caption, const QString& text, int 
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
 
-    // A finished window of this caption has had its time.
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->property(kFinishedProperty).toBool() && window->windowTitle() == caption)
-            delete window;
-
-    auto* dialog = new QProgressDialog(text, QString(), 0, maximum, parent);
-    dialog->setCancelButton(nullptr);
+    auto* dialog = new ProgressDialog(text, maximum, m_impl->cancellable, parent);
     dialog->setWindowTitle(caption);
-    dialog->setWindowModality(Qt::NonModal);
+    dialog->setWindowModality(m_impl->cancellable ? Qt::ApplicationModal : Qt::NonModal);
     // The window stays until the operation closes it, even after the value reaches the maximum.
     dialog->setAutoReset(false);
     dialog->setAutoClose(false);
@@ -474,6 +545,8 @@ ProgressWindow::~ProgressWindow()
 
 void ProgressWindow::setText(const QString& text)
 {
+    if (g_script && m_impl->cancellable && !m_impl->scriptedCancel)
+        m_impl->scriptedCancel = scriptedCancelAt(text);
     if (!m_impl->dialog)
         return;
     m_impl->dialog->setLabelText(text);
@@ -499,23 +572,24 @@ void ProgressWindow::close()
     delete m_impl->dialog.data();
 }
 
+bool ProgressWindow::cancelled() const
+{
+    return m_impl->scriptedCancel || (m_impl->dialog && m_impl->dialog->cancelRequested());
+}
+
 void ProgressWindow::finish(const QString& text)
 {
     if (g_script) {
-        g_script->shown.push_back({ShownDialog::Type::Progress, MsgKind::Information, text});
+        const ShownDialog dialog{ShownDialog::Type::Progress, MsgKind::Information, text};
+        const Expectation expected = takeExpectation(dialog);
+        if (!expected.progressOk || !text.contains(expected.fragment))
+            failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
         return;
     }
-    QProgressDialog* dialog = m_impl->dialog;
-    if (!dialog)
+    if (!m_impl->dialog)
         return;
-    m_impl->dialog = nullptr; // the window now outlives this object
-    dialog->setProperty(kFinishedProperty, true);
-    dialog->setRange(0, 1);
-    dialog->setValue(1);
-    dialog->setLabelText(text);
-    dialog->setCancelButtonText(u"Close"_s);
-    QObject::connect(dialog, &QProgressDialog::canceled, dialog, &QObject::deleteLater);
-    QCoreApplication::processEvents();
+    m_impl->dialog->waitForOk(text);
+    close();
 }
 
 struct ScriptedDialogs::Impl
@@ -555,6 +629,24 @@ ScriptedDialogs& ScriptedDialogs::expectForm(const QString& objectName,
     expected.fragment = objectName;
     expected.interact = std::move(interact);
     expected.result = result;
+    m_impl->state.pending.push_back(std::move(expected));
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectProgressCancel(const QString& textFragment)
+{
+    Expectation expected;
+    expected.progressCancel = true;
+    expected.fragment = textFragment;
+    m_impl->state.pending.push_back(std::move(expected));
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectProgressOk(const QString& outcomeFragment)
+{
+    Expectation expected;
+    expected.progressOk = true;
+    expected.fragment = outcomeFragment;
     m_impl->state.pending.push_back(std::move(expected));
     return *this;
 }

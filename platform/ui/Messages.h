@@ -83,7 +83,8 @@ void showError(const QString& text, QWidget* parent = nullptr);
 void showInformation(const QString& text, QWidget* parent = nullptr);
 bool askYesNo(const QString& text, QWidget* parent = nullptr); // a confirmation with Yes and No
 
-// File and folder choices; an empty result means the pilot cancelled.
+// File and folder choices; an empty result means the pilot cancelled. The file types of a filter
+// ("Nalvor Snapshot Files (*.ndr)") match names without regard to case, as "OLD.NDR".
 QString chooseOpenFile(const QString& caption, const QString& folder, const QString& filter,
                        QWidget* parent = nullptr);
 QString chooseSaveFile(const QString& caption, const QString& suggestedPath, const QString& filter,
@@ -106,12 +107,22 @@ bool inputFolder(const QString& caption, const QString& prompt, QString& value, 
 // would, and gives the result.
 int execModal(QDialog& form);
 
-// A progress window without buttons that does not block: the long operation behind it calls
-// setText/setValue and the window lets queued window messages run on each update.
+// A progress window that does not block: the long operation behind it calls setText/setValue and
+// the window lets queued window messages run on each update. A plain window has no buttons. A
+// window with Cancel is modal to the application while it runs, so no other window takes a click
+// (and no second operation starts) meanwhile; Cancel only asks: the operation polls cancelled()
+// after its updates and stops at the next point it chooses.
 class ProgressWindow
 {
 public:
-    ProgressWindow(const QString& caption, const QString& text, int maximum, QWidget* parent = nullptr);
+    enum class Buttons
+    {
+        None,
+        Cancel
+    };
+
+    ProgressWindow(const QString& caption, const QString& text, int maximum, QWidget* parent = nullptr,
+                   Buttons buttons = Buttons::None);
     ~ProgressWindow();
     ProgressWindow(const ProgressWindow&) = delete;
     ProgressWindow& operator=(const ProgressWindow&) = delete;
@@ -120,9 +131,11 @@ public:
     void setValue(int value);
     void setMaximum(int maximum);
     void close();
-    // The operation is over and the pilot should see how it ended: the window shows text with a
-    // Close button and stays, still without blocking, after this object is gone, until the pilot
-    // closes it or the next window of its caption opens. Scripted mode records it once more, with text.
+    // Whether the pilot pressed Cancel (closing the window or Esc count the same).
+    bool cancelled() const;
+    // The operation is over and the pilot should see how it ended: the window shows text with an
+    // OK button and waits, modally, until the pilot presses it; then it closes. In scripted mode it
+    // takes the next expectation, which expectProgressOk must have scripted.
     void finish(const QString& text);
 
 private:
@@ -146,9 +159,10 @@ struct ShownDialog
     };
     Type type = Type::Message;
     MsgKind kind = MsgKind::Information;
-    QString text;       // message text, the prompt of an input box, or the caption of another dialog
-    QString title = {}; // the window title of a message or input box
-    QString value = {}; // the text an input box starts with
+    QString text;        // message text, the prompt of an input box, or the caption of another dialog
+    QString title = {};  // the window title of a message or input box
+    QString value = {};  // the text an input box starts with
+    QString filter = {}; // the file types a file dialog offers
 };
 
 // Scripted mode for tests. While an instance lives, no real dialog opens: each message box takes the
@@ -157,7 +171,8 @@ struct ShownDialog
 // whose kind differs, whose buttons do not include the scripted answer, or a dialog when none is
 // expected, calls the failure handler and then throws UnexpectedDialog. Expectations still unconsumed
 // when the instance is destroyed are reported to the failure handler. Progress windows open nowhere
-// and are only recorded. Only one instance may exist at a time; a second one throws std::logic_error.
+// and are only recorded; the Cancel of one and the OK that ends a finished one are scripted. Only one
+// instance may exist at a time; a second one throws std::logic_error.
 class ScriptedDialogs
 {
 public:
@@ -183,6 +198,12 @@ public:
     // the pilot would, then the form "closes" with result.
     ScriptedDialogs& expectForm(const QString& objectName, std::function<void(QDialog&)> interact = {},
                                 int result = 1);
+    // The pilot presses Cancel in a progress window with Cancel as soon as it shows a text that
+    // contains textFragment. It waits its turn like any expectation: only while it is the next one.
+    ScriptedDialogs& expectProgressCancel(const QString& textFragment);
+    // The next dialog must be a finished progress window whose text contains outcomeFragment; the
+    // pilot presses OK.
+    ScriptedDialogs& expectProgressOk(const QString& outcomeFragment);
 
     int pendingCount() const;                      // expectations not yet consumed
     const std::vector<ShownDialog>& shown() const; // everything shown so far, in order

@@ -365,6 +365,7 @@ TEST_F(SelectionDialogTest, TheLogbookPrintSelectionSetsWhatThePagePrinterReads)
             sel->OKBtn->click();
         });
         dialogs.expectForm(QStringLiteral("FormPrintSetup"), snapshotTo(snapshot));
+        dialogs.expectProgressOk(QStringLiteral("Printing Completed!"));
         editor->prClick();
     }
     // The page printer gets whole days and applies the window of departure times itself (it carries
@@ -491,6 +492,7 @@ TEST_F(SelectionDialogTest, TheDepartureTimeWindowCarriesTheEarlyFlightsOfTheFir
                 sel->OKBtn->click();
             });
             dialogs.expectForm(QStringLiteral("FormPrintSetup"), snapshotTo(snapshot));
+            dialogs.expectProgressOk(QStringLiteral("Printing Completed!"));
             editor->prClick();
         }
         ASSERT_TRUE(QFile::exists(snapshot));

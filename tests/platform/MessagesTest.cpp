@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -89,6 +90,23 @@ QProgressDialog* openProgressDialog()
 }
 
 using Type = ShownDialog::Type;
+
+// Follows whether a window is blocked by a modal one.
+class BlockWatch : public QObject
+{
+public:
+    bool blocked = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            blocked = true;
+        else if (event->type() == QEvent::WindowUnblocked)
+            blocked = false;
+        return false;
+    }
+};
 
 TEST(ScriptedDialogsTest, AnswersFollowTheScriptInOrderAndEveryDialogIsRecorded)
 {
@@ -441,48 +459,76 @@ TEST(MessagesTest, ProgressWindowAppearsAtOnceWithoutBlockingAndLetsQueuedEvents
     EXPECT_FALSE(window);
 }
 
-TEST(MessagesTest, AFinishedProgressWindowStaysWithItsOutcomeUntilClosed)
+TEST(MessagesTest, CancelAsksTheOperationToStopAndTheOutcomeWaitsForOk)
 {
+    // Another window of the program: while the operation runs, it must take no click that could
+    // start anything (a second job, or a dialog whose modal loop is still running).
+    QWidget other;
+    BlockWatch watch;
+    other.installEventFilter(&watch);
+    other.show();
+
     QPointer<QProgressDialog> window;
     {
-        ProgressWindow progress(u"Nalvor Print Status"_s, u"Generating Page 1"_s, 0);
+        ProgressWindow progress(u"Nalvor Print Status"_s, u"Generating Page 1"_s, 0, nullptr,
+                                ProgressWindow::Buttons::Cancel);
         window = openProgressDialog();
-        progress.finish(u"Printing Completed!"_s);
-    }
-    ASSERT_TRUE(window);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->labelText(), u"Printing Completed!"_s);
-    const QList<QPushButton*> buttons = window->findChildren<QPushButton*>();
-    ASSERT_EQ(buttons.size(), 1);
-    EXPECT_EQ(buttons[0]->text(), u"Close"_s);
-    buttons[0]->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(window);
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(watch.blocked);
 
-    // One left open gives way to the next window of its caption.
-    {
-        ProgressWindow progress(u"Nalvor Print Status"_s, QString(), 0);
+        const QList<QPushButton*> buttons = window->findChildren<QPushButton*>();
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_EQ(buttons[0]->text(), u"Cancel"_s);
+        EXPECT_FALSE(progress.cancelled());
+        // Cancel, or Esc, asks; the window stays to show how the operation ended.
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_TRUE(progress.cancelled());
+        EXPECT_TRUE(window->isVisible());
+        buttons[0]->click();
+        EXPECT_TRUE(progress.cancelled());
+        EXPECT_TRUE(window->isVisible());
+
+        bool answered = false;
+        // Runs inside the wait for OK, where the pilot's click would arrive.
+        QTimer::singleShot(0, [&] {
+            EXPECT_EQ(QApplication::activeModalWidget(), window.data());
+            EXPECT_EQ(window->labelText(), u"Printing Cancelled!"_s);
+            EXPECT_EQ(buttons[0]->text(), u"OK"_s);
+            answered = true;
+            buttons[0]->click();
+        });
         progress.finish(u"Printing Cancelled!"_s);
-    }
-    window = openProgressDialog();
-    ASSERT_TRUE(window);
-    {
-        ProgressWindow next(u"Nalvor Print Status"_s, QString(), 0);
+        EXPECT_TRUE(answered);
         EXPECT_FALSE(window);
     }
-    EXPECT_EQ(openProgressDialog(), nullptr);
+    EXPECT_FALSE(watch.blocked);
 }
 
-TEST(ScriptedDialogsTest, AFinishedProgressWindowIsRecordedWithItsOutcome)
+TEST(ScriptedDialogsTest, TheCancelAndTheOkOfAProgressWindowAreScripted)
 {
-    ScriptedDialogs dialogs;
     {
-        ProgressWindow progress(u"Nalvor Print Status"_s, u"Generating Page 1"_s, 0);
-        progress.finish(u"Printing Completed!"_s);
+        ScriptedDialogs dialogs;
+        dialogs.expectProgressCancel(u"Page 2"_s).expectProgressOk(u"Cancelled"_s);
+        ProgressWindow progress(u"Nalvor Print Status"_s, QString(), 0, nullptr,
+                                ProgressWindow::Buttons::Cancel);
+        progress.setText(u"Generating Page 1"_s);
+        EXPECT_FALSE(progress.cancelled());
+        progress.setText(u"Generating Page 2"_s);
+        EXPECT_TRUE(progress.cancelled());
+        progress.finish(u"Printing Cancelled!"_s);
         EXPECT_EQ(openProgressDialog(), nullptr);
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        EXPECT_EQ(shownTypes(dialogs), (std::vector<Type>{Type::Progress, Type::Progress, Type::Progress}));
+        EXPECT_EQ(dialogs.shownTexts(),
+                  (QStringList{u"Nalvor Print Status"_s, u"Generating Page 2"_s, u"Printing Cancelled!"_s}));
     }
-    EXPECT_EQ(shownTypes(dialogs), (std::vector<Type>{Type::Progress, Type::Progress}));
-    EXPECT_EQ(dialogs.shownTexts(), (QStringList{u"Nalvor Print Status"_s, u"Printing Completed!"_s}));
+    // An outcome nobody scripted the OK for fails like any unexpected dialog.
+    FailureCapture failures;
+    ScriptedDialogs dialogs;
+    ProgressWindow progress(u"Nalvor Print Status"_s, QString(), 0, nullptr, ProgressWindow::Buttons::Cancel);
+    EXPECT_THROW(progress.finish(u"Printing Completed!"_s), UnexpectedDialog);
+    EXPECT_EQ(failures.descriptions().size(), 1);
 }
 
 } // namespace

@@ -108,6 +108,7 @@ protected:
     {
         ScriptedDialogs dialogs;
         dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(name, format));
+        dialogs.expectProgressOk(u"Printing Completed!"_s);
         PrintReport(id, data.path());
     }
 
@@ -263,6 +264,7 @@ TEST_F(PrintJobTest, ThePageRangeChosenInThePrinterSetupIsWhatPrints)
                 printer.setFromTo(c.from, c.to);
             }
         });
+        dialogs.expectProgressOk(u"Printing Completed!"_s);
         PrintReport(riAircraftRecords, data.path());
         EXPECT_EQ(label, QString::fromLatin1(c.label));
         ASSERT_TRUE(printed);
@@ -430,6 +432,7 @@ TEST_F(PrintJobTest, FileNamesGoToTheDocumentsFolderNeverTheDataFolder)
         ScriptedDialogs dialogs;
         dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(target, Pdf));
         dialogs.expectMessage(ui::MsgKind::Warning, u"Reports cannot be saved in the data folder"_s);
+        dialogs.expectProgressOk(u"Printing Cancelled!"_s);
         PrintReport(riAircraftRecords, data.path());
     }
     EXPECT_EQ(QDir(data.path()).entryList(QDir::Files), QStringList());
@@ -445,6 +448,8 @@ TEST_F(PrintJobTest, FileNamesGoToTheDocumentsFolderNeverTheDataFolder)
         ScriptedDialogs dialogs;
         dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(existing, Html));
         dialogs.expectMessage(ui::MsgKind::Confirmation, u"already exists"_s, answer);
+        dialogs.expectProgressOk(answer == MsgResult::Yes ? u"Printing Completed!"_s
+                                                          : u"Printing Cancelled!"_s);
         PrintReport(riAircraftRecords, data.path());
         QFile file(existing);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -562,6 +567,8 @@ TEST_F(PrintJobTest, PreviewOfAOnePageJob)
         form.PreviewRB->setChecked(true);
         form.bbtnOKClick();
     });
+    // The status window ends with the generation; the preview follows the pilot's OK.
+    dialogs.expectProgressOk(u"Printing Completed!"_s);
     dialogs.expectForm(u"FormPrintPreview"_s, [](QDialog& dialog) {
         auto& preview = static_cast<TFormPrintPreview&>(dialog);
         EXPECT_EQ(preview.pageCount(), 1);
@@ -625,11 +632,57 @@ TEST_F(PrintJobTest, TheStatusWindowEndsEveryJobWithItsOutcome)
         ScriptedDialogs dialogs;
         dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(path, Pdf));
         dialogs.expectMessage(ui::MsgKind::Confirmation, u"already exists"_s, c.replace);
+        dialogs.expectProgressOk(QString::fromLatin1(c.outcome));
         PrintReport(riAircraftRecords, data.path());
         ASSERT_FALSE(dialogs.shown().empty());
         const ui::ShownDialog& last = dialogs.shown().back();
         EXPECT_EQ(last.type, ui::ShownDialog::Type::Progress);
         EXPECT_EQ(last.text, QString::fromLatin1(c.outcome));
+    }
+}
+
+TEST_F(PrintJobTest, CancelInTheStatusWindowStopsTheJobAtTheNextPageAndOutputsNothing)
+{
+    int pagesStarted = 0;
+    registerPagePrinter(u"PrintAircraftRecords"_s, [&pagesStarted](report::ReportCanvas& canvas) {
+        for (int page = 1; page <= 5; ++page) {
+            if (page > 1)
+                canvas.newPage();
+            pagesStarted = page;
+            canvas.print(u"Aircraft page %1"_s.arg(page));
+        }
+    });
+    const auto preview = [](QDialog& dialog) {
+        auto& form = static_cast<TFormPrintSetup&>(dialog);
+        form.PreviewRB->setChecked(true);
+        form.bbtnOKClick();
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(QDialog&)> choice;
+        const char* cancelAt;
+        int pagesStarted;
+    };
+    const Case cases[] = {
+        {"PDF, generating", fileChoice(out.file(u"a.pdf"_s), Pdf), "Generating Page 3", 2},
+        {"HTML, generating", fileChoice(out.file(u"a.html"_s), Html), "Generating Page 2", 1},
+        {"snapshot, generating", fileChoice(out.file(u"a.ndr"_s), Snapshot), "Generating Page 2", 1},
+        {"PDF, writing the file", fileChoice(out.file(u"b.pdf"_s), Pdf), "Printing Page 2", 5},
+        {"preview, generating", preview, "Generating Page 4", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pagesStarted = 0;
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(u"FormPrintSetup"_s, c.choice);
+        dialogs.expectProgressCancel(QString::fromLatin1(c.cancelAt));
+        dialogs.expectProgressOk(u"Printing Cancelled!"_s); // and no preview, no message
+        PrintReport(riAircraftRecords, data.path());
+        EXPECT_EQ(pagesStarted, c.pagesStarted);
+        EXPECT_TRUE(PrintAborted);
+        // No file, not even a partly written one under a temporary name.
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 }
 
@@ -661,6 +714,77 @@ TEST_F(PrintJobTest, ThePreviewKeepsSaveAsOffAndItsZoomBoxShowsTheZoomInForce)
         EXPECT_EQ(preview.ZoomEdit->text(), QString::fromLatin1(c.shown));
         EXPECT_EQ(u"%1"_s.arg(preview.zoom(), 0, 'f', 1), QString::fromLatin1(c.shown));
     }
+}
+
+TEST_F(PrintJobTest, ThePageAndZoomBoxesKeepToTheRangeAndShowWhatIsInForce)
+{
+    TFormPrintPreview preview;
+    ASSERT_TRUE(previewJob(preview, out.file(u"boxes.ndr"_s))); // three pages
+    struct Case
+    {
+        QLineEdit* TFormPrintPreview::*box;
+        int page; // in force before typing, at a zoom of 250 %
+        const char* typed;
+        bool enter; // Enter, or leaving the box
+        const char* shown;
+        int pageAfter;
+        double zoomAfter;
+    } cases[] = {
+        {&TFormPrintPreview::PageEdit, 1, "0", true, "1", 1, 250},
+        {&TFormPrintPreview::PageEdit, 3, "9", false, "3", 3, 250},
+        {&TFormPrintPreview::PageEdit, 3, "30", true, "3", 3, 250}, // the box takes no second digit
+        {&TFormPrintPreview::PageEdit, 2, "", true, "2", 2, 250},
+        {&TFormPrintPreview::PageEdit, 2, "3", false, "3", 3, 250},
+        {&TFormPrintPreview::ZoomEdit, 2, "999", true, "400.0", 2, 400},
+        {&TFormPrintPreview::ZoomEdit, 2, "0", false, "10.0", 2, 10},
+        {&TFormPrintPreview::ZoomEdit, 2, "5", true, "10.0", 2, 10},
+        {&TFormPrintPreview::ZoomEdit, 2, "", false, "250.0", 2, 250},
+    };
+    for (const Case& c : cases) {
+        QLineEdit* box = preview.*c.box;
+        SCOPED_TRACE(box->objectName().toStdString() + " " + c.typed + (c.enter ? " Enter" : " leave"));
+        preview.setPage(c.page);
+        preview.setZoom(250);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        if (c.enter) {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else {
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(box, &leave);
+        }
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(preview.currentPage(), c.pageAfter);
+        EXPECT_EQ(preview.zoom(), c.zoomAfter);
+    }
+}
+
+TEST_F(PrintJobTest, ThePreviewsFileDialogsOfferNalvorSnapshotsWhateverTheCaseOfTheExtension)
+{
+    const QString old = out.file(u"OLD.NDR"_s);
+    printToFile(riAircraftRecords, old, Snapshot);
+    TFormPrintPreview preview;
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectFileDialog(old);
+        preview.actnFile_OpenExecute();
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].filter, u"Nalvor Snapshot Files (*.ndr);;All Files (*)"_s);
+    }
+    EXPECT_EQ(preview.pageCount(), 3);
+    EXPECT_EQ(preview.windowTitle(), u"Nalvor - [ OLD.NDR ]"_s);
+
+    // A name typed with the extension in capitals is kept as typed.
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectFileDialog(out.file(u"x.NDR"_s));
+        preview.actnFile_SaveExecute();
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].filter, u"Nalvor Snapshot Files (*.ndr)"_s);
+    }
+    EXPECT_EQ(snapshotPages(out.file(u"x.NDR"_s)), 3);
+    EXPECT_FALSE(QFile::exists(out.file(u"x.NDR.ndr"_s)));
 }
 
 TEST_F(PrintJobTest, DestinationsSwitchedThroughTheAccessibilityInterfaceCount)
