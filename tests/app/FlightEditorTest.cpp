@@ -18,11 +18,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -833,6 +835,27 @@ TEST_F(FlightEditorTest, TypedDatesAreReadLenientlyOrRefusedWithTheOldDateKept)
     nalvor::ui::ScriptedDialogs dialogs;
     dialogs.expectMessage(QStringLiteral("Amendments cancelled."));
     flights.cancel();
+}
+
+TEST_F(FlightEditorTest, ARestoredPositionNearTheRightEdgeKeepsTheEditorOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    openEditor();
+    editor->show();
+    const QSize shown = editor->frameGeometry().size(); // laid out, as the pilot sees it
+    editor.reset();
+
+    // Saved with half the editor past the right edge: it comes back 10 pixels inside that edge, or at
+    // the left edge of a screen narrower than the editor; its foot comes back onto the screen too.
+    const int savedTop = 45;
+    IniFile->writeString(QStringLiteral("Positions"), QStringLiteral("FormFlRec"),
+                         QStringLiteral("0 %1 %2").arg(savedTop).arg(area.right() - shown.width() / 2));
+    openEditor();
+    editor->show();
+    const QPoint expected(
+        std::max(area.left(), area.left() + area.width() - (shown.width() + 10)),
+        std::max(area.top(), std::min(savedTop, area.top() + area.height() - shown.height())));
+    EXPECT_EQ(editor->frameGeometry(), QRect(expected, shown));
 }
 
 TEST_F(FlightEditorTest, TheFindToggleDropsAFindInForce)
