@@ -218,7 +218,11 @@ void TFormFlRec::prClick()
         if (FormMain)
             FormMain->ButtonTHClick(findChild<QPushButton*>(QStringLiteral("pr")));
     }
-    setWindowTitle(m_page == 2 ? CumRecCaption : FlRecCaption);
+    // The caption goes back to every record, and so do the count, the find button and the records.
+    if (FlRecFindActive)
+        lcClick();
+    else
+        setWindowTitle(m_page == 2 ? CumRecCaption : FlRecCaption);
     raise();
 }
 

@@ -181,6 +181,52 @@ int fitInside(int start, int length, int areaStart, int areaLength, int margin)
     return std::max(start, areaStart);
 }
 
+// Puts the form at the saved place with the whole form on the screen: a position saved on a larger
+// screen, or under another screen layout, would leave it out of reach. A form larger than the screen
+// is shrunk to it.
+void placeOnScreen(QWidget* form, const TWindowPos& pos)
+{
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(pos.Left, pos.Top));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize frame = form->frameGeometry().size();
+    const QSize fitted = frame.boundedTo(area.size());
+    if (fitted != frame)
+        form->resize(form->size() - (frame - fitted));
+    form->move(fitInside(pos.Left, fitted.width(), area.left(), area.width(), 10),
+               fitInside(pos.Top, fitted.height(), area.top(), area.height(), 0));
+}
+
+// A form's layout gives it the size it shows at only as it is first shown (it grows the form to
+// what its controls need, which the lists and formats filled after the restore change too): the
+// saved place is fitted to the screen again then, with that size.
+class PlaceAtFirstShow : public QObject
+{
+public:
+    PlaceAtFirstShow(QWidget* form, const TWindowPos& pos) : QObject(form), m_pos(pos)
+    {
+        setObjectName(QStringLiteral("PlaceAtFirstShow"));
+        form->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Show) {
+            auto* form = static_cast<QWidget*>(watched);
+            form->removeEventFilter(this);
+            if (!(form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+                placeOnScreen(form, m_pos);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    TWindowPos m_pos;
+};
+
 } // namespace
 
 void RestoreFormPosition(QWidget* form, const QString& key)
@@ -194,18 +240,10 @@ void RestoreFormPosition(QWidget* form, const QString& key)
     form->setWindowState(ToWindowState(pos.State));
     if (pos.State == 2)
         return;
-    // The whole form comes onto the screen: a position saved on a larger screen, or under another
-    // screen layout, would leave it out of reach. A form larger than the screen is shrunk to it.
-    const QScreen* screen = QGuiApplication::screenAt(QPoint(pos.Left, pos.Top));
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QSize frame = form->frameGeometry().size();
-    const QSize fitted = frame.boundedTo(area.size());
-    if (fitted != frame)
-        form->resize(form->size() - (frame - fitted));
-    form->move(fitInside(pos.Left, fitted.width(), area.left(), area.width(), 10),
-               fitInside(pos.Top, fitted.height(), area.top(), area.height(), 0));
+    placeOnScreen(form, pos);
+    delete form->findChild<QObject*>(QStringLiteral("PlaceAtFirstShow"), Qt::FindDirectChildrenOnly);
+    if (!form->isVisible())
+        new PlaceAtFirstShow(form, pos);
 }
 
 namespace {

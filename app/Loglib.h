@@ -82,6 +82,7 @@ void SaveFormPosition(QWidget* form, const QString& key);
 void ReleaseRecordForm(QWidget* form, nalvor::db::Dataset& dataset, const QString& key);
 // A missing, "Default" or unreadable position leaves the form where it is; a position off the screen
 // brings the whole form back onto the screen, its size kept when it fits there and shrunk otherwise.
+// A form not shown yet is fitted again as it is first shown, at the size its layout then gives it.
 void RestoreFormPosition(QWidget* form, const QString& key);
 
 // Scales the child widgets of a form that places them itself (no layout) after a resize from the

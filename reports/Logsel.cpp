@@ -733,6 +733,9 @@ void TFormSel::printFlightRecords(const QString& fromText, const QString& toText
     TFormFlRec* editor = FormFlRec;
     if (!editor)
         return;
+    // The print covers its own selection: a find in force on the editor ends first.
+    if (FlRecFindActive)
+        editor->lcClick();
     nalvor::db::Table& table = *editor->nxTable1;
     editor->setWindowTitle(DataTitle + categoryText +
                            (editor->ActivePage() >= 2 ? QStringLiteral(" Cumulative Hours Records ")
@@ -747,11 +750,9 @@ void TFormSel::printFlightRecords(const QString& fromText, const QString& toText
         // Whole days: the page printer applies the departure-time window, carrying the flights of
         // the first day that left before it into the totals of the previous pages.
         table.setRange({StartDate}, {EndDate});
-        if (SelectionFilter.group != nalvor::CategoryGroup::Any) {
-            const nalvor::SqlCondition condition = nalvor::flightFilterCondition(SelectionFilter);
-            table.setFilter(condition.where, condition.params);
-            table.setFiltered(true);
-        }
+        const nalvor::SqlCondition condition = nalvor::flightFilterCondition(SelectionFilter);
+        table.setFilter(condition.where, condition.params);
+        table.setFiltered(!condition.where.isEmpty());
         if (FormMain)
             FormMain->Print(PrintFormat == u'J' ? riFlightRecordsJAR : riFlightRecordsIntl);
     } catch (...) {

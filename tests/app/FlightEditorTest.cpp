@@ -18,12 +18,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -84,6 +86,17 @@ protected:
     }
 
     int count(const QString& sql) { return FormDM->nxDatabase1.scalar(sql).toInt(); }
+
+    // The editor on screen amending JONES's flight of 1 April 2024; its date picker.
+    nalvor::ui::DateEdit* amendJonesFlightDate()
+    {
+        openEditor();
+        editor->show();
+        QApplication::setActiveWindow(editor.get());
+        EXPECT_TRUE(editor->nxTable1->locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
+        editor->nxTable1->edit();
+        return editor->findChild<nalvor::ui::DateEdit*>(QStringLiteral("wwDBDateTimePicker1"));
+    }
 
     std::unique_ptr<TFormFlRec> editor;
 };
@@ -818,12 +831,8 @@ TEST_F(FlightEditorTest, TheApproachFlagTurnsOverOnADoubleClickAndTheCalendarOpe
 
 TEST_F(FlightEditorTest, TypedDatesAreReadLenientlyOrRefusedWithTheOldDateKept)
 {
-    auto& flights = openEditor();
-    editor->show();
-    QApplication::setActiveWindow(editor.get());
-    auto* picker = editor->findChild<nalvor::ui::DateEdit*>(QStringLiteral("wwDBDateTimePicker1"));
-    ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
-    flights.edit();
+    auto* picker = amendJonesFlightDate();
+    auto& flights = *editor->nxTable1;
     struct Case
     {
         const char* typed;
@@ -865,6 +874,92 @@ TEST_F(FlightEditorTest, TypedDatesAreReadLenientlyOrRefusedWithTheOldDateKept)
     nalvor::ui::ScriptedDialogs dialogs;
     dialogs.expectMessage(QStringLiteral("Amendments cancelled."));
     flights.cancel();
+}
+
+TEST_F(FlightEditorTest, KeystrokesIntoADateAreReadAsTheWholeTextShown)
+{
+    auto* picker = amendJonesFlightDate();
+    auto& flights = *editor->nxTable1;
+    const QDate old(2026, 12, 13);
+    const QString oldText = QStringLiteral("13/12/2026");
+    // End, then Backspace the given number of times.
+    const auto rubOut = [](int characters) {
+        return QList<QKeyCombination>{Qt::Key_End} + QList<QKeyCombination>(characters, Qt::Key_Backspace);
+    };
+    struct Case
+    {
+        const char* name;
+        bool clickIntoTheMonth;      // the caret placed by a click, else by the keys
+        QList<QKeyCombination> keys; // before the typing
+        const char* typed;
+        QDate date; // invalid: refused, the old date kept
+    };
+    const Case cases[] = {
+        {"typed into the month after a click", true, {}, "05/02/2023", {}},
+        {"typed after the old date", false, {Qt::Key_End}, "5/2/23", {}},
+        {"the year rubbed out", false, rubOut(4), "5/2/23", {}},
+        {"all rubbed out", false, rubOut(10), "5/2/23", QDate(2023, 2, 5)},
+        {"all selected from the start",
+         false,
+         {Qt::Key_Home, QKeyCombination(Qt::ShiftModifier, Qt::Key_End)},
+         "05/02/2023",
+         QDate(2023, 2, 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        flights.fieldByName(QStringLiteral("DATE")).setValue(old);
+        picker->setFocus();
+        ASSERT_EQ(picker->text(), oldText);
+        if (c.clickIntoTheMonth) {
+            const int x = picker->fontMetrics().horizontalAdvance(QStringLiteral("13/1"));
+            QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(x + 4, picker->height() / 2));
+            EXPECT_GT(picker->cursorPosition(), 0);
+            EXPECT_LT(picker->cursorPosition(), 10);
+        }
+        for (const QKeyCombination key : c.keys)
+            QTest::keyClick(picker, key.key(), key.keyboardModifiers());
+        // What the edit shows once the keys are typed over the selection or at the caret.
+        const QString typed = QString::fromLatin1(c.typed);
+        const int from = picker->hasSelectedText() ? picker->selectionStart() : picker->cursorPosition();
+        const int to = picker->hasSelectedText() ? picker->selectionEnd() : from;
+        const QString read = picker->text().left(from) + typed + picker->text().mid(to);
+        QTest::keyClicks(picker, typed);
+        EXPECT_EQ(picker->text(), read);
+        {
+            nalvor::ui::ScriptedDialogs dialogs;
+            if (!c.date.isValid())
+                dialogs.expectMessage(nalvor::ui::MsgKind::Error,
+                                      read + QStringLiteral(" is an invalid date."));
+            QTest::keyClick(picker, Qt::Key_Tab);
+        }
+        const QDate kept = c.date.isValid() ? c.date : old;
+        EXPECT_EQ(flights.fieldByName(QStringLiteral("DATE")).asDate(), kept);
+        EXPECT_EQ(picker->text(), kept.toString(QStringLiteral("dd/MM/yyyy")));
+    }
+    nalvor::ui::ScriptedDialogs dialogs;
+    dialogs.expectMessage(QStringLiteral("Amendments cancelled."));
+    flights.cancel();
+}
+
+TEST_F(FlightEditorTest, ARestoredPositionNearTheRightEdgeKeepsTheEditorOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    openEditor();
+    editor->show();
+    const QSize shown = editor->frameGeometry().size(); // laid out, as the pilot sees it
+    editor.reset();
+
+    // Saved with half the editor past the right edge: it comes back 10 pixels inside that edge, or at
+    // the left edge of a screen narrower than the editor; its foot comes back onto the screen too.
+    const int savedTop = 45;
+    IniFile->writeString(QStringLiteral("Positions"), QStringLiteral("FormFlRec"),
+                         QStringLiteral("0 %1 %2").arg(savedTop).arg(area.right() - shown.width() / 2));
+    openEditor();
+    editor->show();
+    const QPoint expected(
+        std::max(area.left(), area.left() + area.width() - (shown.width() + 10)),
+        std::max(area.top(), std::min(savedTop, area.top() + area.height() - shown.height())));
+    EXPECT_EQ(editor->frameGeometry(), QRect(expected, shown));
 }
 
 TEST_F(FlightEditorTest, TheFindToggleDropsAFindInForce)

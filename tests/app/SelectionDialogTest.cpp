@@ -120,6 +120,30 @@ protected:
         };
     }
 
+    // The print selection as the pilot runs it from the editor into a snapshot file: fill sets the
+    // dialog before OK. Returns the one page printed.
+    nalvor::report::ReportPage printSelection(const std::function<void(TFormSel&)>& fill,
+                                              const QString& snapshot)
+    {
+        QFile::remove(snapshot);
+        {
+            ScriptedDialogs dialogs;
+            dialogs.expectForm(QStringLiteral("FormSel"), [this, fill](QDialog&) {
+                fill(*sel);
+                sel->OKBtn->click();
+            });
+            dialogs.expectForm(QStringLiteral("FormPrintSetup"), snapshotTo(snapshot));
+            dialogs.expectProgressOk(QStringLiteral("Printing Completed!"));
+            editor->prClick();
+        }
+        EXPECT_TRUE(QFile::exists(snapshot));
+        if (!QFile::exists(snapshot))
+            return {};
+        const auto doc = nalvor::report::loadSnapshotFile(snapshot);
+        EXPECT_EQ(doc->pageCount(), 1);
+        return doc->pageCount() > 0 ? doc->page(0) : nalvor::report::ReportPage{};
+    }
+
     std::unique_ptr<TFormMain> window;
     std::unique_ptr<TFormFlRec> editor;
     std::unique_ptr<TFormSel> sel;
@@ -415,6 +439,22 @@ QStringList footerRow(const nalvor::report::ReportPage& page, const QString& lab
     return texts;
 }
 
+// The JAR footer of single-pilot day flights with one landing each: total, landings and PIC.
+QStringList footer(int minutes, int landings)
+{
+    const QString none = FormatMinutes(0);
+    return QStringList{none,
+                       FormatMinutes(minutes),
+                       QString::number(landings),
+                       QStringLiteral("0"),
+                       none,
+                       none,
+                       FormatMinutes(minutes),
+                       none,
+                       none,
+                       none};
+}
+
 TEST_F(SelectionDialogTest, TheDepartureTimeWindowCarriesTheEarlyFlightsOfTheFirstDay)
 {
     // Six single-pilot flights over three days of June 2023, before every other flight of the
@@ -439,20 +479,6 @@ TEST_F(SelectionDialogTest, TheDepartureTimeWindowCarriesTheEarlyFlightsOfTheFir
     flights().refresh();
     TimeInHHMM = true;
 
-    // The JAR footer of single-pilot day flights with one landing each: total, landings and PIC.
-    const auto footer = [](int minutes, int landings) {
-        const QString none = FormatMinutes(0);
-        return QStringList{none,
-                           FormatMinutes(minutes),
-                           QString::number(landings),
-                           QStringLiteral("0"),
-                           none,
-                           none,
-                           FormatMinutes(minutes),
-                           none,
-                           none,
-                           none};
-    };
     struct Case
     {
         const char* start;
@@ -480,25 +506,14 @@ TEST_F(SelectionDialogTest, TheDepartureTimeWindowCarriesTheEarlyFlightsOfTheFir
     QTemporaryDir out;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.start) + " to " + c.end);
-        const QString snapshot = out.filePath(QStringLiteral("window.ndr"));
-        QFile::remove(snapshot);
-        {
-            ScriptedDialogs dialogs;
-            dialogs.expectForm(QStringLiteral("FormSel"), [this, &c](QDialog&) {
-                sel->FPDate->setDate(QDate(2023, 6, 1));
-                sel->TPDate->setDate(QDate(2023, 6, 3));
-                sel->StartTime->setText(QString::fromLatin1(c.start));
-                sel->EndTime->setText(QString::fromLatin1(c.end));
-                sel->OKBtn->click();
-            });
-            dialogs.expectForm(QStringLiteral("FormPrintSetup"), snapshotTo(snapshot));
-            dialogs.expectProgressOk(QStringLiteral("Printing Completed!"));
-            editor->prClick();
-        }
-        ASSERT_TRUE(QFile::exists(snapshot));
-        const auto doc = nalvor::report::loadSnapshotFile(snapshot);
-        ASSERT_EQ(doc->pageCount(), 1);
-        const nalvor::report::ReportPage page = doc->page(0);
+        const nalvor::report::ReportPage page = printSelection(
+            [&c](TFormSel& s) {
+                s.FPDate->setDate(QDate(2023, 6, 1));
+                s.TPDate->setDate(QDate(2023, 6, 3));
+                s.StartTime->setText(QString::fromLatin1(c.start));
+                s.EndTime->setText(QString::fromLatin1(c.end));
+            },
+            out.filePath(QStringLiteral("window.ndr")));
 
         QStringList printed;
         int carriedMinutes = 0, printedMinutes = 0, printedLandings = 0;
@@ -520,6 +535,124 @@ TEST_F(SelectionDialogTest, TheDepartureTimeWindowCarriesTheEarlyFlightsOfTheFir
                   footer(carriedMinutes, c.carried));
         EXPECT_EQ(footerRow(page, QStringLiteral("Total Time:")),
                   footer(carriedMinutes + printedMinutes, c.carried + printedLandings));
+    }
+}
+
+TEST_F(SelectionDialogTest, APrintSelectionPrintsItsOwnRecordsAfterAFind)
+{
+    // Two flights of 2022 and thirty of 2023, every other one from EGLL (fifteen); each departs a
+    // minute after the one before, and the minutes tell the sums apart.
+    struct Flight
+    {
+        QDate date;
+        QString from, dep;
+        int minutes;
+    };
+    std::vector<Flight> logbook{{QDate(2022, 6, 1), QStringLiteral("EGLL"), QStringLiteral("12:00"), 500},
+                                {QDate(2022, 7, 1), QStringLiteral("EGKB"), QStringLiteral("12:01"), 700}};
+    for (int i = 0; i < 30; ++i)
+        logbook.push_back({QDate(2023, 1, 5).addDays(12 * i),
+                           i % 2 == 0 ? QStringLiteral("EGLL") : QStringLiteral("EGKB"),
+                           QTime(12, 2).addSecs(60 * i).toString(QStringLiteral("hh:mm")), 10 * (i + 1)});
+    for (const Flight& f : logbook)
+        FormDM->nxDatabase1.execute(
+            QStringLiteral(
+                "INSERT INTO LOGBOOK1 (DATE, DEP, \"FROM\", \"TO\", REGIST, TYPE, CAT, S_CREW, CAPT, "
+                "DLDG, DP1, DDUR) VALUES (:date, :dep, :from, 'EGTK', 'G-AAAA', 'PA28', 'FSP', 1, "
+                "'SELF', 1, :m, :m)"),
+            {{QStringLiteral("date"), f.date},
+             {QStringLiteral("dep"), f.dep},
+             {QStringLiteral("from"), f.from},
+             {QStringLiteral("m"), f.minutes}});
+    flights().refresh();
+    const int everyRecord = flights().recordCount();
+    // Caption, count, find button and records of the editor agree.
+    const auto showsEveryRecord = [this, everyRecord] {
+        EXPECT_FALSE(FlRecFindActive);
+        EXPECT_EQ(editor->windowTitle(), FlRecCaption);
+        EXPECT_EQ(editor->Label30->text(), QStringLiteral("%1 Records").arg(everyRecord));
+        EXPECT_EQ(editor->lc->text(), QStringLiteral("Find Records"));
+        EXPECT_EQ(flights().recordCount(), everyRecord);
+    };
+    TimeInHHMM = true;
+    QTemporaryDir out;
+
+    struct Case
+    {
+        const char* name;
+        bool printFound; // the records found are printed, else a new record is dropped during the find
+    };
+    const Case cases[] = {{"the records found printed first", true},
+                          {"a new record dropped during the find", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString found = out.filePath(QStringLiteral("found.ndr"));
+        {
+            ScriptedDialogs dialogs;
+            find(
+                [](TFormSel& s) {
+                    s.FDate->setDate(QDate(2023, 1, 1));
+                    s.TDate->setDate(QDate(2023, 12, 31));
+                    s.wwDBLookupCombo1->setCurrentText(QStringLiteral("EGLL"));
+                },
+                dialogs);
+            ASSERT_EQ(flights().recordCount(), 15);
+            if (c.printFound) {
+                dialogs.expectForm(QStringLiteral("FormPrintSetup"), snapshotTo(found));
+                dialogs.expectProgressOk(QStringLiteral("Printing Completed!"));
+                editor->prClick();
+            } else {
+                dialogs
+                    .expectMessage(QStringLiteral("Delete the current record?"), nalvor::ui::MsgResult::Yes)
+                    .expectMessage(QStringLiteral("New record deleted."));
+                flights().insert();
+                flights().cancel();
+            }
+        }
+        if (c.printFound) {
+            const auto doc = nalvor::report::loadSnapshotFile(found);
+            const auto& ops = doc->page(0).ops;
+            EXPECT_TRUE(std::any_of(ops.begin(), ops.end(), [](const nalvor::report::DrawOp& op) {
+                return op.text == QStringLiteral("Selection Criteria: EGLL");
+            }));
+            showsEveryRecord(); // the find is over once printed
+        }
+
+        // The first quarter of 2023, every category.
+        const nalvor::report::ReportPage page = printSelection(
+            [](TFormSel& s) {
+                s.FPDate->setDate(QDate(2023, 1, 1));
+                s.TPDate->setDate(QDate(2023, 3, 31));
+                s.CategoryButtons->button(0)->click();
+            },
+            out.filePath(QStringLiteral("selected.ndr")));
+        QStringList expected;
+        int carriedMinutes = 0, printedMinutes = 0, carried = 0;
+        for (const Flight& f : logbook) {
+            if (f.date < QDate(2023, 1, 1)) {
+                carriedMinutes += f.minutes;
+                ++carried;
+            } else if (f.date <= QDate(2023, 3, 31)) {
+                printedMinutes += f.minutes;
+                expected << f.dep;
+            }
+        }
+        QStringList printed, titles;
+        for (const auto& op : page.ops) {
+            if (std::any_of(logbook.begin(), logbook.end(),
+                            [&op](const Flight& f) { return f.dep == op.text; }))
+                printed << op.text;
+            if (op.text.startsWith(DataTitle) || op.text.startsWith(QStringLiteral("Selection Criteria")))
+                titles << op.text;
+        }
+        EXPECT_EQ(printed, expected);
+        EXPECT_EQ(titles,
+                  QStringList{DataTitle + QStringLiteral(" Total Flight Records 01/01/2023 - 31/03/2023")});
+        EXPECT_EQ(footerRow(page, QStringLiteral("Total from Previous Pages:")),
+                  footer(carriedMinutes, carried));
+        EXPECT_EQ(footerRow(page, QStringLiteral("Total Time:")),
+                  footer(carriedMinutes + printedMinutes, carried + int(expected.size())));
+        showsEveryRecord();
     }
 }
 
