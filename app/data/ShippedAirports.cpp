@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/ShippedAirports.h"
 
-#include "db/Database.h"
 #include "db/DbError.h"
+#include "db/Statement.h"
 
 #include <QFile>
 
@@ -40,11 +40,12 @@ std::vector<AirportEntry> shippedAirports()
     return parseAirportList(file.readAll());
 }
 
-int addAirports(db::Database& db, const std::vector<AirportEntry>& airports)
+int addAirports(sqlite3* conn, const std::vector<AirportEntry>& airports)
 {
-    db::Transaction transaction(db);
-    db::Statement insert = db.prepare(QStringLiteral(
-        "INSERT INTO LOGBOOK8 (\"NAME\", \"ICAO\", \"IATA\", \"LAT\", \"LONG\") VALUES (?, ?, ?, ?, ?)"));
+    db::Statement insert(
+        conn,
+        QStringLiteral(
+            "INSERT INTO LOGBOOK8 (\"NAME\", \"ICAO\", \"IATA\", \"LAT\", \"LONG\") VALUES (?, ?, ?, ?, ?)"));
     for (const AirportEntry& a : airports) {
         insert.reset();
         insert.bind(1, a.name);
@@ -54,7 +55,6 @@ int addAirports(db::Database& db, const std::vector<AirportEntry>& airports)
         insert.bind(5, a.lon);
         insert.execute();
     }
-    transaction.commit();
     return int(airports.size());
 }
 

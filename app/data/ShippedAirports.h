@@ -11,11 +11,9 @@
 
 #include <vector>
 
-namespace nalvor {
+struct sqlite3;
 
-namespace db {
-class Database;
-}
+namespace nalvor {
 
 // The airports of a list in that form. A line without its five fields is an error (DbError).
 std::vector<AirportEntry> parseAirportList(const QByteArray& text);
@@ -23,7 +21,8 @@ std::vector<AirportEntry> parseAirportList(const QByteArray& text);
 // The airports the program ships with.
 std::vector<AirportEntry> shippedAirports();
 
-// Adds the airports to the attached airport table LOGBOOK8 in one transaction; the number added.
-int addAirports(db::Database& db, const std::vector<AirportEntry>& airports);
+// Adds the airports to the airport table LOGBOOK8 of the connection, inside the caller's
+// transaction; the number added.
+int addAirports(sqlite3* conn, const std::vector<AirportEntry>& airports);
 
 } // namespace nalvor

@@ -16,14 +16,11 @@ namespace {
 
 constexpr QFile::Permissions kPrivateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
-} // namespace
+// The first records of a new table file: none, for most tables.
+using FillOf = std::function<db::TableFill(const QString& table)>;
 
-QStringList installedTables()
-{
-    return TableNames + QStringList{kHandheldStagingTable, kConvertedAirportsTable};
-}
-
-QStringList createMissingTableFiles(const QString& folder, const QStringList& tables)
+QStringList createMissing(const QString& folder, const QStringList& tables, const FillOf& fillOf,
+                          const TablePlaced& placed)
 {
     QDir dir(folder);
     if (!dir.exists()) {
@@ -41,27 +38,36 @@ QStringList createMissingTableFiles(const QString& folder, const QStringList& ta
         // The pilot form edits the first pilot record and cannot create one.
         const bool withEmptyRecord = def.name.compare(TableNames.first(), Qt::CaseInsensitive) == 0;
         db::createTableFile(QDir(folder).filePath(def.name + db::Database::tableFileExtension()), def,
-                            withEmptyRecord);
+                            withEmptyRecord, fillOf ? fillOf(table) : db::TableFill());
         created << table;
+        if (placed)
+            placed(table);
     }
     return created;
 }
 
-QStringList setUpDataFolder(const QString& folder)
+} // namespace
+
+QStringList installedTables()
 {
-    const QStringList created = createMissingTableFiles(folder, installedTables());
-    const QString airports = QStringLiteral("LOGBOOK8");
-    if (!created.contains(airports, Qt::CaseInsensitive))
-        return created;
-    try {
-        db::Database db;
-        db.open(folder, {airports}, db::Access::Shared);
-        addAirports(db, shippedAirports());
-    } catch (...) {
-        QFile::remove(db::Database::findTableFile(folder, airports));
-        throw;
-    }
-    return created;
+    return TableNames + QStringList{kHandheldStagingTable, kConvertedAirportsTable};
+}
+
+QStringList createMissingTableFiles(const QString& folder, const QStringList& tables)
+{
+    return createMissing(folder, tables, {}, {});
+}
+
+QStringList setUpDataFolder(const QString& folder, const TablePlaced& placed)
+{
+    // The airports go into the new airport table before it takes its name, so a set-up cut short
+    // never leaves an empty one that the next set-up would take as made.
+    const FillOf fillOf = [](const QString& table) -> db::TableFill {
+        if (table.compare(QStringLiteral("LOGBOOK8"), Qt::CaseInsensitive) != 0)
+            return {};
+        return [](sqlite3* conn) { addAirports(conn, shippedAirports()); };
+    };
+    return createMissing(folder, installedTables(), fillOf, placed);
 }
 
 } // namespace nalvor

@@ -17,7 +17,7 @@
 
 namespace nalvor::db {
 
-void createTableFile(const QString& path, const TableDef& def, bool withEmptyRecord)
+void createTableFile(const QString& path, const TableDef& def, bool withEmptyRecord, const TableFill& fill)
 {
     if (QFile::exists(path))
         throw DbError(
@@ -55,6 +55,8 @@ void createTableFile(const QString& path, const TableDef& def, bool withEmptyRec
             run(createIndexSql(def, index));
         if (withEmptyRecord)
             run(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(def.name)));
+        if (fill)
+            fill(raw);
         run(QStringLiteral("COMMIT"));
     } catch (...) {
         conn.reset();

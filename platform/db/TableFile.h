@@ -3,13 +3,22 @@
 
 #include "db/Schema.h"
 
+#include <functional>
+
+struct sqlite3;
+
 namespace nalvor::db {
 
+// Adds the first records of a new table file, on the file's own connection and inside the
+// transaction that makes the table.
+using TableFill = std::function<void(sqlite3* conn)>;
+
 // Creates a table file at path from its definition, with its indexes and, when asked, one record
-// whose fields are all null. The file is written under a temporary name and renamed into place, so
-// a failure never leaves a half-made table behind; it is readable by its owner only. An existing
-// file at path is an error.
-void createTableFile(const QString& path, const TableDef& def, bool withEmptyRecord = false);
+// whose fields are all null, and what fill adds. The file is made and filled under a temporary name
+// and only then renamed into place, so neither a failure nor a kill ever leaves a half-made table at
+// path; it is readable by its owner only. An existing file at path is an error.
+void createTableFile(const QString& path, const TableDef& def, bool withEmptyRecord = false,
+                     const TableFill& fill = {});
 
 // Checks a table file that came from outside before it may replace a live one, on a read-only
 // connection of its own: SQLite's integrity check passes, and the file holds exactly the table of

@@ -73,6 +73,20 @@ QString decodeLine(const QByteArray& bytes)
     return fromWindows1252(bytes);
 }
 
+// UTF-16 text, told by its byte order mark or, without one, by the zero high bytes of the plain
+// characters a settings file opens with ("[", letters). A damaged file may hold a stray zero byte
+// anywhere, but hardly one at every other byte of its start.
+bool isUtf16(const QByteArray& data)
+{
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF"))
+        return true;
+    if (data.size() < 4)
+        return false;
+    const auto zeroAt = [&data](int i) { return data[i] == '\0'; };
+    return (zeroAt(1) && zeroAt(3) && !zeroAt(0) && !zeroAt(2)) ||
+           (zeroAt(0) && zeroAt(2) && !zeroAt(1) && !zeroAt(3));
+}
+
 // Control characters (NUL bytes above all) mark a damaged line, not something typed in an editor.
 bool hasControlCharacter(const QString& text)
 {
@@ -158,6 +172,7 @@ struct IniFile::Impl
 {
     Lines lines;
     bool bom = false; // a UTF-8 byte order mark opened the file and is written back
+    QString refusal;  // why the file on disk was refused when last read: no save over it
 
     // Saves `next` in place of the file and takes it over; throws, changing nothing, on failure.
     void save(const QString& path, Lines next);
@@ -175,13 +190,27 @@ void IniFile::reload()
     auto impl = std::make_unique<Impl>();
     QFile file(m_path);
     if (file.exists()) {
+        const QString name = QDir::toNativeSeparators(m_path);
+        // A file this object will not read is not written over either: the pilot's own file stays.
+        const auto refuse = [this](const QString& text) {
+            m_impl->refusal = text;
+            throw IniError(text);
+        };
+        // Opening a FIFO would wait for a writer, and a device is no file of settings.
+        if (!QFileInfo(m_path).isFile())
+            refuse(
+                QStringLiteral("Cannot read the settings file \"%1\": it is not a regular file.").arg(name));
         if (!file.open(QIODevice::ReadOnly))
-            throw IniError(QStringLiteral("Cannot read the settings file \"%1\": %2")
-                               .arg(QDir::toNativeSeparators(m_path), file.errorString()));
+            throw IniError(
+                QStringLiteral("Cannot read the settings file \"%1\": %2").arg(name, file.errorString()));
         QByteArray data = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw IniError(QStringLiteral("Cannot read the settings file \"%1\": %2")
-                               .arg(QDir::toNativeSeparators(m_path), file.errorString()));
+            throw IniError(
+                QStringLiteral("Cannot read the settings file \"%1\": %2").arg(name, file.errorString()));
+        if (isUtf16(data))
+            refuse(QStringLiteral("The settings file \"%1\" is stored as UTF-16, which Nalvor cannot read. "
+                                  "Please save it as UTF-8 or ANSI text.")
+                       .arg(name));
         if (data.startsWith(kUtf8Bom)) {
             impl->bom = true;
             data.remove(0, kUtf8Bom.size());
@@ -292,6 +321,8 @@ void IniFile::eraseSection(const QString& section)
 
 void IniFile::Impl::save(const QString& path, Lines next)
 {
+    if (!refusal.isEmpty())
+        throw IniError(refusal);
     QByteArray data;
     if (bom)
         data += kUtf8Bom;

@@ -28,7 +28,8 @@ class IniFile
 {
 public:
     // Reads the file if it exists; a missing file is an empty one, created at the first write.
-    // A file that cannot be read throws IniError.
+    // A file that cannot be read throws IniError, and so does one that is no regular file (a FIFO,
+    // a device) or is UTF-16 text: neither is opened for reading nor ever written over.
     explicit IniFile(const QString& path);
     ~IniFile();
     IniFile(const IniFile&) = delete;
@@ -51,7 +52,8 @@ public:
     void deleteKey(const QString& section, const QString& key);
     void eraseSection(const QString& section);
 
-    // Reads the file again from disk (after another program changed it).
+    // Reads the file again from disk (after another program changed it); throws as the constructor
+    // does, and a file refused here is not written over by a later change.
     void reload();
 
 private:

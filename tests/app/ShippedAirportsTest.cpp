@@ -72,6 +72,32 @@ TEST(ShippedAirportsTest, AnAirportTableAlreadyThereIsNeverTouched)
               QStringLiteral("MY HEATHROW"));
 }
 
+// The set-up stopped right after each table file appears (as a kill there would), then run again:
+// every file in the folder is complete.
+TEST(ShippedAirportsTest, ASetUpStoppedAfterAnyFileLeavesOnlyCompleteTables)
+{
+    struct Stopped
+    {
+    };
+    for (const QString& stopAt : nalvor::installedTables()) {
+        SCOPED_TRACE(stopAt.toStdString());
+        nalvor::test::TempDataFolder folder;
+        EXPECT_THROW(nalvor::setUpDataFolder(folder.path(),
+                                             [&stopAt](const QString& table) {
+                                                 if (table == stopAt)
+                                                     throw Stopped();
+                                             }),
+                     Stopped);
+        nalvor::setUpDataFolder(folder.path());
+
+        Database db;
+        db.open(folder.path(), {QStringLiteral("LOGBOOK"), QStringLiteral("LOGBOOK8")},
+                nalvor::db::Access::Shared);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM LOGBOOK8")).toInt(), 7050);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM LOGBOOK")).toInt(), 1);
+    }
+}
+
 TEST(ShippedAirportsTest, AListLineWithoutItsFiveFieldsIsRefused)
 {
     const auto airports = nalvor::parseAirportList(

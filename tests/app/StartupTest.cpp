@@ -27,9 +27,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
+
+#include <sys/stat.h>
 
 using nalvor::SingleInstance;
 using nalvor::Startup;
@@ -271,4 +274,53 @@ TEST(SingleInstance, TheLockOfAProcessThatDiedIsTakenOver)
     ASSERT_TRUE(writeLockFile(path, content, QDateTime::currentDateTimeUtc()));
     SingleInstance next(name);
     EXPECT_TRUE(next.tryAcquire());
+}
+
+// A settings file the program cannot read is reported at start-up, the program runs on without it,
+// and the file is left as it was.
+TEST_F(StartupTest, ASettingsFileThatCannotBeReadIsReportedAndLeftAlone)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fragment; // of the error shown
+        std::function<void(const QString& path)> make;
+        std::function<bool(const QString& path)> unchanged;
+    };
+    const QByteArray utf16("\xFF\xFE[\0S\0]\0\r\0\n\0", 12);
+    const auto readAll = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const Case cases[] = {
+        {"a FIFO", "not a regular file",
+         [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         [](const QString& path) {
+             struct stat info = {};
+             return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+         }},
+        {"UTF-16 text", "UTF-16",
+         [&utf16](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_EQ(file.write(utf16), utf16.size());
+         },
+         [&](const QString& path) { return readAll(path) == utf16; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepareDataFolder();
+        const QString ini = QDir(dataFolder).filePath(QStringLiteral("Nalvor.Ini"));
+        c.make(ini);
+
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(MsgKind::Error, QString::fromLatin1(c.fragment))
+            .expectMessage(MsgKind::Error, QStringLiteral("The settings file is not open."));
+        auto startup = std::make_unique<Startup>(programFolder);
+        EXPECT_EQ(startup->start({}), std::nullopt);
+        startup.reset();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        EXPECT_TRUE(c.unchanged(ini));
+        QDir(dataFolder).removeRecursively();
+    }
 }

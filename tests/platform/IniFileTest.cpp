@@ -302,16 +302,72 @@ TEST(IniFile, NewFileIsPrivateAndAnExistingFileKeepsItsMode)
     EXPECT_EQ(modeOf(shared), 0644u);
 }
 
+// Opening a FIFO would wait for a writer and a device reads as anything: only a regular file is read.
 TEST(IniFile, AFileThatCannotBeReadThrows)
 {
     TempDataFolder folder;
-    const QString path = folder.file(u"Nalvor.Ini"_s);
-    ASSERT_TRUE(QDir().mkdir(path));
-    try {
-        IniFile ini(path);
-        FAIL() << "a folder was read as a settings file";
-    } catch (const IniError& e) {
-        EXPECT_TRUE(e.text().contains(path)) << e.what();
+    const QString dir = folder.file(u"Nalvor.Ini"_s);
+    ASSERT_TRUE(QDir().mkdir(dir));
+    const QString fifo = folder.file(u"Fifo.Ini"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString linkToDevice = folder.file(u"Linked.Ini"_s);
+    ASSERT_TRUE(QFile::link(u"/dev/null"_s, linkToDevice));
+    for (const QString& path : {dir, fifo, u"/dev/null"_s, linkToDevice}) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            IniFile ini(path);
+            ADD_FAILURE() << "read as a settings file";
+        } catch (const IniError& e) {
+            EXPECT_TRUE(e.text().contains(path)) << e.what();
+        }
+    }
+}
+
+TEST(IniFile, AUtf16FileIsRefusedAndLeftAsItIs)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+    };
+    const QString text = u"[Settings]\r\nUnits=Metric\r\n"_s;
+    const auto utf16 = [&text](bool bigEndian) {
+        QByteArray bytes;
+        for (const QChar c : text) {
+            const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+            bytes += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1}
+                               : QByteArray{&low, 1} + QByteArray{&high, 1};
+        }
+        return bytes;
+    };
+    const Case cases[] = {
+        {"little-endian with its byte order mark", QByteArrayLiteral("\xFF\xFE") + utf16(false)},
+        {"big-endian with its byte order mark", QByteArrayLiteral("\xFE\xFF") + utf16(true)},
+        {"little-endian without a mark", utf16(false)},
+        {"big-endian without a mark", utf16(true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataFolder folder;
+        const QString path = folder.file(u"Nalvor.Ini"_s);
+        writeBytes(path, c.bytes);
+        try {
+            IniFile ini(path);
+            ADD_FAILURE() << "read as a settings file";
+        } catch (const IniError& e) {
+            EXPECT_TRUE(e.text().contains(path)) << e.what();
+            EXPECT_TRUE(e.text().contains(u"UTF-16"_s)) << e.what();
+        }
+        EXPECT_EQ(readBytes(path), c.bytes);
+
+        // Saved as UTF-16 by an editor while the program runs.
+        const QString other = folder.file(u"Other.Ini"_s);
+        writeBytes(other, "[Settings]\nUnits=Metric\n");
+        IniFile ini(other);
+        writeBytes(other, c.bytes);
+        EXPECT_THROW(ini.reload(), IniError);
+        EXPECT_THROW(ini.writeString(u"Settings"_s, u"Units"_s, u"Imperial"_s), IniError);
+        EXPECT_EQ(readBytes(other), c.bytes);
     }
 }
 
