@@ -416,37 +416,42 @@ const TableInfo& Database::tableInfo(const QString& table)
         return *it->second;
 
     const QString schema = schemaName(table);
+    std::optional<TableDef> def = readTableDef(m_db, schema, table);
+    if (!def)
+        throw DbError(DbError::Kind::NoSuchTable,
+                      QStringLiteral("The file of table %1 does not hold that table.").arg(table));
+    auto owned = std::make_unique<TableInfo>(TableInfo{std::move(*def), schema});
+    return *m_info.emplace(key, std::move(owned)).first->second;
+}
+
+std::optional<TableDef> readTableDef(sqlite3* db, const QString& schema, const QString& table)
+{
     const QString qschema = quoteName(schema);
-    auto owned = std::make_unique<TableInfo>();
-    TableInfo& info = *owned;
-    info.schema = schema;
+    TableDef def;
     {
-        Statement st =
-            prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 "
-                                   "COLLATE NOCASE")
-                        .arg(qschema));
+        Statement st(db,
+                     QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 "
+                                    "COLLATE NOCASE")
+                         .arg(qschema));
         st.bind(1, table);
         if (!st.step())
-            throw DbError(DbError::Kind::NoSuchTable,
-                          QStringLiteral("The file of table %1 does not hold that table.").arg(table));
-        info.def.name = st.text(0);
+            return std::nullopt;
+        def.name = st.text(0);
     }
     {
-        Statement st =
-            prepare(QStringLiteral("PRAGMA %1.table_info(%2)").arg(qschema, quoteName(info.def.name)));
+        Statement st(db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(qschema, quoteName(def.name)));
         while (st.step()) {
             const QString name = st.text(1);
             if (name.compare(QLatin1String(kRecordIdColumn), Qt::CaseInsensitive) == 0 && st.integer(5) != 0)
                 continue;
-            info.def.fields.push_back(fieldFromDeclaredType(name, st.text(2)));
+            def.fields.push_back(fieldFromDeclaredType(name, st.text(2)));
         }
     }
     {
-        Statement st =
-            prepare(QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'index' AND "
-                                   "tbl_name = ?1 COLLATE NOCASE AND sql IS NOT NULL ORDER BY name")
-                        .arg(qschema));
-        st.bind(1, info.def.name);
+        Statement st(db, QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'index' AND "
+                                        "tbl_name = ?1 COLLATE NOCASE AND sql IS NOT NULL ORDER BY name")
+                             .arg(qschema));
+        st.bind(1, def.name);
         while (st.step()) {
             IndexDef index;
             index.name = st.text(0);
@@ -454,16 +459,15 @@ const TableInfo& Database::tableInfo(const QString& table)
             const qsizetype where = sql.indexOf(QStringLiteral(" WHERE "), 0, Qt::CaseInsensitive);
             if (where >= 0)
                 index.filter = sql.mid(where + 7).trimmed();
-            info.def.indexes.push_back(index);
+            def.indexes.push_back(index);
         }
     }
-    for (auto& index : info.def.indexes) {
-        Statement st =
-            prepare(QStringLiteral("PRAGMA %1.index_info(%2)").arg(qschema, quoteName(index.name)));
+    for (auto& index : def.indexes) {
+        Statement st(db, QStringLiteral("PRAGMA %1.index_info(%2)").arg(qschema, quoteName(index.name)));
         while (st.step())
             index.keyFields << st.text(2);
     }
-    return *m_info.emplace(key, std::move(owned)).first->second;
+    return def;
 }
 
 void Database::forgetTableInfo()

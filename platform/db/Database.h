@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,11 @@ private:
     QStringList m_attached;                               // schema names as attached
     std::map<QString, std::unique_ptr<TableInfo>> m_info; // keyed by upper-case table name; stable addresses
 };
+
+// The table of a schema of a connection ("main" or an attached name) as its file defines it: fields
+// in physical order (the record id excluded) and named indexes with key fields and filter. Empty
+// when the schema holds no table of that name.
+std::optional<TableDef> readTableDef(sqlite3* db, const QString& schema, const QString& table);
 
 // Makes double-quoted text a name only, never a string, on a new connection. With SQLite's fallback
 // a statement naming a column the table lacks would run on the column's name as text (an index on
