@@ -3,6 +3,7 @@
 
 #include "db/Collation.h"
 #include "db/DbError.h"
+#include "db/TableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,7 +140,7 @@ void refuseQuotedStrings(sqlite3* db)
 }
 
 // The program touches the database from its one thread only, so the connection needs no mutex.
-void Database::open(const QString& folder, const QStringList& tables, Access access)
+void Database::open(const QString& folder, const QStringList& tables, Access access, ExpectedSchema expected)
 {
     close();
     if (access == Access::Exclusive)
@@ -163,6 +164,7 @@ void Database::open(const QString& folder, const QStringList& tables, Access acc
     m_scratch = std::move(scratch);
     m_folder = folder;
     m_access = access;
+    m_expected = std::move(expected);
     try {
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_timeout(m_db, 0);
@@ -215,6 +217,8 @@ void Database::attach(const QString& table)
     try {
         // Reading the schema proves the file is a database at all.
         scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(schema));
+        // Before the journal mode and the exclusive transaction, which may write to the file.
+        requireSchema(table, path);
         if (m_access != Access::ReadOnly)
             runPragma(m_db, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema));
         if (m_access == Access::Exclusive) {
@@ -225,6 +229,16 @@ void Database::attach(const QString& table)
         detach(table);
         throw;
     }
+}
+
+void Database::requireSchema(const QString& table, const QString& path)
+{
+    const TableDef* expected = m_expected ? m_expected(table) : nullptr;
+    if (!expected)
+        return;
+    if (const QString problem = tableSchemaProblem(m_db, table, *expected, QDir::toNativeSeparators(path));
+        !problem.isEmpty())
+        throw DbError(DbError::Kind::General, problem);
 }
 
 // In exclusive locking mode SQLite keeps the strongest lock it has taken until the connection
