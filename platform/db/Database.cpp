@@ -105,6 +105,20 @@ void rollForward(const QDir& dir, const QStringList& liveNames, const std::funct
     syncPath(dir.path(), true);
 }
 
+// Runs a first read of a table file; an error other than the file being held names the file, so
+// the pilot learns which file of the folder is not a table file.
+void readingFile(const QString& path, const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const DbError& e) {
+        if (e.kind() == DbError::Kind::InUse)
+            throw;
+        throw DbError(e.kind(), QStringLiteral("The table file %1 cannot be read: %2")
+                                    .arg(QDir::toNativeSeparators(path), e.text()));
+    }
+}
+
 } // namespace
 
 Database::Database() = default;
@@ -208,15 +222,16 @@ void Database::attach(const QString& table)
                           .arg(table + tableFileExtension(), QDir::toNativeSeparators(m_folder)));
     }
     const QString schema = quoteName(table);
-    {
+    readingFile(path, [&] {
         Statement st(m_db, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(schema));
         st.bind(1, attachUri(path, m_access));
         st.execute();
-    }
+    });
     m_attached << table;
     try {
         // Reading the schema proves the file is a database at all.
-        scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(schema));
+        readingFile(path,
+                    [&] { scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(schema)); });
         // Before the journal mode and the exclusive transaction, which may write to the file.
         requireSchema(table, path);
         if (m_access != Access::ReadOnly)

@@ -228,6 +228,12 @@ TEST_F(StartupTest, TableFileWithoutItsSchemaIsRefusedUnwritten)
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
          }},
+        {"no database",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray(4096, 'x'));
+         }},
         {"another table",
          [](const QString& path) {
              nalvor::db::createTableFile(path, nalvor::tableDef(QStringLiteral("LOGBOOK2")));
