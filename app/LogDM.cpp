@@ -81,7 +81,10 @@ bool TFormDM::DataModuleCreate()
         return false;
     }
     try {
-        nxDatabase1.open(DataPath, programTables(), db::Access::Exclusive);
+        // Every table file must hold its whole schema before the program holds and writes it.
+        nxDatabase1.open(DataPath, programTables(), db::Access::Exclusive, [](const QString& table) {
+            return isCataloguedTable(table) ? &tableDef(table) : nullptr;
+        });
     } catch (const db::DbError& e) {
         ui::showError(
             QStringLiteral("The logbook database cannot be opened.\n\n%1\n\n%2 will now close down.")

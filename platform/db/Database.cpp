@@ -3,6 +3,7 @@
 
 #include "db/Collation.h"
 #include "db/DbError.h"
+#include "db/TableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +105,20 @@ void rollForward(const QDir& dir, const QStringList& liveNames, const std::funct
     syncPath(dir.path(), true);
 }
 
+// Runs a first read of a table file; an error other than the file being held names the file, so
+// the pilot learns which file of the folder is not a table file.
+void readingFile(const QString& path, const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const DbError& e) {
+        if (e.kind() == DbError::Kind::InUse)
+            throw;
+        throw DbError(e.kind(), QStringLiteral("The table file %1 cannot be read: %2")
+                                    .arg(QDir::toNativeSeparators(path), e.text()));
+    }
+}
+
 } // namespace
 
 Database::Database() = default;
@@ -139,7 +154,7 @@ void refuseQuotedStrings(sqlite3* db)
 }
 
 // The program touches the database from its one thread only, so the connection needs no mutex.
-void Database::open(const QString& folder, const QStringList& tables, Access access)
+void Database::open(const QString& folder, const QStringList& tables, Access access, ExpectedSchema expected)
 {
     close();
     if (access == Access::Exclusive)
@@ -163,6 +178,7 @@ void Database::open(const QString& folder, const QStringList& tables, Access acc
     m_scratch = std::move(scratch);
     m_folder = folder;
     m_access = access;
+    m_expected = std::move(expected);
     try {
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_timeout(m_db, 0);
@@ -206,15 +222,18 @@ void Database::attach(const QString& table)
                           .arg(table + tableFileExtension(), QDir::toNativeSeparators(m_folder)));
     }
     const QString schema = quoteName(table);
-    {
+    readingFile(path, [&] {
         Statement st(m_db, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(schema));
         st.bind(1, attachUri(path, m_access));
         st.execute();
-    }
+    });
     m_attached << table;
     try {
         // Reading the schema proves the file is a database at all.
-        scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(schema));
+        readingFile(path,
+                    [&] { scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(schema)); });
+        // Before the journal mode and the exclusive transaction, which may write to the file.
+        requireSchema(table, path);
         if (m_access != Access::ReadOnly)
             runPragma(m_db, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema));
         if (m_access == Access::Exclusive) {
@@ -225,6 +244,16 @@ void Database::attach(const QString& table)
         detach(table);
         throw;
     }
+}
+
+void Database::requireSchema(const QString& table, const QString& path)
+{
+    const TableDef* expected = m_expected ? m_expected(table) : nullptr;
+    if (!expected)
+        return;
+    if (const QString problem = tableSchemaProblem(m_db, table, *expected, QDir::toNativeSeparators(path));
+        !problem.isEmpty())
+        throw DbError(DbError::Kind::General, problem);
 }
 
 // In exclusive locking mode SQLite keeps the strongest lock it has taken until the connection
@@ -416,37 +445,42 @@ const TableInfo& Database::tableInfo(const QString& table)
         return *it->second;
 
     const QString schema = schemaName(table);
+    std::optional<TableDef> def = readTableDef(m_db, schema, table);
+    if (!def)
+        throw DbError(DbError::Kind::NoSuchTable,
+                      QStringLiteral("The file of table %1 does not hold that table.").arg(table));
+    auto owned = std::make_unique<TableInfo>(TableInfo{std::move(*def), schema});
+    return *m_info.emplace(key, std::move(owned)).first->second;
+}
+
+std::optional<TableDef> readTableDef(sqlite3* db, const QString& schema, const QString& table)
+{
     const QString qschema = quoteName(schema);
-    auto owned = std::make_unique<TableInfo>();
-    TableInfo& info = *owned;
-    info.schema = schema;
+    TableDef def;
     {
-        Statement st =
-            prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 "
-                                   "COLLATE NOCASE")
-                        .arg(qschema));
+        Statement st(db,
+                     QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 "
+                                    "COLLATE NOCASE")
+                         .arg(qschema));
         st.bind(1, table);
         if (!st.step())
-            throw DbError(DbError::Kind::NoSuchTable,
-                          QStringLiteral("The file of table %1 does not hold that table.").arg(table));
-        info.def.name = st.text(0);
+            return std::nullopt;
+        def.name = st.text(0);
     }
     {
-        Statement st =
-            prepare(QStringLiteral("PRAGMA %1.table_info(%2)").arg(qschema, quoteName(info.def.name)));
+        Statement st(db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(qschema, quoteName(def.name)));
         while (st.step()) {
             const QString name = st.text(1);
             if (name.compare(QLatin1String(kRecordIdColumn), Qt::CaseInsensitive) == 0 && st.integer(5) != 0)
                 continue;
-            info.def.fields.push_back(fieldFromDeclaredType(name, st.text(2)));
+            def.fields.push_back(fieldFromDeclaredType(name, st.text(2)));
         }
     }
     {
-        Statement st =
-            prepare(QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'index' AND "
-                                   "tbl_name = ?1 COLLATE NOCASE AND sql IS NOT NULL ORDER BY name")
-                        .arg(qschema));
-        st.bind(1, info.def.name);
+        Statement st(db, QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'index' AND "
+                                        "tbl_name = ?1 COLLATE NOCASE AND sql IS NOT NULL ORDER BY name")
+                             .arg(qschema));
+        st.bind(1, def.name);
         while (st.step()) {
             IndexDef index;
             index.name = st.text(0);
@@ -454,16 +488,15 @@ const TableInfo& Database::tableInfo(const QString& table)
             const qsizetype where = sql.indexOf(QStringLiteral(" WHERE "), 0, Qt::CaseInsensitive);
             if (where >= 0)
                 index.filter = sql.mid(where + 7).trimmed();
-            info.def.indexes.push_back(index);
+            def.indexes.push_back(index);
         }
     }
-    for (auto& index : info.def.indexes) {
-        Statement st =
-            prepare(QStringLiteral("PRAGMA %1.index_info(%2)").arg(qschema, quoteName(index.name)));
+    for (auto& index : def.indexes) {
+        Statement st(db, QStringLiteral("PRAGMA %1.index_info(%2)").arg(qschema, quoteName(index.name)));
         while (st.step())
             index.keyFields << st.text(2);
     }
-    return *m_info.emplace(key, std::move(owned)).first->second;
+    return def;
 }
 
 void Database::forgetTableInfo()

@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -61,10 +62,15 @@ public:
     // Any file of a folder by name, matched the same way (an exact match wins).
     static QString findFile(const QString& folder, const QString& fileName);
 
+    // The definition the file of a table must hold; null for a table whose file is taken as it is.
+    using ExpectedSchema = std::function<const TableDef*(const QString& table)>;
+
     // Opens the connection and attaches the given tables. A missing table file throws
     // DbError(TableFileMissing) and leaves the database closed; so does a file another process holds
-    // (DbError(InUse)).
-    void open(const QString& folder, const QStringList& tables, Access access = Access::Exclusive);
+    // (DbError(InUse)). With expected, every table file attached by this connection must hold the
+    // whole schema of its definition, checked before anything is written to it (DbError(General)).
+    void open(const QString& folder, const QStringList& tables, Access access = Access::Exclusive,
+              ExpectedSchema expected = {});
     void close();
     bool isOpen() const { return m_db != nullptr; }
     const QString& folder() const { return m_folder; }
@@ -110,14 +116,22 @@ private:
     void requireOpen() const;
     QString schemaName(const QString& table) const; // canonical attached name, throws when absent
     void holdExclusively();
+    // Throws when the attached file of table does not hold the schema it is expected to hold.
+    void requireSchema(const QString& table, const QString& path);
 
     sqlite3* m_db = nullptr;
     QString m_folder;
     Access m_access = Access::Exclusive;
     std::unique_ptr<QTemporaryDir> m_scratch;
+    ExpectedSchema m_expected;
     QStringList m_attached;                               // schema names as attached
     std::map<QString, std::unique_ptr<TableInfo>> m_info; // keyed by upper-case table name; stable addresses
 };
+
+// The table of a schema of a connection ("main" or an attached name) as its file defines it: fields
+// in physical order (the record id excluded) and named indexes with key fields and filter. Empty
+// when the schema holds no table of that name.
+std::optional<TableDef> readTableDef(sqlite3* db, const QString& schema, const QString& table);
 
 // Makes double-quoted text a name only, never a string, on a new connection. With SQLite's fallback
 // a statement naming a column the table lacks would run on the column's name as text (an index on

@@ -72,6 +72,62 @@ void createTableFile(const QString& path, const TableDef& def, bool withEmptyRec
     }
 }
 
+namespace {
+
+bool sameKeys(const QStringList& actual, const QStringList& expected)
+{
+    if (actual.size() != expected.size())
+        return false;
+    for (qsizetype i = 0; i < actual.size(); ++i) {
+        if (actual[i].compare(expected[i], Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString tableSchemaProblem(sqlite3* db, const QString& schema, const TableDef& expected,
+                           const QString& fileName)
+{
+    {
+        Statement objects(
+            db, QStringLiteral("SELECT type, name, tbl_name FROM %1.sqlite_master").arg(quoteName(schema)));
+        while (objects.step()) {
+            const QString type = objects.text(0);
+            const QString object = objects.text(1);
+            const bool ofTable = objects.text(2).compare(expected.name, Qt::CaseInsensitive) == 0;
+            if (type == QLatin1String("table") && ofTable && object == objects.text(2))
+                continue;
+            if (type == QLatin1String("index") && ofTable &&
+                (expected.index(object) || object.startsWith(QLatin1String("sqlite_autoindex_"))))
+                continue;
+            return QStringLiteral("%1 holds %2 %3, which does not belong in it.").arg(fileName, type, object);
+        }
+    }
+    const std::optional<TableDef> actual = readTableDef(db, schema, expected.name);
+    if (!actual)
+        return QStringLiteral("%1 does not hold the table %2.").arg(fileName, expected.name);
+    bool same = actual->fields.size() == expected.fields.size();
+    for (size_t i = 0; same && i < actual->fields.size(); ++i) {
+        const FieldDef& field = actual->fields[i];
+        same = field.name.compare(expected.fields[i].name, Qt::CaseInsensitive) == 0 &&
+               field.type == expected.fields[i].type && field.width == expected.fields[i].width;
+    }
+    if (!same)
+        return QStringLiteral("The fields of %1 are not those of the table %2.").arg(fileName, expected.name);
+    for (const IndexDef& index : expected.indexes) {
+        const IndexDef* held = actual->index(index.name);
+        if (!held)
+            return QStringLiteral("%1 lacks the index %2 of the table %3.")
+                .arg(fileName, index.name, expected.name);
+        if (!sameKeys(held->keyFields, index.keyFields) || held->filter != index.filter.trimmed())
+            return QStringLiteral("The index %1 of %2 is not that of the table %3.")
+                .arg(index.name, fileName, expected.name);
+    }
+    return {};
+}
+
 QString tableFileProblem(const QString& path, const TableDef& expected, FileCheck check)
 {
     const QString name = QFileInfo(path).fileName();
@@ -94,43 +150,9 @@ QString tableFileProblem(const QString& path, const TableDef& expected, FileChec
             if (!integrity.step() || integrity.text(0) != QLatin1String("ok"))
                 return QStringLiteral("%1 is damaged.").arg(name);
         }
-        QString tableName;
-        {
-            Statement objects(raw, QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master"));
-            while (objects.step()) {
-                const QString type = objects.text(0);
-                const QString object = objects.text(1);
-                const bool ofTable = objects.text(2).compare(expected.name, Qt::CaseInsensitive) == 0;
-                if (type == QLatin1String("table") && ofTable && object == objects.text(2))
-                    tableName = object;
-                else if (type == QLatin1String("index") && ofTable &&
-                         (expected.index(object) || object.startsWith(QLatin1String("sqlite_autoindex_"))))
-                    continue;
-                else
-                    return QStringLiteral("%1 holds %2 %3, which does not belong in it.")
-                        .arg(name, type, object);
-            }
-        }
-        if (tableName.isEmpty())
-            return QStringLiteral("%1 does not hold the table %2.").arg(name, expected.name);
-        std::vector<FieldDef> fields;
-        {
-            Statement columns(raw, QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(tableName)));
-            while (columns.step()) {
-                const QString column = columns.text(1);
-                if (column.compare(QLatin1String(kRecordIdColumn), Qt::CaseInsensitive) == 0 &&
-                    columns.integer(5) != 0)
-                    continue;
-                fields.push_back(fieldFromDeclaredType(column, columns.text(2)));
-            }
-        }
-        bool same = fields.size() == expected.fields.size();
-        for (size_t i = 0; same && i < fields.size(); ++i) {
-            same = fields[i].name.compare(expected.fields[i].name, Qt::CaseInsensitive) == 0 &&
-                   fields[i].type == expected.fields[i].type && fields[i].width == expected.fields[i].width;
-        }
-        if (!same)
-            return QStringLiteral("The fields of %1 are not those of the table %2.").arg(name, expected.name);
+        if (QString problem = tableSchemaProblem(raw, QStringLiteral("main"), expected, name);
+            !problem.isEmpty())
+            return problem;
     } catch (const DbError&) {
         return QStringLiteral("%1 cannot be read.").arg(name);
     }

@@ -20,10 +20,17 @@ using TableFill = std::function<void(sqlite3* conn)>;
 void createTableFile(const QString& path, const TableDef& def, bool withEmptyRecord = false,
                      const TableFill& fill = {});
 
+// Whether a schema of a connection ("main" or an attached name) holds exactly the table of the
+// definition: the same fields with the same declared types, in order, every index of the definition
+// with its key fields and filter, and nothing else (no other table or index, no trigger, no view).
+// Returns what is wrong, naming the file as fileName, or an empty text when the schema is whole.
+// Only reads: a file that is refused is left as it was.
+QString tableSchemaProblem(sqlite3* db, const QString& schema, const TableDef& expected,
+                           const QString& fileName);
+
 // Checks a table file that came from outside before it may replace a live one, on a read-only
 // connection of its own: SQLite's integrity check passes, and the file holds exactly the table of
-// the definition (the same fields with the same declared types, in order), indexes of that table's
-// definition and nothing else (no other table, no trigger, no view). Returns what is wrong, or an
+// the definition by tableSchemaProblem. Returns what is wrong, or an
 // empty text when the file is sound. A copy this program has just written itself may be checked
 // with SQLite's quick check instead (no cross-check of every index against its table).
 enum class FileCheck

@@ -277,6 +277,19 @@ TEST_F(BackupTest, RefusedArchivesLeaveTheLiveDataAsItWas)
             content[i] = char(content[i] ^ 0x5a);
         return content;
     };
+    // A table file of LOGBOOK1 that lost its index Date: sound as a file, short of its schema.
+    auto withoutDateIndex = [](const QByteArray& content) {
+        nalvor::test::TempDataFolder scratch;
+        const QString path = scratch.file(QStringLiteral("LOGBOOK1.nx1"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        file.close();
+        nalvor::db::Database db;
+        db.open(scratch.path(), {QStringLiteral("LOGBOOK1")}, nalvor::db::Access::Shared);
+        db.execute(QStringLiteral("DROP INDEX \"LOGBOOK1\".\"Date\""));
+        db.close();
+        return readAll(path);
+    };
     struct Case
     {
         const char* name;
@@ -293,6 +306,8 @@ TEST_F(BackupTest, RefusedArchivesLeaveTheLiveDataAsItWas)
          "notes.txt"},
         {"path in a name", [](auto& e) { e[7].first = QStringLiteral("../nalvor.ini"); }, "../nalvor.ini"},
         {"damaged table", [&](auto& e) { e[1].second = damaged(e[1].second); }, "LOGBOOK1.nx1"},
+        {"table short of an index", [&](auto& e) { e[1].second = withoutDateIndex(e[1].second); },
+         "LOGBOOK1.nx1"},
         {"earlier version",
          [](auto& e) {
              for (int i = 0; i < 7; ++i)

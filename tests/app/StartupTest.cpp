@@ -13,6 +13,7 @@
 #include "data/TableFiles.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/TableFile.h"
 #include "support/QtPrinters.h"
 #include "ui/Messages.h"
 
@@ -44,6 +45,8 @@ using nalvor::ui::ScriptedDialogs;
 
 namespace {
 
+void expectNothingCreated();
+
 // Each test runs the program as if installed in a folder of its own, so each has its own data folder.
 class StartupTest : public ::testing::Test
 {
@@ -74,6 +77,21 @@ protected:
         }
     }
 
+    // Runs a start that must end at once with a failure status, leaving nothing of the run; returns
+    // the one message it showed.
+    QString startThatEnds(const ScriptedDialogs& dialogs)
+    {
+        std::optional<int> status;
+        {
+            Startup startup(programFolder);
+            status = startup.start({});
+            expectNothingCreated();
+        }
+        EXPECT_TRUE(status.has_value() && *status != 0);
+        EXPECT_EQ(dialogs.shownTexts().size(), 1);
+        return dialogs.shownTexts().value(0);
+    }
+
     QString programFolder;
     QString dataFolder;
 };
@@ -85,6 +103,12 @@ QStringList topLevelWidgetNames()
         names << widget->objectName() + QStringLiteral(" (") +
                      QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(')');
     return names;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Nothing of a run is left: no data module, no form, no window.
@@ -105,16 +129,7 @@ TEST_F(StartupTest, WithoutFlightRecordsItSaysWhereItLookedAndCloses)
 {
     ScriptedDialogs dialogs;
     dialogs.expectMessage(MsgKind::Warning, QStringLiteral("Your data files cannot be found in folder:"));
-    std::optional<int> status;
-    {
-        Startup startup(programFolder);
-        status = startup.start({});
-        expectNothingCreated();
-    }
-    ASSERT_TRUE(status.has_value());
-    EXPECT_NE(*status, 0);
-    ASSERT_EQ(dialogs.shownTexts().size(), 1);
-    const QString text = dialogs.shownTexts().first();
+    const QString text = startThatEnds(dialogs);
     EXPECT_TRUE(text.contains(dataFolder)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Nalvor will now close down."))) << text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dataFolder)) << "the program never creates its data folder";
@@ -199,6 +214,57 @@ TEST_F(StartupTest, DatabaseHeldElsewhereIsReportedAndNothingIsCreated)
     EXPECT_NE(*status, 0);
     expectNothingCreated();
     EXPECT_TRUE(other.isOpen());
+}
+
+TEST_F(StartupTest, TableFileWithoutItsSchemaIsRefusedUnwritten)
+{
+    const QString table = QStringLiteral("LOGBOOK1");
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString& path)> make;
+    };
+    const Case cases[] = {
+        {"zero-length",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         }},
+        {"no database",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray(4096, 'x'));
+         }},
+        {"another table",
+         [](const QString& path) {
+             nalvor::db::createTableFile(path, nalvor::tableDef(QStringLiteral("LOGBOOK2")));
+         }},
+        {"index missing",
+         [&](const QString& path) {
+             nalvor::db::createTableFile(path, nalvor::tableDef(table));
+             Database db;
+             db.open(QFileInfo(path).path(), {table}, nalvor::db::Access::Shared);
+             db.execute(QStringLiteral("DROP INDEX \"LOGBOOK1\".\"Date\""));
+         }},
+    };
+    prepareDataFolder();
+    const QString path = Database::findTableFile(dataFolder, table);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::remove(path));
+        c.make(path);
+        const QByteArray bytes = bytesOf(path);
+        const QStringList files = QDir(dataFolder).entryList(QDir::Files | QDir::Hidden);
+
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(MsgKind::Error, QStringLiteral("The logbook database cannot be opened."));
+        const QString text = startThatEnds(dialogs);
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Nalvor will now close down."))) << text.toStdString();
+        EXPECT_EQ(bytesOf(path), bytes);
+        EXPECT_EQ(QDir(dataFolder).entryList(QDir::Files | QDir::Hidden), files) << "no journal";
+    }
 }
 
 TEST(SingleInstance, OnlyOneHolderAtATime)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using nalvor::db::Access;
 using nalvor::db::Database;
 using nalvor::db::DbError;
@@ -215,4 +217,66 @@ TEST(Database, UnknownIndexIsRefused)
     t.setIndexName(QStringLiteral("Nope"));
     EXPECT_EQ(errorKindOf([&] { t.open(); }), DbError::Kind::NoSuchIndex);
     EXPECT_FALSE(t.isOpen());
+}
+
+TEST(Database, FileShortOfItsSchemaIsRefusedBeforeAnythingIsWritten)
+{
+    const nalvor::db::TableDef flights = nalvor::test::flightsDef();
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        const char* problem; // empty: the file is sound
+    };
+    const Case cases[] = {
+        {"sound", [&](const QString& path) { nalvor::db::createTableFile(path, flights); }, ""},
+        {"zero-length",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         },
+         "does not hold the table FLIGHTS"},
+        {"another table",
+         [](const QString& path) { nalvor::db::createTableFile(path, nalvor::test::planesDef()); },
+         "holds table PLANES"},
+        {"index missing",
+         [&](const QString& path) {
+             auto def = flights;
+             def.indexes.pop_back();
+             nalvor::db::createTableFile(path, def);
+         },
+         "lacks the index"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataFolder folder;
+        const QString path = folder.file(QStringLiteral("FLIGHTS.nx1"));
+        c.make(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+
+        Database db;
+        auto open = [&] {
+            db.open(folder.path(), {QStringLiteral("FLIGHTS")}, Access::Exclusive,
+                    [&](const QString&) { return &flights; });
+        };
+        if (*c.problem == '\0') {
+            open();
+            EXPECT_TRUE(db.isOpen());
+            continue;
+        }
+        try {
+            open();
+            ADD_FAILURE() << "the file was attached";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains(QLatin1String(c.problem))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QDir::toNativeSeparators(path))) << e.text().toStdString();
+        }
+        EXPECT_FALSE(db.isOpen());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), bytes);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("FLIGHTS.nx1")});
+    }
 }

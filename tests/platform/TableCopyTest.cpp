@@ -93,6 +93,14 @@ TEST(TableCopy, FilesFromOutsideAreChecked)
         {"other table", "CREATE TABLE extra (a)", "table extra"},
         {"unknown index", "CREATE INDEX odd ON FLIGHTS (NAME)", "index odd"},
         {"other fields", "ALTER TABLE FLIGHTS ADD COLUMN MORE TEXT(3)", "fields"},
+        {"index missing", "DROP INDEX \"Name\"", "lacks the index Name"},
+        {"other key fields", "DROP INDEX \"Regist\"; CREATE INDEX \"Regist\" ON FLIGHTS (REGIST)",
+         "index Regist"},
+        {"other filter",
+         "DROP INDEX \"Cumrecs\"; CREATE INDEX \"Cumrecs\" ON FLIGHTS (DATE) WHERE \"REGIST\" IS NULL",
+         "index Cumrecs"},
+        {"filter dropped", "DROP INDEX \"Cumrecs\"; CREATE INDEX \"Cumrecs\" ON FLIGHTS (DATE)",
+         "index Cumrecs"},
         {"damaged", nullptr, "damaged"},
     };
     for (const Case& c : cases) {
