@@ -245,17 +245,6 @@ void backupToFolder(db::Database& live, const QString& settingsFile, const QStri
         removeTree(fresh);
         throw;
     }
-    // What else the folder holds (the verification copy of the last archive) goes with the set.
-    const QStringList setNames = backupEntryNames(settingsCopyName);
-    if (QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink()) {
-        for (const QFileInfo& other : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-            const bool inSet = std::any_of(setNames.begin(), setNames.end(), [&](const QString& name) {
-                return other.fileName().compare(name, Qt::CaseInsensitive) == 0;
-            });
-            if (!inSet && !other.isSymLink())
-                QFile::rename(other.absoluteFilePath(), dir.filePath(other.fileName()));
-        }
-    }
     // The set is swapped in by two renames of whole folders; a run ended between them leaves the
     // previous set beside the new one, and settleBackupSet puts it back.
     backupStep(QStringLiteral("written"));
@@ -264,6 +253,18 @@ void backupToFolder(db::Database& live, const QString& settingsFile, const QStri
     backupStep(QStringLiteral("previous set moved away"));
     renameOver(fresh, folder);
     backupStep(QStringLiteral("new set in place"));
+    // What else the previous set's folder held (the verification copy of the last archive) stays.
+    const QStringList setNames = backupEntryNames(settingsCopyName);
+    if (QFileInfo(previous).isDir() && !QFileInfo(previous).isSymLink()) {
+        for (const QFileInfo& other :
+             QDir(previous).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            const bool inSet = std::any_of(setNames.begin(), setNames.end(), [&](const QString& name) {
+                return other.fileName().compare(name, Qt::CaseInsensitive) == 0;
+            });
+            if (!inSet && !other.isSymLink())
+                QFile::rename(other.absoluteFilePath(), QDir(folder).filePath(other.fileName()));
+        }
+    }
     removeTree(previous);
 }
 
