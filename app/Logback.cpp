@@ -244,7 +244,13 @@ void TFormBackup::externalRestore()
 
     BusyCursor busy;
     showProgress(QStringLiteral("Verifying & Restoring: "));
-    nalvor::extractBackupArchive(archive, dataSubfolder(nalvor::kRestoreFolder), SettingsCopyName,
+    // The extracted files hold the whole logbook: they do not outlive the restore, whatever its outcome.
+    const QString restoreFolder = dataSubfolder(nalvor::kRestoreFolder);
+    const auto emptyRestore = qScopeGuard([&restoreFolder] {
+        if (!QFileInfo(restoreFolder).isSymLink())
+            nalvor::emptyRestoreFolder(restoreFolder);
+    });
+    nalvor::extractBackupArchive(archive, restoreFolder, SettingsCopyName,
                                  [this](const QString& file, int percent) {
                                      m_progress->setText(QStringLiteral("Verifying & Restoring: ") + file);
                                      m_progress->setValue(percent);
@@ -269,6 +275,8 @@ void TFormBackup::InternalRestore(bool Internal)
     BusyCursor busy;
     const QString folder = dataSubfolder(Internal ? nalvor::kInternalBackupFolder : nalvor::kRestoreFolder);
     const QString settingsTarget = Internal || RestoreSettings ? liveSettingsFile() : QString();
+    if (Internal)
+        nalvor::settleBackupSet(folder);
     OpenFlightTables(false);
     try {
         nalvor::restoreFromFolder(FormDM->nxDatabase1, folder, SettingsCopyName, settingsTarget);

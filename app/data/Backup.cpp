@@ -11,7 +11,10 @@
 #include <QSaveFile>
 #include <QStorageInfo>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -30,7 +33,10 @@ constexpr qint64 kMaxTableBytes = qint64(2) << 30;
 constexpr qint64 kMaxSettingsBytes = qint64(1) << 20;
 constexpr qint64 kChunk = 1 << 16;
 
-const QString kPartSuffix = QStringLiteral(".part");
+// The internal backup set is written beside its folder under the first suffix and the set it
+// replaces waits under the second until the new one is in place.
+const QString kNewSetSuffix = QStringLiteral(".new");
+const QString kOldSetSuffix = QStringLiteral(".old");
 
 QString native(const QString& path)
 {
@@ -62,6 +68,66 @@ void makeFolder(const QString& folder)
     if (!QDir().mkpath(folder))
         fail(BackupError::Kind::Failed,
              QStringLiteral("The folder %1 cannot be created.").arg(native(folder)));
+}
+
+// Removes a file, a link (never what it points to) or a folder with everything in it; a link
+// inside is removed as a link.
+void removeTree(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || info.isFile())
+        QFile::remove(path);
+    else if (info.isDir())
+        QDir(path).removeRecursively();
+}
+
+BackupStepHook& backupStepHook()
+{
+    static BackupStepHook hook;
+    return hook;
+}
+
+void backupStep(const QString& step)
+{
+    if (backupStepHook())
+        backupStepHook()(step);
+}
+
+// The archive is written under its name and this suffix; libzip writes that file in turn through
+// one of the same name and six more characters.
+const QString kArchiveTempSuffix = QStringLiteral(".new");
+
+// Removes the temporary files a backup ended midway left beside archivePath: only files (or links)
+// of exactly the names this program gives them.
+void removeStaleArchiveTemps(const QString& archivePath)
+{
+    const QFileInfo archive(archivePath);
+    const QString base = archive.fileName() + kArchiveTempSuffix;
+    const QDir folder = archive.absoluteDir();
+    for (const QFileInfo& entry :
+         folder.entryInfoList({base + QStringLiteral("*")}, QDir::Files | QDir::System | QDir::Hidden)) {
+        const QString name = entry.fileName();
+        const QString tail = name.mid(base.size());
+        const bool ours = name.startsWith(base) &&
+                          (tail.isEmpty() || (tail.size() == 7 && tail.front() == u'.' &&
+                                              std::all_of(tail.begin() + 1, tail.end(), [](QChar c) {
+                                                  return c.isLetterOrNumber() && c.unicode() < 128;
+                                              })));
+        if (ours)
+            QFile::remove(entry.absoluteFilePath());
+    }
+}
+
+// Creates an empty file readable by the pilot only; libzip gives its own temporary file the mode of
+// the file it replaces, so the archive is never readable by others while it is written.
+void createPrivateFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        fail(BackupError::Kind::Failed, QStringLiteral("The archive %1 cannot be opened: %2.")
+                                            .arg(native(path), QString::fromLocal8Bit(std::strerror(errno))));
+    ::close(fd);
 }
 
 // Copies a small file under a temporary name and renames it into place.
@@ -154,39 +220,64 @@ QStringList backupEntryNames(const QString& settingsCopyName)
 void backupToFolder(db::Database& live, const QString& settingsFile, const QString& settingsCopyName,
                     const QString& folder)
 {
-    makeFolder(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QDir dir(folder);
-    QStringList parts;
+    settleBackupSet(folder);
+    const QString fresh = folder + kNewSetSuffix;
+    const QString previous = folder + kOldSetSuffix;
+    makeFolder(fresh);
+    QFile::setPermissions(fresh, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QDir dir(fresh);
     try {
         for (const QString& table : TableNames) {
-            const QString part = dir.filePath(table + db::Database::tableFileExtension() + kPartSuffix);
-            parts << part;
-            live.copyTableFile(table, part);
-            if (const QString problem = db::tableFileProblem(part, tableDef(table), db::FileCheck::Quick);
+            const QString copy = dir.filePath(table + db::Database::tableFileExtension());
+            live.copyTableFile(table, copy);
+            if (const QString problem = db::tableFileProblem(copy, tableDef(table), db::FileCheck::Quick);
                 !problem.isEmpty())
                 fail(BackupError::Kind::Failed,
                      QStringLiteral("The copy of table %1 is not sound: %2").arg(table, problem));
+            syncFile(copy);
         }
+        if (QFile::exists(settingsFile))
+            copyFileSafely(settingsFile, dir.filePath(settingsCopyName), kMaxSettingsBytes);
     } catch (const db::DbError& e) {
-        for (const QString& part : parts)
-            QFile::remove(part);
+        removeTree(fresh);
         fail(BackupError::Kind::Failed, e.text());
     } catch (...) {
-        for (const QString& part : parts)
-            QFile::remove(part);
+        removeTree(fresh);
         throw;
     }
-    for (const QString& part : parts) {
-        const QString final = part.chopped(kPartSuffix.size());
-        // A copy under another case of the name would be found instead of the new one.
-        if (const QString old = db::Database::findFile(folder, QFileInfo(final).fileName());
-            !old.isEmpty() && old != final)
-            QFile::remove(old);
-        renameOver(part, final);
+    // The set is swapped in by two renames of whole folders; a run ended between them leaves the
+    // previous set beside the new one, and settleBackupSet puts it back.
+    backupStep(QStringLiteral("written"));
+    if (QFileInfo(folder).exists() || QFileInfo(folder).isSymLink())
+        renameOver(folder, previous);
+    backupStep(QStringLiteral("previous set moved away"));
+    renameOver(fresh, folder);
+    backupStep(QStringLiteral("new set in place"));
+    // What else the previous set's folder held (the verification copy of the last archive) stays.
+    const QStringList setNames = backupEntryNames(settingsCopyName);
+    if (QFileInfo(previous).isDir() && !QFileInfo(previous).isSymLink()) {
+        for (const QFileInfo& other :
+             QDir(previous).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            const bool inSet = std::any_of(setNames.begin(), setNames.end(), [&](const QString& name) {
+                return other.fileName().compare(name, Qt::CaseInsensitive) == 0;
+            });
+            if (!inSet && !other.isSymLink())
+                QFile::rename(other.absoluteFilePath(), QDir(folder).filePath(other.fileName()));
+        }
     }
-    if (QFile::exists(settingsFile))
-        copyFileSafely(settingsFile, dir.filePath(settingsCopyName), kMaxSettingsBytes);
+    removeTree(previous);
+}
+
+void settleBackupSet(const QString& folder)
+{
+    const QString fresh = folder + kNewSetSuffix;
+    const QString previous = folder + kOldSetSuffix;
+    const QFileInfo info(folder);
+    if (!info.exists() && !info.isSymLink() && QFileInfo(previous).isDir() &&
+        !QFileInfo(previous).isSymLink())
+        renameOver(previous, folder);
+    removeTree(fresh);
+    removeTree(previous);
 }
 
 void writeBackupArchive(const QString& tablesFolder, const QString& settingsFile,
@@ -215,9 +306,10 @@ void writeBackupArchive(const QString& tablesFolder, const QString& settingsFile
                  .arg(needed / 1024));
     }
 
-    const QString temp = archivePath + QStringLiteral(".new");
-    QFile::remove(temp);
+    const QString temp = archivePath + kArchiveTempSuffix;
+    removeStaleArchiveTemps(archivePath);
     try {
+        createPrivateFile(temp);
         ZipPtr archive = openArchive(temp, ZIP_CREATE | ZIP_TRUNCATE);
         for (int i = 0; i < names.size(); ++i) {
             const QByteArray sourcePath = QFile::encodeName(sources[i]);
@@ -282,6 +374,28 @@ void verifyBackupArchive(const QString& archivePath, const QStringList& names)
     }
 }
 
+bool emptyRestoreFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.isSymLink())
+        fail(BackupError::Kind::Failed,
+             QStringLiteral("The folder %1 is a link to another folder; a backup is never restored through "
+                            "it. Please remove the link.")
+                 .arg(native(folder)));
+    if (!info.exists())
+        return true;
+    if (!info.isDir())
+        return false;
+    bool emptied = true;
+    for (const QFileInfo& entry :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        removeTree(entry.absoluteFilePath());
+        const QFileInfo left(entry.absoluteFilePath());
+        emptied = emptied && !left.exists() && !left.isSymLink();
+    }
+    return emptied;
+}
+
 void extractBackupArchive(const QString& archivePath, const QString& folder, const QString& settingsCopyName,
                           const BackupProgress& progress)
 {
@@ -330,7 +444,7 @@ void extractBackupArchive(const QString& archivePath, const QString& folder, con
     }
 
     QDir dir(folder);
-    if (dir.exists() && !dir.removeRecursively())
+    if (!emptyRestoreFolder(folder))
         fail(BackupError::Kind::Failed,
              QStringLiteral("The folder %1 cannot be emptied.").arg(native(folder)));
     makeFolder(folder);
@@ -344,7 +458,9 @@ void extractBackupArchive(const QString& archivePath, const QString& folder, con
     qint64 done = 0;
     for (qsizetype k = 0; k < expected.size(); ++k) {
         QFile out(dir.filePath(expected[k]));
-        if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        // A new file only: nothing is written through a name already there.
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+            !out.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
             fail(BackupError::Kind::Failed,
                  QStringLiteral("%1 cannot be written.").arg(native(out.fileName())));
         const qint64 cap = k == expected.size() - 1 ? kMaxSettingsBytes : kMaxTableBytes;
@@ -474,6 +590,11 @@ RemovableMediaProbe& removableMediaProbe()
 bool onRemovableMedia(const QString& folder)
 {
     return removableMediaProbe()(folder);
+}
+
+BackupStepHook setBackupStepHook(BackupStepHook hook)
+{
+    return std::exchange(backupStepHook(), std::move(hook));
 }
 
 RemovableMediaProbe setRemovableMediaProbe(RemovableMediaProbe probe)

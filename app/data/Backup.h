@@ -54,11 +54,21 @@ using BackupProgress = std::function<void(const QString& fileName, int percent)>
 // The entries of an archive, in order: the seven table files, then the settings file.
 QStringList backupEntryNames(const QString& settingsCopyName);
 
-// The internal backup: copies every logbook table of the live database into folder, each written
-// and checked under a temporary name before the set replaces the previous copy, and the settings
-// file (when there is one) under settingsCopyName.
+// The internal backup: copies every logbook table of the live database and the settings file (when
+// there is one, under settingsCopyName) into a new folder beside folder, checks them, and then puts
+// that folder in place of the previous set as one unit, so folder never holds tables of two backups.
 void backupToFolder(db::Database& live, const QString& settingsFile, const QString& settingsCopyName,
                     const QString& folder);
+
+// Tidies what a run ended during backupToFolder left beside folder: the previous set goes back in
+// place when folder is missing, and a half-made or superseded set is removed. Links are removed
+// as links, never followed.
+void settleBackupSet(const QString& folder);
+
+// Called with the name of each step of the swap of an internal backup set; tests throw from it to
+// stand for a run ended there. Returns the hook it replaces.
+using BackupStepHook = std::function<void(const QString& step)>;
+BackupStepHook setBackupStepHook(BackupStepHook hook);
 
 // Zips the table files of tablesFolder and the settings file into archivePath, after checking the
 // free space. The archive is written under a temporary name, read back entry by entry, and only then
@@ -77,6 +87,10 @@ void verifyBackupArchive(const QString& archivePath, const QStringList& names);
 // a table file can sensibly be, or together larger than the free space, are refused.
 void extractBackupArchive(const QString& archivePath, const QString& folder, const QString& settingsCopyName,
                           const BackupProgress& progress = {});
+
+// Removes everything in folder, removing links as links. A folder that is itself a link is refused
+// (BackupError), so nothing outside the data folder is touched. False when something stays.
+bool emptyRestoreFolder(const QString& folder);
 
 // Checks the seven table files of folder (integrity, the table definitions, nothing else in them).
 void checkBackupTables(const QString& folder);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/TableFiles.h"
 
+#include "data/Backup.h"
 #include "data/Catalogue.h"
 #include "data/ShippedAirports.h"
 #include "db/Database.h"
@@ -14,8 +15,6 @@ namespace nalvor {
 
 namespace {
 
-constexpr QFile::Permissions kPrivateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-
 // The first records of a new table file: none, for most tables.
 using FillOf = std::function<db::TableFill(const QString& table)>;
 
@@ -24,11 +23,11 @@ QStringList createMissing(const QString& folder, const QStringList& tables, cons
 {
     QDir dir(folder);
     if (!dir.exists()) {
-        if (!QDir().mkpath(folder))
+        // Every level made here (the title's folder above an installation's own) is the pilot's only.
+        if (!makePrivateFolder(folder))
             throw db::DbError(db::DbError::Kind::General,
                               QStringLiteral("The data folder %1 cannot be created.")
                                   .arg(QDir::toNativeSeparators(folder)));
-        QFile::setPermissions(folder, kPrivateFolder);
     }
     QStringList created;
     for (const QString& table : tables) {

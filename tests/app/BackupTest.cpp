@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -745,4 +746,162 @@ TEST_F(BackupTest, RepairCountsAndZeroesOnlyNullNumbers)
     EXPECT_EQ(liveDb().scalar(QStringLiteral("SELECT DP1 + NP2 + RLF FROM LOGBOOK1")).toInt(), 0);
     EXPECT_TRUE(liveDb().scalar(QStringLiteral("SELECT I_A IS NULL AND STU IS NULL FROM LOGBOOK1")).toBool());
     EXPECT_FALSE(window->nxTable2->isOpen());
+}
+
+TEST_F(BackupTest, InternalBackupEndedBetweenItsStepsLeavesOneWholeSetToRestore)
+{
+    const QString internal = QDir(DataPath).filePath(QStringLiteral("Backup"));
+    struct Case
+    {
+        const char* endedAfter;
+        bool newSetRestored;
+    };
+    const Case cases[] = {
+        {"written", false},
+        {"previous set moved away", false},
+        {"new set in place", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endedAfter);
+        fillEveryTable();
+        window->InternalBackupRestore(true);
+        const QStringList previousSet = allRecords();
+        liveDb().execute(QStringLiteral("DELETE FROM LOGBOOK4"));
+        liveDb().execute(QStringLiteral("DELETE FROM LOGBOOK7"));
+        const QStringList newSet = allRecords();
+
+        const QString step = QString::fromLatin1(c.endedAfter);
+        auto previousHook = nalvor::setBackupStepHook([step](const QString& reached) {
+            if (reached == step)
+                throw nalvor::BackupError(nalvor::BackupError::Kind::Failed, QStringLiteral("ended here"));
+        });
+        {
+            ScriptedDialogs dialogs;
+            dialogs.expectMessage(MsgKind::Error, QStringLiteral("ended here"));
+            window->InternalBackupRestore(true);
+        }
+        nalvor::setBackupStepHook(std::move(previousHook));
+
+        liveDb().execute(QStringLiteral("DELETE FROM LOGBOOK1"));
+        {
+            ScriptedDialogs dialogs;
+            dialogs.expectMessage(MsgKind::Confirmation,
+                                  QStringLiteral("replaced by your last session's database"), MsgResult::Yes);
+            window->InternalBackupRestore(false);
+        }
+        EXPECT_EQ(allRecords(), c.newSetRestored ? newSet : previousSet);
+        EXPECT_FALSE(QFileInfo::exists(internal + QStringLiteral(".new")));
+        EXPECT_FALSE(QFileInfo::exists(internal + QStringLiteral(".old")));
+
+        for (const QString& table : TableNames)
+            liveDb().execute(QStringLiteral("DELETE FROM %1").arg(nalvor::db::quoteName(table)));
+    }
+}
+
+TEST_F(BackupTest, InternalBackupKeepsTheVerificationCopyAndRemovesALinkNotItsTarget)
+{
+    fillEveryTable();
+    backUp();
+    const QString internal = QDir(DataPath).filePath(QStringLiteral("Backup"));
+    const QByteArray copy = readAll(QDir(internal).filePath(QStringLiteral("Backup.zip")));
+    ASSERT_FALSE(copy.isEmpty());
+    window->InternalBackupRestore(true);
+    EXPECT_EQ(readAll(QDir(internal).filePath(QStringLiteral("Backup.zip"))), copy);
+
+    // A link where the previous set was is replaced, and what it points to is left alone.
+    nalvor::test::TempDataFolder elsewhere;
+    QFile kept(elsewhere.file(QStringLiteral("LOGBOOK1.nx1")));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("kept");
+    kept.close();
+    ASSERT_TRUE(QDir(internal).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), internal));
+    window->InternalBackupRestore(true);
+    EXPECT_FALSE(QFileInfo(internal).isSymLink());
+    EXPECT_EQ(readAll(kept.fileName()), QByteArray("kept"));
+}
+
+TEST_F(BackupTest, RestoreFolderIsEmptiedAfterwardsAndNeverFollowedThroughALink)
+{
+    fillEveryTable();
+    backUp();
+    const QString restoreFolder = QDir(DataPath).filePath(QStringLiteral("Restore"));
+    const auto good = readArchive(QDir(datedFolder()).filePath(QStringLiteral("BACKUP.ZIP")));
+    ASSERT_EQ(good.size(), 8);
+    liveDb().execute(QStringLiteral("DELETE FROM LOGBOOK2"));
+
+    struct Case
+    {
+        const char* name;
+        bool damaged;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"restored", false, ""},
+        {"refused", true, "This backup cannot be restored as it is corrupted."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nalvor::test::TempDataFolder archiveFolder;
+        auto entries = good;
+        if (c.damaged)
+            entries[2].second = QByteArray("not a table");
+        writeArchive(archiveFolder.file(QStringLiteral("BACKUP.ZIP")), entries);
+        restoreFrom(archiveFolder.path(), QString::fromLatin1(c.error));
+        EXPECT_EQ(QDir(restoreFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList());
+    }
+
+    // A Restore folder that links elsewhere is refused before anything is emptied.
+    liveDb().execute(QStringLiteral("DELETE FROM LOGBOOK2"));
+    const QStringList before = allRecords();
+    nalvor::test::TempDataFolder elsewhere;
+    QFile precious(elsewhere.file(QStringLiteral("precious.txt")));
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.close();
+    ASSERT_TRUE(QDir(restoreFolder).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), restoreFolder));
+    restoreFrom(datedFolder(), QStringLiteral("is a link to another folder"));
+    EXPECT_TRUE(QFile::exists(precious.fileName()));
+    EXPECT_TRUE(QFileInfo(restoreFolder).isSymLink());
+    EXPECT_EQ(allRecords(), before);
+}
+
+TEST_F(BackupTest, TemporaryArchivesArePrivateAndStaleOnesOfOurNamingAreRemoved)
+{
+    fillEveryTable();
+    ASSERT_TRUE(QDir().mkpath(datedFolder()));
+    const QDir dated(datedFolder());
+    const QStringList stale{QStringLiteral("BACKUP.ZIP.new"), QStringLiteral("BACKUP.ZIP.new.a1B2c3")};
+    const QStringList kept{QStringLiteral("BACKUP.ZIP.new.a1B2c3.txt"), QStringLiteral("BACKUP.ZIP.newer"),
+                           QStringLiteral("notes.new.a1B2c3")};
+    for (const QString& name : stale + kept) {
+        QFile file(dated.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+    }
+    backUp();
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFileInfo::exists(dated.filePath(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(dated.filePath(name))) << name.toStdString();
+
+    // While the archive is written, every file of it is the pilot's only.
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    QStringList seen;
+    nalvor::writeBackupArchive(
+        QDir(DataPath).filePath(QStringLiteral("Backup")), IniFile->fileName(), QStringLiteral("nalvor.ini"),
+        dated.filePath(QStringLiteral("BACKUP.ZIP")), [&](const QString&, int) {
+            for (const QFileInfo& file : dated.entryInfoList({QStringLiteral("BACKUP.ZIP*")}, QDir::Files)) {
+                if (kept.contains(file.fileName()))
+                    continue;
+                seen << file.fileName();
+                EXPECT_EQ(file.permissions() & others, QFile::Permissions()) << file.fileName().toStdString();
+            }
+        });
+    seen.removeDuplicates();
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const QString& name) {
+        return name.startsWith(QLatin1String("BACKUP.ZIP.new."));
+    })) << seen.join(u' ').toStdString();
 }

@@ -2,9 +2,11 @@
 #include "support/TempDataFolder.h"
 
 #include "data/DataFolder.h"
+#include "data/TableFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -75,4 +77,25 @@ TEST(DataFolder, LogbookIsFoundUnderAnyCaseOfItsFileName)
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Logbook1.nx1")));
     EXPECT_FALSE(holdsLogbook(folder.path())) << "a folder of that name is no table file";
     EXPECT_FALSE(holdsLogbook(folder.file(QStringLiteral("absent"))));
+}
+
+TEST(DataFolder, EveryLevelMadeForANewDataFolderIsThePilotsOnly)
+{
+    TempDataFolder home;
+    const QString local = home.file(QStringLiteral("share"));
+    ASSERT_TRUE(QDir().mkdir(local));
+    QFile::setPermissions(local, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                     QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    const QFile::Permissions before = QFile::permissions(local);
+    const QString folder = dataFolderFor(QStringLiteral("/opt/Logbook"), local);
+    nalvor::createMissingTableFiles(folder, nalvor::installedTables());
+
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    for (const QString& level : {QFileInfo(folder).path(), folder}) {
+        SCOPED_TRACE(level.toStdString());
+        ASSERT_TRUE(QFileInfo(level).isDir());
+        EXPECT_EQ(QFile::permissions(level) & others, QFile::Permissions());
+    }
+    EXPECT_EQ(QFile::permissions(local), before) << "a level already there is left as it is";
 }
