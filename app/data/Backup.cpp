@@ -63,11 +63,13 @@ void renameOver(const QString& from, const QString& to)
         fail(BackupError::Kind::Failed, QStringLiteral("%1 cannot be written.").arg(native(to)));
 }
 
-void makeFolder(const QString& folder)
+// A folder readable by the pilot only, also when it was there already.
+void makePrivateFolderOrFail(const QString& folder)
 {
-    if (!QDir().mkpath(folder))
+    if (!makePrivateFolder(folder))
         fail(BackupError::Kind::Failed,
              QStringLiteral("The folder %1 cannot be created.").arg(native(folder)));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // Removes a file, a link (never what it points to) or a folder with everything in it; a link
@@ -223,8 +225,7 @@ void backupToFolder(db::Database& live, const QString& settingsFile, const QStri
     settleBackupSet(folder);
     const QString fresh = folder + kNewSetSuffix;
     const QString previous = folder + kOldSetSuffix;
-    makeFolder(fresh);
-    QFile::setPermissions(fresh, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    makePrivateFolderOrFail(fresh);
     const QDir dir(fresh);
     try {
         for (const QString& table : TableNames) {
@@ -447,8 +448,7 @@ void extractBackupArchive(const QString& archivePath, const QString& folder, con
     if (!emptyRestoreFolder(folder))
         fail(BackupError::Kind::Failed,
              QStringLiteral("The folder %1 cannot be emptied.").arg(native(folder)));
-    makeFolder(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    makePrivateFolderOrFail(folder);
     // The files are extracted here and then staged beside the live files.
     if (const QStorageInfo storage(folder); storage.bytesAvailable() < 2 * total + kChunk)
         fail(BackupError::Kind::NoSpace,
