@@ -134,12 +134,13 @@ bool ReportSystem::execute()
     report::ReportCanvas canvas(pageSetup());
     setUpCanvas(canvas);
     canvas.setStatusHandler([this](const QString& text) { setStatusText(text); });
-    // Cancel takes effect as the next page starts: the page printer stops there.
-    canvas.setPageHandler([this, &status](int page) {
-        setStatusText(u"Generating Page %1"_s.arg(page));
+    // Cancel takes effect as the next page starts, while pages are generated or written out.
+    const auto pageStarted = [this, &status](const QString& text) {
+        setStatusText(text);
         if (status.cancelled())
             throw JobCancelled();
-    });
+    };
+    canvas.setPageHandler([&pageStarted](int page) { pageStarted(u"Generating Page %1"_s.arg(page)); });
     setStatusText(u"Generating Page 1"_s);
     bool cancelled = false;
     try {
@@ -174,11 +175,8 @@ bool ReportSystem::execute()
     bool written = true;
     try {
         if (!pages.empty() && !preview)
-            written = output(doc, pages, [this, &status](int page) {
-                setStatusText(u"Printing Page %1"_s.arg(page));
-                if (status.cancelled())
-                    throw JobCancelled();
-            });
+            written = output(doc, pages,
+                             [&pageStarted](int page) { pageStarted(u"Printing Page %1"_s.arg(page)); });
     } catch (const JobCancelled&) {
         written = false;
     } catch (...) {
