@@ -419,10 +419,10 @@ YearPopup yearPopupFor(const QDate& firstDate, const QDate& today, bool pilotFor
     return {firstDate.year(), int(std::nearbyint(span / 10.0)) + 1};
 }
 
-void SetupDatePickers(QWidget* form)
+void SetupDatePickers(QWidget* form, DatePickerYears years)
 {
     const YearPopup popup =
-        yearPopupFor(FirstDate, QDate::currentDate(), form->objectName() == QLatin1String("FormPilot"));
+        yearPopupFor(FirstDate, QDate::currentDate(), years == DatePickerYears::PilotExpiries);
     const auto pickers = form->findChildren<nalvor::ui::DateEdit*>();
     for (nalvor::ui::DateEdit* picker : pickers) {
         picker->setDisplayFormat(nalvor::Formats().qtDateFormat());

@@ -28,7 +28,6 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -48,70 +47,90 @@ namespace nalvor {
 
 namespace {
 
+// Where setRecordCommandDatasets keeps an editor's datasets.
+constexpr char kEditedDataset[] = "activeDataset";
+constexpr char kNavigatedDataset[] = "navigationDataset";
+
 void notAvailableYet(const QString& what)
 {
     ui::showInformation(what + QStringLiteral(" is not available in this version of Nalvor yet."));
 }
 
-QString editorTitle(const QString& form)
-{
-    static const QHash<QString, QString> titles = {
-        {QStringLiteral("FormPilot"), QStringLiteral("The pilot data editor")},
-        {QStringLiteral("FormFlRec"), QStringLiteral("The flight records editor")},
-        {QStringLiteral("FormSim"), QStringLiteral("The simulator records editor")},
-        {QStringLiteral("FormAct"), QStringLiteral("The aircraft records editor")},
-        {QStringLiteral("FormAirports"), QStringLiteral("The airport records editor")},
-        {QStringLiteral("FormAudit"), QStringLiteral("The audit table")},
-    };
-    return titles.value(form, form);
-}
-
 } // namespace
+
+EditorInfo editorInfo(Editor editor)
+{
+    switch (editor) {
+    case Editor::Pilot:
+        return {"FormPilot", "The pilot data editor"};
+    case Editor::FlightRecords:
+        return {"FormFlRec", "The flight records editor"};
+    case Editor::Simulator:
+        return {"FormSim", "The simulator records editor"};
+    case Editor::Aircraft:
+        return {"FormAct", "The aircraft records editor"};
+    case Editor::Airports:
+        return {"FormAirports", "The airport records editor"};
+    case Editor::Audit:
+        return {"FormAudit", "The audit table"};
+    case Editor::ChangeFlightRecordData:
+        return {"FormChgFRData", "FormChgFRData"};
+    }
+    return {"", ""};
+}
 
 MainCommands MainCommands::placeholders()
 {
     MainCommands c;
     c.indexBuild = [] { FormMain->IndexBuildClick(); };
     c.repairDatabase = [] { FormMain->RepairDatabase1Click(); };
-    c.backup = [](QObject* sender) { FormMain->Backup1Click(sender); };
+    c.backup = [](BackupCommand command) {
+        FormMain->Backup1Click(command == BackupCommand::Restore ? FormMain->Restore1 : FormMain->Backup1);
+    };
     c.internalBackupRestore = [](bool backup) { FormMain->InternalBackupRestore(backup); };
     c.updateWizard = [] { notAvailableYet(QStringLiteral("Checking for updates")); };
     c.preferences = [] { notAvailableYet(QStringLiteral("The preferences")); };
     c.handheldReview = [] { notAvailableYet(QStringLiteral("Reviewing handheld records")); };
-    c.print = [](const QString& reportId) {
-        const std::optional<TReportId> id = reports::reportIdByName(reportId);
-        if (id && FormMain)
-            FormMain->Print(*id);
+    c.print = [](TReportId id) {
+        if (FormMain)
+            FormMain->Print(id);
         else
             notAvailableYet(QStringLiteral("Printing this report"));
     };
-    c.report = [](QObject* sender) {
+    c.report = [](ReportLauncher launcher) {
         if (FormMain)
-            FormMain->ReportLauncherClick(sender);
+            FormMain->ReportLauncherClick(launcher);
     };
-    c.editor = [](const QString& form) {
-        if (form == QLatin1String("FormFlRec") && FormFlRec) {
+    c.editor = [](Editor editor) {
+        if (editor == Editor::FlightRecords && FormFlRec) {
             // The editor lives for the whole run; it opens on the latest flight.
             FormFlRec->nxTable1->last();
             ui::execModal(*FormFlRec);
             return;
         }
-        if (form == QLatin1String("FormAct")) {
+        if (editor == Editor::Aircraft) {
             ExecAircraftEditor(false);
             return;
         }
-        if (form == QLatin1String("FormAirports")) {
+        if (editor == Editor::Airports) {
             TFormAirports airports(FormMain);
             ui::execModal(airports);
             return;
         }
-        notAvailableYet(editorTitle(form));
+        notAvailableYet(QString::fromLatin1(editorInfo(editor).title));
     };
     c.calculator = [] {
         notAvailableYet(QStringLiteral("The flight hours calculator"));
         Formats().decimalSeparator = SavedDecimalSeparator;
     };
     return c;
+}
+
+void setRecordCommandDatasets(QWidget* editor, db::Dataset* edited, db::Dataset* navigated)
+{
+    editor->setProperty(kEditedDataset, QVariant::fromValue<QObject*>(edited));
+    if (navigated)
+        editor->setProperty(kNavigatedDataset, QVariant::fromValue<QObject*>(navigated));
 }
 
 TableLoan::TableLoan(db::Table& table, QString defaultTable, QString defaultIndex)
@@ -289,20 +308,27 @@ void TFormMain::buildButtons()
     ButtonRT = addButton(reports, "ButtonRT", QStringLiteral("&Routes"));
     ButtonDS = addButton(reports, "ButtonDS", QStringLiteral("&Destinations"));
 
-    connect(ButtonPD, &QPushButton::clicked, this, [this] { Commands.editor(QStringLiteral("FormPilot")); });
-    connect(ButtonFR, &QPushButton::clicked, this, [this] { Commands.editor(QStringLiteral("FormFlRec")); });
+    using nalvor::Editor;
+    using nalvor::ReportLauncher;
+    connect(ButtonPD, &QPushButton::clicked, this, [this] { Commands.editor(Editor::Pilot); });
+    connect(ButtonFR, &QPushButton::clicked, this, [this] { Commands.editor(Editor::FlightRecords); });
     connect(ButtonSIM, &QPushButton::clicked, this, [this] {
         ReportKind = u'S';
-        Commands.editor(QStringLiteral("FormSim"));
+        Commands.editor(Editor::Simulator);
     });
-    connect(ButtonAD, &QPushButton::clicked, this, [this] { ButtonADClick(ButtonAD); });
-    connect(ButtonAP, &QPushButton::clicked, this,
-            [this] { Commands.editor(QStringLiteral("FormAirports")); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Commands.backup(Button2); });
+    connect(ButtonAD, &QPushButton::clicked, this, [this] { ButtonADClick(); });
+    connect(ButtonAP, &QPushButton::clicked, this, [this] { Commands.editor(Editor::Airports); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Commands.backup(nalvor::BackupCommand::Backup); });
     connect(ButtonHP, &QPushButton::clicked, this, &TFormMain::HelpContextExecute);
     connect(ButtonEX, &QPushButton::clicked, this, &TFormMain::ButtonEXClick);
-    for (QPushButton* b : {ButtonTH, ButtonAH, ButtonMH, ButtonIA, ButtonCF, ButtonAT, ButtonRT, ButtonDS})
-        connect(b, &QPushButton::clicked, this, [this, b] { Commands.report(b); });
+    const std::pair<QPushButton*, ReportLauncher> launchers[] = {
+        {ButtonTH, ReportLauncher::TotalHours},   {ButtonAH, ReportLauncher::AnnualHours},
+        {ButtonMH, ReportLauncher::MonthlyHours}, {ButtonIA, ReportLauncher::InstrumentApproaches},
+        {ButtonCF, ReportLauncher::CheckFlights}, {ButtonAT, ReportLauncher::AircraftTypes},
+        {ButtonRT, ReportLauncher::Routes},       {ButtonDS, ReportLauncher::Destinations},
+    };
+    for (const auto& [button, launcher] : launchers)
+        connect(button, &QPushButton::clicked, this, [this, launcher] { Commands.report(launcher); });
 
     // Navy bold Arial on light panels; a button lights up under the pointer.
     central->setStyleSheet(QStringLiteral(
@@ -371,13 +397,13 @@ void TFormMain::buildActions()
     connect(NalvorURL, &QAction::triggered, this, &TFormMain::HelpTopicSearch1Execute);
     connect(About, &QAction::triggered, this, &TFormMain::AboutExecute);
     connect(DataSetFirst1, &QAction::triggered, this,
-            [this] { datasetAction([](auto& d) { d.first(); }, "navigationDataset"); });
+            [this] { datasetAction([](auto& d) { d.first(); }, RecordCommandKind::Navigation); });
     connect(DataSetLast1, &QAction::triggered, this,
-            [this] { datasetAction([](auto& d) { d.last(); }, "navigationDataset"); });
+            [this] { datasetAction([](auto& d) { d.last(); }, RecordCommandKind::Navigation); });
     connect(DataSetNext1, &QAction::triggered, this,
-            [this] { datasetAction([](auto& d) { d.next(); }, "navigationDataset"); });
+            [this] { datasetAction([](auto& d) { d.next(); }, RecordCommandKind::Navigation); });
     connect(DataSetPrior1, &QAction::triggered, this,
-            [this] { datasetAction([](auto& d) { d.prior(); }, "navigationDataset"); });
+            [this] { datasetAction([](auto& d) { d.prior(); }, RecordCommandKind::Navigation); });
     connect(DataSetInsert1, &QAction::triggered, this,
             [this] { datasetAction([](auto& d) { d.insert(); }); });
     connect(DataSetDelete1, &QAction::triggered, this,
@@ -392,26 +418,28 @@ void TFormMain::buildActions()
 
 void TFormMain::buildMenus()
 {
-    auto item = [this](QMenu* menu, const char* name, const QString& caption, int tag) {
+    using nalvor::FileCommand;
+    using nalvor::ReportLauncher;
+    auto item = [this](QMenu* menu, const char* name, const QString& caption, FileCommand command) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
-        a->setProperty("tag", tag);
-        connect(a, &QAction::triggered, this, [this, a] { FileMenuClick(a); });
+        connect(a, &QAction::triggered, this, [this, command] { FileMenuClick(command); });
         return a;
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("FileMenu"));
-    Options1 = item(file, "Options1", QStringLiteral("&Preferences..."), 1);
+    Options1 = item(file, "Options1", QStringLiteral("&Preferences..."), FileCommand::Preferences);
     file->addSeparator();
-    Backup1 = item(file, "Backup1", QStringLiteral("&Backup..."), 2);
-    Restore1 = item(file, "Restore1", QStringLiteral("Re&store..."), 2);
-    InternalRestore1 = item(file, "InternalRestore1", QStringLiteral("&Internal Restore..."), 12);
-    ReIndex1 = item(file, "ReIndex1", QStringLiteral("&Re-build Database"), 3);
+    Backup1 = item(file, "Backup1", QStringLiteral("&Backup..."), FileCommand::Backup);
+    Restore1 = item(file, "Restore1", QStringLiteral("Re&store..."), FileCommand::Restore);
+    InternalRestore1 =
+        item(file, "InternalRestore1", QStringLiteral("&Internal Restore..."), FileCommand::InternalRestore);
+    ReIndex1 = item(file, "ReIndex1", QStringLiteral("&Re-build Database"), FileCommand::IndexBuild);
     RepairDatabase1 = file->addAction(QStringLiteral("Repair &Database"));
     RepairDatabase1->setObjectName(QStringLiteral("RepairDatabase1"));
     connect(RepairDatabase1, &QAction::triggered, this, [this] { Commands.repairDatabase(); });
     file->addSeparator();
-    MPalmRecs = item(file, "MPalmRecs", QStringLiteral("P&alm Flight Records"), 11);
+    MPalmRecs = item(file, "MPalmRecs", QStringLiteral("P&alm Flight Records"), FileCommand::HandheldRecords);
     ExportFlightRecords1 = file->addAction(QStringLiteral("&Export Flight Records"));
     ExportFlightRecords1->setObjectName(QStringLiteral("ExportFlightRecords1"));
     connect(ExportFlightRecords1, &QAction::triggered, this, &TFormMain::ExportFlightRecords1Click);
@@ -419,7 +447,7 @@ void TFormMain::buildMenus()
     ResetWindows1->setObjectName(QStringLiteral("ResetWindows1"));
     connect(ResetWindows1, &QAction::triggered, this, &TFormMain::ResetWindows1Click);
     file->addSeparator();
-    FileExitItem = item(file, "FileExitItem", QStringLiteral("E&xit"), 10);
+    FileExitItem = item(file, "FileExitItem", QStringLiteral("E&xit"), FileCommand::Exit);
     FileExitItem->setStatusTip(QStringLiteral("Exit this application"));
 
     QMenu* dataEntry = menuBar()->addMenu(QStringLiteral("&Data Entry"));
@@ -437,35 +465,38 @@ void TFormMain::buildMenus()
 
     QMenu* reports = menuBar()->addMenu(QStringLiteral("&Reports"));
     reports->setObjectName(QStringLiteral("Reports1"));
-    const std::tuple<const char*, QString, QPushButton*> reportItems[] = {
-        {"TotalHours1", QStringLiteral("&Total Hours"), ButtonTH},
-        {"AnnualHours1", QStringLiteral("A&nnual Hours"), ButtonAH},
-        {"MonthlyHours1", QStringLiteral("&Monthly Hours"), ButtonMH},
-        {"InstrumentApproaches1", QStringLiteral("&Instrument Apps"), ButtonIA},
-        {"CheckFlights1", QStringLiteral("&Check Flights"), ButtonCF},
-        {"AircraftTypes1", QStringLiteral("Aircraft Ty&pes"), ButtonAT},
-        {"Routes1", QStringLiteral("&Routes"), ButtonRT},
-        {"Destinations1", QStringLiteral("&Destinations"), ButtonDS},
+    const std::tuple<const char*, QString, ReportLauncher> reportItems[] = {
+        {"TotalHours1", QStringLiteral("&Total Hours"), ReportLauncher::TotalHours},
+        {"AnnualHours1", QStringLiteral("A&nnual Hours"), ReportLauncher::AnnualHours},
+        {"MonthlyHours1", QStringLiteral("&Monthly Hours"), ReportLauncher::MonthlyHours},
+        {"InstrumentApproaches1", QStringLiteral("&Instrument Apps"), ReportLauncher::InstrumentApproaches},
+        {"CheckFlights1", QStringLiteral("&Check Flights"), ReportLauncher::CheckFlights},
+        {"AircraftTypes1", QStringLiteral("Aircraft Ty&pes"), ReportLauncher::AircraftTypes},
+        {"Routes1", QStringLiteral("&Routes"), ReportLauncher::Routes},
+        {"Destinations1", QStringLiteral("&Destinations"), ReportLauncher::Destinations},
     };
-    for (const auto& [name, caption, button] : reportItems) {
+    for (const auto& [name, caption, launcher] : reportItems) {
         QAction* a = reports->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, a] { Commands.report(a); });
+        connect(a, &QAction::triggered, this, [this, launcher] { Commands.report(launcher); });
     }
 
     QMenu* certification = menuBar()->addMenu(QStringLiteral("&Certification"));
     certification->setObjectName(QStringLiteral("Certification1"));
     QMenu* uk = certification->addMenu(QStringLiteral("Print &UK Certificates"));
     uk->setObjectName(QStringLiteral("PrintCofTPage1"));
-    item(uk, "PrintDualCheckPage2", QStringLiteral("&Dual Checks"), 6);
-    item(uk, "LogbookCertification1", QStringLiteral("&Logbook Certification"), 7);
-    item(uk, "SignatureFlightRecords1", QStringLiteral("Si&gnature Flight Records"), 8);
+    item(uk, "PrintDualCheckPage2", QStringLiteral("&Dual Checks"), FileCommand::DualCheckStamps);
+    item(uk, "LogbookCertification1", QStringLiteral("&Logbook Certification"),
+         FileCommand::LogbookCertStamps);
+    item(uk, "SignatureFlightRecords1", QStringLiteral("Si&gnature Flight Records"),
+         FileCommand::SignatureRecords);
     QMenu* us = certification->addMenu(QStringLiteral("Print U&S Certificates"));
     us->setObjectName(QStringLiteral("USCertification1"));
-    item(us, "PrintBiennialFlightReviewPage1", QStringLiteral("Bie&nnial Flight Reviews"), 9);
+    item(us, "PrintBiennialFlightReviewPage1", QStringLiteral("Bie&nnial Flight Reviews"),
+         FileCommand::BiennialReviewStamps);
     QAction* audit = certification->addAction(QStringLiteral("&Audit Table"));
     audit->setObjectName(QStringLiteral("AuditTable1"));
-    connect(audit, &QAction::triggered, this, [this] { Commands.editor(QStringLiteral("FormAudit")); });
+    connect(audit, &QAction::triggered, this, [this] { Commands.editor(nalvor::Editor::Audit); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("HelpMenu"));
@@ -646,99 +677,115 @@ void TFormMain::Print(TReportId id)
     nalvor::reports::PrintReport(id, DataPath, this);
 }
 
-void TFormMain::ButtonTHClick(QObject* sender)
+void TFormMain::ButtonTHClick(TSelCaller mode)
 {
-    const QString name = sender ? sender->objectName() : QString();
-    if (name == QLatin1String("ButtonTH") || name == QLatin1String("TotalHours1"))
-        TFormSel::Caller(scTotalHours);
-    else if (name == QLatin1String("SignatureFlightRecords1"))
-        TFormSel::Caller(scPrintSignatureRecords);
-    else
-        TFormSel::Caller(scPrintFlightRecords);
+    TFormSel::Caller(mode);
     if (FormSel)
         FormSel->ShowModal();
 }
 
-void TFormMain::ReportLauncherClick(QObject* sender)
+namespace {
+
+// A launcher that lets the pilot choose a date range before its report window opens.
+struct DateRangeLauncher
 {
-    struct Launcher
-    {
-        char16_t kind;
-        int daysBack; // the From date offered: today minus these days, or FirstDate when negative
-        const char* window;
-    };
-    static const QHash<QString, Launcher> launchers = {
-        {QStringLiteral("ButtonAH"), {u'A', -1, "The annual hours report"}},
-        {QStringLiteral("AnnualHours1"), {u'A', -1, "The annual hours report"}},
-        {QStringLiteral("ButtonMH"), {u'M', 365, "The monthly hours report"}},
-        {QStringLiteral("MonthlyHours1"), {u'M', 365, "The monthly hours report"}},
-        {QStringLiteral("ButtonIA"), {u'I', 182, "The instrument approaches report"}},
-        {QStringLiteral("InstrumentApproaches1"), {u'I', 182, "The instrument approaches report"}},
-        {QStringLiteral("ButtonAT"), {u'T', -1, "The aircraft types report"}},
-        {QStringLiteral("AircraftTypes1"), {u'T', -1, "The aircraft types report"}},
-        {QStringLiteral("ButtonRT"), {u'R', -1, "The routes report"}},
-        {QStringLiteral("Routes1"), {u'R', -1, "The routes report"}},
-        {QStringLiteral("ButtonDS"), {u'D', -1, "The destinations report"}},
-        {QStringLiteral("Destinations1"), {u'D', -1, "The destinations report"}},
-    };
-    const QString name = sender ? sender->objectName() : QString();
-    if (name == QLatin1String("ButtonTH") || name == QLatin1String("TotalHours1") ||
-        name == QLatin1String("SignatureFlightRecords1")) {
-        ButtonTHClick(sender);
+    char16_t kind;
+    int daysBack; // the From date offered: today minus these days, or FirstDate when negative
+    const char* window;
+};
+
+std::optional<DateRangeLauncher> dateRangeLauncher(nalvor::ReportLauncher launcher)
+{
+    using nalvor::ReportLauncher;
+    switch (launcher) {
+    case ReportLauncher::AnnualHours:
+        return DateRangeLauncher{u'A', -1, "The annual hours report"};
+    case ReportLauncher::MonthlyHours:
+        return DateRangeLauncher{u'M', 365, "The monthly hours report"};
+    case ReportLauncher::InstrumentApproaches:
+        return DateRangeLauncher{u'I', 182, "The instrument approaches report"};
+    case ReportLauncher::AircraftTypes:
+        return DateRangeLauncher{u'T', -1, "The aircraft types report"};
+    case ReportLauncher::Routes:
+        return DateRangeLauncher{u'R', -1, "The routes report"};
+    case ReportLauncher::Destinations:
+        return DateRangeLauncher{u'D', -1, "The destinations report"};
+    case ReportLauncher::TotalHours:
+    case ReportLauncher::SignatureRecords:
+    case ReportLauncher::CheckFlights:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void TFormMain::ReportLauncherClick(nalvor::ReportLauncher launcher)
+{
+    using nalvor::ReportLauncher;
+    if (launcher == ReportLauncher::TotalHours) {
+        ButtonTHClick(scTotalHours);
         return;
     }
-    const auto it = launchers.constFind(name);
-    if (it == launchers.constEnd()) {
+    if (launcher == ReportLauncher::SignatureRecords) {
+        ButtonTHClick(scPrintSignatureRecords);
+        return;
+    }
+    const std::optional<DateRangeLauncher> dated = dateRangeLauncher(launcher);
+    if (!dated) {
         nalvor::notAvailableYet(QStringLiteral("The check flights report"));
         return;
     }
-    ReportKind = QChar(it->kind);
+    ReportKind = QChar(dated->kind);
     if (!FormDatSel)
         return;
-    FormDatSel->FDate->setDate(it->daysBack < 0 ? FirstDate : QDate::currentDate().addDays(-it->daysBack));
+    FormDatSel->FDate->setDate(dated->daysBack < 0 ? FirstDate
+                                                   : QDate::currentDate().addDays(-dated->daysBack));
     if (FormDatSel->ShowModal() != QDialog::Accepted)
         return;
-    nalvor::notAvailableYet(QString::fromLatin1(it->window));
+    nalvor::notAvailableYet(QString::fromLatin1(dated->window));
 }
 
-void TFormMain::FileMenuClick(QObject* sender)
+void TFormMain::FileMenuClick(nalvor::FileCommand command)
 {
-    switch (sender->property("tag").toInt()) {
-    case 1:
+    using nalvor::FileCommand;
+    switch (command) {
+    case FileCommand::Preferences:
         Commands.preferences();
         break;
-    case 2:
-        Commands.backup(sender);
+    case FileCommand::Backup:
+        Commands.backup(nalvor::BackupCommand::Backup);
         break;
-    case 3:
+    case FileCommand::Restore:
+        Commands.backup(nalvor::BackupCommand::Restore);
+        break;
+    case FileCommand::IndexBuild:
         if (!OpenFlightTables(false))
             return;
         Commands.indexBuild();
         OpenFlightTables(true);
         break;
-    case 6:
-        Commands.print(QStringLiteral("riDualCheckStamps"));
+    case FileCommand::DualCheckStamps:
+        Commands.print(riDualCheckStamps);
         break;
-    case 7:
-        Commands.print(QStringLiteral("riLogbookCertStamps"));
+    case FileCommand::LogbookCertStamps:
+        Commands.print(riLogbookCertStamps);
         break;
-    case 8:
-        Commands.report(sender); // the signature-records print selection
+    case FileCommand::SignatureRecords:
+        Commands.report(nalvor::ReportLauncher::SignatureRecords);
         raise();
         break;
-    case 9:
-        Commands.print(QStringLiteral("riBiennialReviewStamps"));
+    case FileCommand::BiennialReviewStamps:
+        Commands.print(riBiennialReviewStamps);
         break;
-    case 10:
+    case FileCommand::Exit:
         ButtonEXClick();
         break;
-    case 11:
-        FormShow(sender);
+    case FileCommand::HandheldRecords:
+        FormShow(MPalmRecs);
         break;
-    case 12:
+    case FileCommand::InternalRestore:
         Commands.internalBackupRestore(false);
-        break;
-    default:
         break;
     }
 }
@@ -746,15 +793,14 @@ void TFormMain::FileMenuClick(QObject* sender)
 // Opened from the flight editor, the aircraft editor may add the registration its new flight needs:
 // from the registration list it starts inserting that registration at once, and an aircraft it
 // saved goes back into the flight being inserted.
-void TFormMain::ButtonADClick(QObject* sender)
+void TFormMain::ButtonADClick(nalvor::AircraftEditorCaller caller)
 {
-    QObject* const lookup = FormFlRec ? FormFlRec->wwDBLookupCombo1 : nullptr;
-    QObject* const menuItem = FormFlRec ? FormFlRec->findChild<QAction*>(QStringLiteral("Macdata")) : nullptr;
-    if (!sender || (sender != lookup && sender != menuItem)) {
-        Commands.editor(QStringLiteral("FormAct"));
+    using nalvor::AircraftEditorCaller;
+    if (caller == AircraftEditorCaller::MainWindow || !FormFlRec) {
+        Commands.editor(nalvor::Editor::Aircraft);
         return;
     }
-    const QString saved = nalvor::ExecAircraftEditor(sender == lookup);
+    const QString saved = nalvor::ExecAircraftEditor(caller == AircraftEditorCaller::FlightLookup);
     nalvor::db::Table& flights = *FormFlRec->nxTable1;
     nalvor::db::Table& aircraft = *FormFlRec->nxTable2;
     if (aircraft.isOpen())
@@ -814,10 +860,9 @@ void TFormMain::DialogHelpExecute()
 
 void TFormMain::CopyExecute()
 {
-    // The record editors that can copy their previous record offer it as a slot of this name.
-    QWidget* active = QApplication::activeWindow();
-    if (active && active->metaObject()->indexOfMethod("CopyPreviousRecord()") >= 0)
-        QMetaObject::invokeMethod(active, "CopyPreviousRecord");
+    // Only the flight editor copies its previous record (the simulator editor will too).
+    if (auto* flights = qobject_cast<TFormFlRec*>(QApplication::activeWindow()))
+        flights->CopyPreviousRecord();
 }
 
 void TFormMain::Calculator1Execute()
@@ -828,16 +873,18 @@ void TFormMain::Calculator1Execute()
     Commands.calculator();
 }
 
-// The record editors name the dataset their navigator works on in the property "activeDataset"; one
-// that moves through another dataset than it edits names that one in "navigationDataset".
-void TFormMain::datasetAction(const std::function<void(nalvor::db::Dataset&)>& action, const char* property)
+void TFormMain::datasetAction(const std::function<void(nalvor::db::Dataset&)>& action, RecordCommandKind kind)
 {
     QWidget* active = QApplication::activeWindow();
     if (!active)
         return;
-    auto* dataset = qobject_cast<nalvor::db::Dataset*>(active->property(property).value<QObject*>());
+    auto datasetOf = [active](const char* property) {
+        return qobject_cast<nalvor::db::Dataset*>(active->property(property).value<QObject*>());
+    };
+    nalvor::db::Dataset* dataset =
+        kind == RecordCommandKind::Navigation ? datasetOf(nalvor::kNavigatedDataset) : nullptr;
     if (!dataset)
-        dataset = qobject_cast<nalvor::db::Dataset*>(active->property("activeDataset").value<QObject*>());
+        dataset = datasetOf(nalvor::kEditedDataset);
     if (dataset && dataset->isOpen())
         action(*dataset);
 }
@@ -987,7 +1034,7 @@ void TFormMain::remindOfBackup()
         nalvor::ui::askYesNo(QStringLiteral(
             "Nalvor's database has not been backed up recently. Do you wish to back it up now?"))) {
         try {
-            Commands.backup(Backup1);
+            Commands.backup(nalvor::BackupCommand::Backup);
         } catch (const std::exception& e) {
             settings.setBackupDate(today.addDays(-15));
             ExceptionHandler(this, e);
