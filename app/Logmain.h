@@ -111,6 +111,9 @@ enum class AircraftEditorCaller
     FlightMenu
 };
 
+// Tells the pilot that a window or report is not built yet.
+void notAvailableYet(const QString& what);
+
 // The targets of main-window commands that other windows and procedures provide. A target that is
 // not built yet says so when it is asked for; tests put recorders in their place.
 struct MainCommands
@@ -222,6 +225,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void installHelpKeyFilter();
     void buildButtons();
     void buildActions();
     void buildMenus();
