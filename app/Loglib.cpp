@@ -30,6 +30,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <vector>
 
 nalvor::IniFile* IniFile = nullptr;
 QString DataPath;
@@ -517,8 +518,8 @@ void UpdateFirstDate()
         FirstDate = session;
     UserSettings().setFirstDate(FirstDate);
     if (FormSel) {
-        for (const char* name : {"FDate", "FPDate"}) {
-            if (auto* picker = FormSel->findChild<nalvor::ui::DateEdit*>(QString::fromLatin1(name)))
+        for (nalvor::ui::DateEdit* picker : {FormSel->FDate, FormSel->FPDate}) {
+            if (picker)
                 picker->setDate(FirstDate);
         }
     }
@@ -526,18 +527,15 @@ void UpdateFirstDate()
 
 bool OpenFlightTables(bool open)
 {
-    struct FormTables
-    {
-        QObject* form;
-        std::initializer_list<int> numbers;
-    };
+    using Tables = std::vector<nalvor::db::Table*>;
+    std::vector<Tables> forms;
+    if (FormFlRec)
+        forms.push_back({FormFlRec->nxTable1, FormFlRec->nxTable2, FormFlRec->nxTable4, FormFlRec->nxTable5});
+    if (FormSel)
+        forms.push_back({FormSel->nxTable1});
     bool allOpened = true;
-    for (const FormTables& entry : {FormTables{FormFlRec, {1, 2, 4, 5}}, FormTables{FormSel, {1}}}) {
-        QObject* form = entry.form;
-        if (!form)
-            continue;
-        for (const int n : entry.numbers) {
-            auto* table = form->findChild<nalvor::db::Table*>(QStringLiteral("nxTable%1").arg(n));
+    for (const Tables& tables : forms) {
+        for (nalvor::db::Table* table : tables) {
             if (!table)
                 continue;
             try {
