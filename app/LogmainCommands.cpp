@@ -63,20 +63,27 @@ MainCommands MainCommands::placeholders()
             FormMain->ReportLauncherClick(launcher);
     };
     c.editor = [](Editor editor) {
-        if (editor == Editor::FlightRecords && FormFlRec) {
+        switch (editor) {
+        case Editor::FlightRecords:
+            if (!FormFlRec)
+                break;
             // The editor lives for the whole run; it opens on the latest flight.
             FormFlRec->nxTable1->last();
             ui::execModal(*FormFlRec);
             return;
-        }
-        if (editor == Editor::Aircraft) {
+        case Editor::Aircraft:
             ExecAircraftEditor(false);
             return;
-        }
-        if (editor == Editor::Airports) {
+        case Editor::Airports: {
             TFormAirports airports(FormMain);
             ui::execModal(airports);
             return;
+        }
+        case Editor::Pilot:
+        case Editor::Simulator:
+        case Editor::Audit:
+        case Editor::ChangeFlightRecordData:
+            break;
         }
         notAvailableYet(QString::fromLatin1(editorInfo(editor).title));
     };
