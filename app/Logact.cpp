@@ -270,7 +270,7 @@ void TFormAct::wireRecordEvents()
 
 void TFormAct::buildView()
 {
-    setProperty("activeDataset", QVariant::fromValue<QObject*>(nxTable1));
+    nalvor::setRecordCommandDatasets(this, nxTable1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 6);
     layout->setMenuBar(new QMenuBar(this));
@@ -755,5 +755,5 @@ void TFormAct::pfClick()
 void TFormAct::prClick()
 {
     if (FormMain)
-        FormMain->Commands.print(QStringLiteral("riAircraftRecords"));
+        FormMain->Commands.print(riAircraftRecords);
 }

@@ -216,7 +216,7 @@ void TFormFlRec::prClick()
             FormMain->Print(riFlightRecordsJAR); // the records found, as logbook pages
     } else {
         if (FormMain)
-            FormMain->ButtonTHClick(findChild<QPushButton*>(QStringLiteral("pr")));
+            FormMain->ButtonTHClick(scPrintFlightRecords);
     }
     // The caption goes back to every record, and so do the count, the find button and the records.
     if (FlRecFindActive)
@@ -230,7 +230,7 @@ void TFormFlRec::acClick()
 {
     // The aircraft editor opened from here may hand a new aircraft back to a flight being entered.
     if (FormMain)
-        FormMain->ButtonADClick(findChild<QAction*>(QStringLiteral("Macdata")));
+        FormMain->ButtonADClick(nalvor::AircraftEditorCaller::FlightMenu);
     fillLookupLists();
 }
 
@@ -452,7 +452,7 @@ void TFormFlRec::registrationValidate(const QString& registration)
                 .arg(registration))) {
         PendingRegistration = registration.left(7);
         if (FormMain)
-            FormMain->ButtonADClick(wwDBLookupCombo1);
+            FormMain->ButtonADClick(nalvor::AircraftEditorCaller::FlightLookup);
         PendingRegistration.clear();
         nxTable2->refresh();
     }

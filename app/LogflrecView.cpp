@@ -252,7 +252,7 @@ void TFormFlRec::buildView()
 {
     Binder = new nalvor::ui::FieldBinder(nxTable1, this);
     Binder->setDateFormat(nalvor::Formats().qtDateFormat());
-    setProperty("activeDataset", QVariant::fromValue<QObject*>(nxTable1));
+    nalvor::setRecordCommandDatasets(this, nxTable1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 6);
@@ -662,7 +662,7 @@ void TFormFlRec::buildMenus()
         file->addAction(FormMain->Calculator1);
     action(file, "ChangeFlightRecordData1", QStringLiteral("Change Flight &Record Data..."), {}, [this] {
         if (FormMain)
-            FormMain->Commands.editor(QStringLiteral("FormChgFRData"));
+            FormMain->Commands.editor(nalvor::Editor::ChangeFlightRecordData);
         RebuildQueries();
     });
     file->addSeparator();

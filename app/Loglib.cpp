@@ -30,6 +30,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <vector>
 
 nalvor::IniFile* IniFile = nullptr;
 QString DataPath;
@@ -419,10 +420,10 @@ YearPopup yearPopupFor(const QDate& firstDate, const QDate& today, bool pilotFor
     return {firstDate.year(), int(std::nearbyint(span / 10.0)) + 1};
 }
 
-void SetupDatePickers(QWidget* form)
+void SetupDatePickers(QWidget* form, DatePickerYears years)
 {
     const YearPopup popup =
-        yearPopupFor(FirstDate, QDate::currentDate(), form->objectName() == QLatin1String("FormPilot"));
+        yearPopupFor(FirstDate, QDate::currentDate(), years == DatePickerYears::PilotExpiries);
     const auto pickers = form->findChildren<nalvor::ui::DateEdit*>();
     for (nalvor::ui::DateEdit* picker : pickers) {
         picker->setDisplayFormat(nalvor::Formats().qtDateFormat());
@@ -517,8 +518,8 @@ void UpdateFirstDate()
         FirstDate = session;
     UserSettings().setFirstDate(FirstDate);
     if (FormSel) {
-        for (const char* name : {"FDate", "FPDate"}) {
-            if (auto* picker = FormSel->findChild<nalvor::ui::DateEdit*>(QString::fromLatin1(name)))
+        for (nalvor::ui::DateEdit* picker : {FormSel->FDate, FormSel->FPDate}) {
+            if (picker)
                 picker->setDate(FirstDate);
         }
     }
@@ -526,18 +527,15 @@ void UpdateFirstDate()
 
 bool OpenFlightTables(bool open)
 {
-    struct FormTables
-    {
-        QObject* form;
-        std::initializer_list<int> numbers;
-    };
+    using Tables = std::vector<nalvor::db::Table*>;
+    std::vector<Tables> forms;
+    if (FormFlRec)
+        forms.push_back({FormFlRec->nxTable1, FormFlRec->nxTable2, FormFlRec->nxTable4, FormFlRec->nxTable5});
+    if (FormSel)
+        forms.push_back({FormSel->nxTable1});
     bool allOpened = true;
-    for (const FormTables& entry : {FormTables{FormFlRec, {1, 2, 4, 5}}, FormTables{FormSel, {1}}}) {
-        QObject* form = entry.form;
-        if (!form)
-            continue;
-        for (const int n : entry.numbers) {
-            auto* table = form->findChild<nalvor::db::Table*>(QStringLiteral("nxTable%1").arg(n));
+    for (const Tables& tables : forms) {
+        for (nalvor::db::Table* table : tables) {
             if (!table)
                 continue;
             try {

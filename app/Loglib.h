@@ -121,7 +121,13 @@ struct YearPopup
 // The year list of the date pickers: from the year of FirstDate with one column per ten years (plus
 // one); on the pilot form, where expiry dates lie ahead, from this year.
 YearPopup yearPopupFor(const QDate& firstDate, const QDate& today, bool pilotForm);
-void SetupDatePickers(QWidget* form);
+// Which year list a form's pickers offer: the pilot-data form passes PilotExpiries.
+enum class DatePickerYears
+{
+    FromFirstDate,
+    PilotExpiries
+};
+void SetupDatePickers(QWidget* form, DatePickerYears years = DatePickerYears::FromFirstDate);
 
 // ---- durations and dates --------------------------------------------------------------------------
 

@@ -41,7 +41,78 @@ private:
     QString m_controlName;
 };
 
+enum TSelCaller : quint8; // the selection dialog's modes (Logsel.h)
+
 namespace nalvor {
+
+// The record editors and tables that main-window commands open.
+enum class Editor
+{
+    Pilot,
+    FlightRecords,
+    Simulator,
+    Aircraft,
+    Airports,
+    Audit,
+    ChangeFlightRecordData
+};
+
+// An editor's window: its form name and how the pilot is told it is not there yet.
+struct EditorInfo
+{
+    const char* form;
+    const char* title;
+};
+EditorInfo editorInfo(Editor editor);
+
+// The report launchers: the Reports menu and buttons, and the signature-records print selection,
+// which shares the total-hours launcher.
+enum class ReportLauncher
+{
+    TotalHours,
+    AnnualHours,
+    MonthlyHours,
+    InstrumentApproaches,
+    CheckFlights,
+    AircraftTypes,
+    Routes,
+    Destinations,
+    SignatureRecords
+};
+
+// The File and Certification menu items that FileMenuClick dispatches.
+enum class FileCommand
+{
+    Preferences,
+    Backup,
+    Restore,
+    InternalRestore,
+    IndexBuild,
+    HandheldRecords,
+    Exit,
+    DualCheckStamps,
+    LogbookCertStamps,
+    SignatureRecords,
+    BiennialReviewStamps
+};
+
+enum class BackupCommand
+{
+    Backup,
+    Restore
+};
+
+// Where the aircraft editor is opened from. Opened from the flight editor's registration lookup or
+// its aircraft menu item, it hands a new aircraft back to the flight being entered.
+enum class AircraftEditorCaller
+{
+    MainWindow,
+    FlightLookup,
+    FlightMenu
+};
+
+// Tells the pilot that a window or report is not built yet.
+void notAvailableYet(const QString& what);
 
 // The targets of main-window commands that other windows and procedures provide. A target that is
 // not built yet says so when it is asked for; tests put recorders in their place.
@@ -49,18 +120,22 @@ struct MainCommands
 {
     std::function<void()> indexBuild; // rebuild every index
     std::function<void()> repairDatabase;
-    std::function<void(QObject* sender)> backup; // backup, or restore when sender is the restore item
+    std::function<void(BackupCommand)> backup;
     std::function<void(bool backup)> internalBackupRestore;
     std::function<void()> updateWizard;
     std::function<void()> preferences;
     std::function<void()> handheldReview; // the handheld records, after they were found
-    std::function<void(const QString& reportId)> print;
-    std::function<void(QObject* sender)> report;     // a report button or menu item
-    std::function<void(const QString& form)> editor; // a record editor by form name
+    std::function<void(TReportId)> print;
+    std::function<void(ReportLauncher)> report;
+    std::function<void(Editor)> editor;
     std::function<void()> calculator;
 
     static MainCommands placeholders();
 };
+
+// A record editor names the dataset that the shared record commands (add, delete, save, cancel)
+// work on, and the one the shared navigation commands move through when that is another.
+void setRecordCommandDatasets(QWidget* editor, db::Dataset* edited, db::Dataset* navigated = nullptr);
 
 // Gives a lent table back in its default state (closed, unfiltered, no range or master, default
 // table and index) however the borrower leaves, errors included.
@@ -107,16 +182,16 @@ public:
     // Prints or previews one report; the only way a print job starts.
     void Print(TReportId id);
 
-    void FileMenuClick(QObject* sender);
+    void FileMenuClick(nalvor::FileCommand command);
     // Maintenance and backup (the last two in Logback.cpp).
     void IndexBuildClick();
     void RepairDatabase1Click(QObject* sender = nullptr);
     void Backup1Click(QObject* sender);
     void InternalBackupRestore(bool Backup);
-    void ButtonADClick(QObject* sender);
+    void ButtonADClick(nalvor::AircraftEditorCaller caller = nalvor::AircraftEditorCaller::MainWindow);
     // Report launchers: the total-hours and record-print selection, and the date-range reports.
-    void ButtonTHClick(QObject* sender);
-    void ReportLauncherClick(QObject* sender);
+    void ButtonTHClick(TSelCaller mode);
+    void ReportLauncherClick(nalvor::ReportLauncher launcher);
     void ButtonEXClick();
     void ExportFlightRecords1Click();
     void ResetWindows1Click();
@@ -150,6 +225,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void installHelpKeyFilter();
     void buildButtons();
     void buildActions();
     void buildMenus();
@@ -160,8 +236,15 @@ private:
     void showPilotName();
     // Reads the pilot's name and the captions made from it again, after a restore replaced the tables.
     void refreshPilotName();
+    // Runs a shared record command on the active window's dataset: the one it navigates through for a
+    // navigation command, else the one it edits.
+    enum class RecordCommandKind
+    {
+        Edit,
+        Navigation
+    };
     void datasetAction(const std::function<void(nalvor::db::Dataset&)>& action,
-                       const char* property = "activeDataset");
+                       RecordCommandKind kind = RecordCommandKind::Edit);
     QPushButton* addButton(QGroupBox* group, const char* name, const QString& caption);
 
     bool m_shown = false;

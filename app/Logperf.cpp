@@ -86,8 +86,7 @@ void TFormPerf::buildView()
 {
     Binder = new nalvor::ui::FieldBinder(nxTable2, this);
     auto* aircraftBinder = new nalvor::ui::FieldBinder(nxTable1, this);
-    setProperty("activeDataset", QVariant::fromValue<QObject*>(nxTable2));
-    setProperty("navigationDataset", QVariant::fromValue<QObject*>(nxTable1));
+    nalvor::setRecordCommandDatasets(this, nxTable2, nxTable1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 6);
@@ -341,7 +340,7 @@ void TFormPerf::unClick()
 void TFormPerf::prClick()
 {
     if (FormMain)
-        FormMain->Commands.print(QStringLiteral("riAircraftPerformance"));
+        FormMain->Commands.print(riAircraftPerformance);
 }
 
 void TFormPerf::closeEvent(QCloseEvent* event)

@@ -163,7 +163,7 @@ void TFormAirports::FormCreate()
 
 void TFormAirports::buildView()
 {
-    setProperty("activeDataset", QVariant::fromValue<QObject*>(nxTable1));
+    nalvor::setRecordCommandDatasets(this, nxTable1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 6);
     layout->setMenuBar(new QMenuBar(this));
@@ -477,7 +477,7 @@ void TFormAirports::prClick()
     nxTable1->setFiltered(true);
     PrintDatePage = true;
     if (FormMain)
-        FormMain->Commands.print(QStringLiteral("riAirportCodes"));
+        FormMain->Commands.print(riAirportCodes);
 }
 
 // ---- view helpers ----------------------------------------------------------------------------------

@@ -45,7 +45,8 @@ protected:
         UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
         UserSettings().setLookupDate(QDate(2000, 1, 1));
         nalvor::MainCommands commands = nalvor::MainCommands::placeholders();
-        commands.print = [this](const QString& id) {
+        commands.print = [this](TReportId reportId) {
+            const QString id = QString::fromUtf16(nalvor::reports::reportIdInfo(reportId)->constant);
             QStringList codes = column(QStringLiteral("ICAO"));
             codes.sort();
             printed << id + QStringLiteral(": ") + codes.join(u' ');

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Loglib.h"
 #include "LogDM.h"
+#include "Logflrec.h"
+#include "Logsel.h"
 #include "RunFixture.h"
 #include "support/QtPrinters.h"
 #include "support/TempDataFolder.h"
@@ -392,6 +394,54 @@ TEST(DatePickers, YearListStartsAtTheFirstRecord)
         EXPECT_EQ(popup.firstYear, c.firstYear);
         EXPECT_EQ(popup.columns, c.columns);
     }
+}
+
+TEST_F(LoglibTest, DatePickersOfferTheYearsFromTheFirstRecordOrAheadOnThePilotForm)
+{
+    InitUserSettings();
+    FirstDate = QDate(1995, 6, 1);
+    struct Case
+    {
+        const char* what;
+        DatePickerYears years;
+        int firstYear;
+    };
+    const Case cases[] = {
+        {"any form", DatePickerYears::FromFirstDate, 1995},
+        {"the pilot form", DatePickerYears::PilotExpiries, QDate::currentDate().year()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget form;
+        auto* picker = new nalvor::ui::DateEdit(&form);
+        SetupDatePickers(&form, c.years);
+        EXPECT_EQ(picker->property("yearPopupFirstYear").toInt(), c.firstYear);
+    }
+}
+
+// The flight editor's and the selection's tables close for a backup or a rebuild and open again
+// after it; the first date reaches the selection's From pickers.
+TEST_F(LoglibTest, FlightTablesOpenAndCloseOnTheEditorAndTheSelection)
+{
+    InitUserSettings();
+    addFlight(QDate(2001, 5, 1));
+    TFormFlRec editor;
+    FormFlRec = &editor;
+    TFormSel selection;
+    FormSel = &selection;
+    const nalvor::db::Table* tables[] = {editor.nxTable1, editor.nxTable2, editor.nxTable4, editor.nxTable5,
+                                         selection.nxTable1};
+    for (const bool open : {false, true, false}) {
+        SCOPED_TRACE(open);
+        EXPECT_TRUE(OpenFlightTables(open));
+        for (const nalvor::db::Table* table : tables)
+            EXPECT_EQ(table->isOpen(), open) << table->objectName().toStdString();
+    }
+    UpdateFirstDate();
+    EXPECT_EQ(selection.FDate->date(), QDate(2001, 5, 1));
+    EXPECT_EQ(selection.FPDate->date(), QDate(2001, 5, 1));
+    FormSel = nullptr;
+    FormFlRec = nullptr;
 }
 
 TEST_F(LoglibTest, TypedDatesAreReadLenientlyOrRefusedWithAMessage)

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogDM.h"
+#include "Logdatst.h"
 #include "Loglib.h"
 #include "Logmain.h"
+#include "Logsel.h"
+#include "ReportIds.h"
 #include "RunFixture.h"
 #include "support/QtPrinters.h"
 #include "support/TempDataFolder.h"
@@ -10,6 +13,7 @@
 #include "data/Formats.h"
 #include "data/TableFiles.h"
 #include "db/DbError.h"
+#include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
 #include <QAction>
@@ -28,6 +32,32 @@ using nalvor::ui::MsgResult;
 using nalvor::ui::ScriptedDialogs;
 
 namespace {
+
+QString launcherName(nalvor::ReportLauncher launcher)
+{
+    using nalvor::ReportLauncher;
+    switch (launcher) {
+    case ReportLauncher::TotalHours:
+        return QStringLiteral("TotalHours");
+    case ReportLauncher::AnnualHours:
+        return QStringLiteral("AnnualHours");
+    case ReportLauncher::MonthlyHours:
+        return QStringLiteral("MonthlyHours");
+    case ReportLauncher::InstrumentApproaches:
+        return QStringLiteral("InstrumentApproaches");
+    case ReportLauncher::CheckFlights:
+        return QStringLiteral("CheckFlights");
+    case ReportLauncher::AircraftTypes:
+        return QStringLiteral("AircraftTypes");
+    case ReportLauncher::Routes:
+        return QStringLiteral("Routes");
+    case ReportLauncher::Destinations:
+        return QStringLiteral("Destinations");
+    case ReportLauncher::SignatureRecords:
+        return QStringLiteral("SignatureRecords");
+    }
+    return {};
+}
 
 // A fresh data folder with its data module and settings file, and a main window whose commands
 // into other windows only record that they were asked for.
@@ -51,14 +81,22 @@ protected:
         nalvor::MainCommands c;
         c.indexBuild = [this] { calls << QStringLiteral("indexBuild"); };
         c.repairDatabase = [this] { calls << QStringLiteral("repair"); };
-        c.backup = [this](QObject* s) { calls << QStringLiteral("backup ") + s->objectName(); };
+        c.backup = [this](nalvor::BackupCommand b) {
+            calls << (b == nalvor::BackupCommand::Restore ? QStringLiteral("restore")
+                                                          : QStringLiteral("backup"));
+        };
         c.internalBackupRestore = [this](bool b) { calls << QStringLiteral("internal %1").arg(b); };
         c.updateWizard = [this] { calls << QStringLiteral("update"); };
         c.preferences = [this] { calls << QStringLiteral("preferences"); };
         c.handheldReview = [this] { calls << QStringLiteral("handheld"); };
-        c.print = [this](const QString& id) { calls << QStringLiteral("print ") + id; };
-        c.report = [this](QObject* s) { calls << QStringLiteral("report ") + s->objectName(); };
-        c.editor = [this](const QString& form) { calls << QStringLiteral("editor ") + form; };
+        c.print = [this](TReportId id) {
+            calls << QStringLiteral("print ") +
+                         QString::fromUtf16(nalvor::reports::reportIdInfo(id)->constant);
+        };
+        c.report = [this](nalvor::ReportLauncher l) { calls << QStringLiteral("report ") + launcherName(l); };
+        c.editor = [this](nalvor::Editor e) {
+            calls << QStringLiteral("editor ") + QString::fromLatin1(nalvor::editorInfo(e).form);
+        };
         c.calculator = [this] { calls << QStringLiteral("calculator"); };
         return c;
     }
@@ -174,8 +212,8 @@ TEST_F(MainWindowTest, EveryMenuCommandAndButtonReachesItsTarget)
     };
     const Case cases[] = {
         {"Options1", "preferences", ""},
-        {"Backup1", "backup Backup1", ""},
-        {"Restore1", "backup Restore1", ""},
+        {"Backup1", "backup", ""},
+        {"Restore1", "restore", ""},
         {"InternalRestore1", "internal 0", ""},
         {"ReIndex1", "indexBuild", ""},
         {"RepairDatabase1", "repair", ""},
@@ -186,17 +224,17 @@ TEST_F(MainWindowTest, EveryMenuCommandAndButtonReachesItsTarget)
         {"Simulator1", "editor FormSim", ""},
         {"ACDataTable1", "editor FormAct", ""},
         {"AirportRecords1", "editor FormAirports", ""},
-        {"TotalHours1", "report TotalHours1", ""},
-        {"AnnualHours1", "report AnnualHours1", ""},
-        {"MonthlyHours1", "report MonthlyHours1", ""},
-        {"InstrumentApproaches1", "report InstrumentApproaches1", ""},
-        {"CheckFlights1", "report CheckFlights1", ""},
-        {"AircraftTypes1", "report AircraftTypes1", ""},
-        {"Routes1", "report Routes1", ""},
-        {"Destinations1", "report Destinations1", ""},
+        {"TotalHours1", "report TotalHours", ""},
+        {"AnnualHours1", "report AnnualHours", ""},
+        {"MonthlyHours1", "report MonthlyHours", ""},
+        {"InstrumentApproaches1", "report InstrumentApproaches", ""},
+        {"CheckFlights1", "report CheckFlights", ""},
+        {"AircraftTypes1", "report AircraftTypes", ""},
+        {"Routes1", "report Routes", ""},
+        {"Destinations1", "report Destinations", ""},
         {"PrintDualCheckPage2", "print riDualCheckStamps", ""},
         {"LogbookCertification1", "print riLogbookCertStamps", ""},
-        {"SignatureFlightRecords1", "report SignatureFlightRecords1", ""},
+        {"SignatureFlightRecords1", "report SignatureRecords", ""},
         {"PrintBiennialFlightReviewPage1", "print riBiennialReviewStamps", ""},
         {"AuditTable1", "editor FormAudit", ""},
         {"CheckforUpdates1", "update", ""},
@@ -242,8 +280,8 @@ TEST_F(MainWindowTest, EveryMenuCommandAndButtonReachesItsTarget)
     const std::pair<QPushButton*, const char*> buttons[] = {
         {window->ButtonPD, "editor FormPilot"},    {window->ButtonFR, "editor FormFlRec"},
         {window->ButtonSIM, "editor FormSim"},     {window->ButtonAD, "editor FormAct"},
-        {window->ButtonAP, "editor FormAirports"}, {window->Button2, "backup Button2"},
-        {window->ButtonTH, "report ButtonTH"},     {window->ButtonDS, "report ButtonDS"},
+        {window->ButtonAP, "editor FormAirports"}, {window->Button2, "backup"},
+        {window->ButtonTH, "report TotalHours"},   {window->ButtonDS, "report Destinations"},
     };
     for (const auto& [button, call] : buttons) {
         SCOPED_TRACE(call);
@@ -259,6 +297,71 @@ TEST_F(MainWindowTest, EveryMenuCommandAndButtonReachesItsTarget)
     window->About->trigger();
 }
 
+// Through the program's own command targets: each launcher opens the selection in its mode, or the
+// date dialog with its report letter and From date.
+TEST_F(MainWindowTest, ReportLaunchersOpenTheirSelectionOrDateDialog)
+{
+    UserSettings().setNalClose(true);
+    UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
+    window = std::make_unique<TFormMain>();
+    FormMain = window.get();
+    TFormSel selection;
+    FormSel = &selection;
+    TFormDatSel dates;
+    FormDatSel = &dates;
+    const QDate today = QDate::currentDate();
+    struct Case
+    {
+        const char* what;
+        QObject* launcher;     // a button or a menu item
+        TSelCaller mode;       // of the selection dialog, when it opens
+        char16_t reportLetter; // when the date dialog opens
+        QDate from;
+    };
+    auto* signature = window->findChild<QAction*>(QStringLiteral("SignatureFlightRecords1"));
+    const Case cases[] = {
+        {"total hours button", window->ButtonTH, scTotalHours, 0, {}},
+        {"total hours item", window->findChild<QAction*>(QStringLiteral("TotalHours1")), scTotalHours, 0, {}},
+        {"signature records item", signature, scPrintSignatureRecords, 0, {}},
+        {"annual hours", window->ButtonAH, {}, u'A', FirstDate},
+        {"monthly hours",
+         window->findChild<QAction*>(QStringLiteral("MonthlyHours1")),
+         {},
+         u'M',
+         today.addDays(-365)},
+        {"instrument approaches", window->ButtonIA, {}, u'I', today.addDays(-182)},
+        {"aircraft types", window->ButtonAT, {}, u'T', FirstDate},
+        {"routes", window->ButtonRT, {}, u'R', FirstDate},
+        {"destinations", window->findChild<QAction*>(QStringLiteral("Destinations1")), {}, u'D', FirstDate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.launcher, nullptr);
+        ScriptedDialogs dialogs;
+        if (c.reportLetter == 0) {
+            // The pilot cancels the selection.
+            dialogs.expectForm(
+                QStringLiteral("FormSel"), [&c](QDialog&) { EXPECT_EQ(SelCaller, c.mode); }, 0);
+        } else {
+            dialogs.expectForm(
+                QStringLiteral("FormDatSel"),
+                [&c, &dates](QDialog&) {
+                    EXPECT_EQ(ReportKind, QChar(c.reportLetter));
+                    EXPECT_EQ(dates.FDate->date(), c.from);
+                },
+                0);
+        }
+        if (auto* button = qobject_cast<QPushButton*>(c.launcher))
+            button->click();
+        else
+            static_cast<QAction*>(c.launcher)->trigger();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+    FormDatSel = nullptr;
+    FormSel = nullptr;
+    FormMain = nullptr;
+}
+
 TEST_F(MainWindowTest, PrintCommandsReachThePrintJobById)
 {
     openAfterCleanExit();
@@ -269,7 +372,7 @@ TEST_F(MainWindowTest, PrintCommandsReachThePrintJobById)
         MsgKind::Information,
         QStringLiteral("riDualCheckStamps is not available in this version of Nalvor yet."));
     dialogs.expectMessage(MsgKind::Information, QStringLiteral("riRoutes is not available"));
-    nalvor::MainCommands::placeholders().print(QStringLiteral("riDualCheckStamps"));
+    nalvor::MainCommands::placeholders().print(riDualCheckStamps);
     window->Print(riRoutes);
     EXPECT_EQ(ReportId, riRoutes);
     FormMain = nullptr;
@@ -296,7 +399,7 @@ TEST_F(MainWindowTest, ExitWarnsOfExpiriesRemindsOfBackupAndTriggersTheInternalB
         .expectMessage(MsgKind::Confirmation, QStringLiteral("has not been backed up recently"),
                        MsgResult::Yes);
     window->close();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("backup Backup1"), QStringLiteral("internal 1")}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("backup"), QStringLiteral("internal 1")}));
     EXPECT_EQ(settings().prodVer(), QStringLiteral(NALVOR_VERSION));
     EXPECT_FALSE(window->isVisible());
 }

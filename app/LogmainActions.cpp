@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The shared record commands the editors link to: navigation and editing of the active editor's
+// datasets, the copy of the previous record and the flight hours calculator.
+#include "Logmain.h"
+
+#include "Logflrec.h"
+#include "Loglib.h"
+#include "data/Formats.h"
+
+#include <QApplication>
+
+namespace nalvor {
+
+namespace {
+
+// Where setRecordCommandDatasets keeps an editor's datasets.
+constexpr char kEditedDataset[] = "activeDataset";
+constexpr char kNavigatedDataset[] = "navigationDataset";
+
+} // namespace
+
+void setRecordCommandDatasets(QWidget* editor, db::Dataset* edited, db::Dataset* navigated)
+{
+    editor->setProperty(kEditedDataset, QVariant::fromValue<QObject*>(edited));
+    if (navigated)
+        editor->setProperty(kNavigatedDataset, QVariant::fromValue<QObject*>(navigated));
+}
+
+} // namespace nalvor
+
+using nalvor::Formats;
+
+void TFormMain::CopyExecute()
+{
+    // Only the flight editor copies its previous record (the simulator editor will too).
+    if (auto* flights = qobject_cast<TFormFlRec*>(QApplication::activeWindow()))
+        flights->CopyPreviousRecord();
+}
+
+void TFormMain::Calculator1Execute()
+{
+    SavedDecimalSeparator = Formats().decimalSeparator;
+    if (TimeInHHMM)
+        Formats().decimalSeparator = u':';
+    Commands.calculator();
+}
+
+void TFormMain::datasetAction(const std::function<void(nalvor::db::Dataset&)>& action, RecordCommandKind kind)
+{
+    QWidget* active = QApplication::activeWindow();
+    if (!active)
+        return;
+    auto datasetOf = [active](const char* property) {
+        return qobject_cast<nalvor::db::Dataset*>(active->property(property).value<QObject*>());
+    };
+    nalvor::db::Dataset* dataset =
+        kind == RecordCommandKind::Navigation ? datasetOf(nalvor::kNavigatedDataset) : nullptr;
+    if (!dataset)
+        dataset = datasetOf(nalvor::kEditedDataset);
+    if (dataset && dataset->isOpen())
+        action(*dataset);
+}

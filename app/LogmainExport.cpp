@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The export of the flight records to a workbook.
+#include "Logmain.h"
+
+#include "Loglib.h"
+#include "data/ExcelExport.h"
+#include "ui/Messages.h"
+
+#include <QApplication>
+#include <QDir>
+
+using nalvor::TableLoan;
+
+void TFormMain::ExportFlightRecords1Click()
+{
+    const QString folder =
+        nalvor::ui::chooseFolder(QStringLiteral("Select Export Folder:"), QDir::homePath(), this);
+    if (folder.isEmpty())
+        return;
+    const QString path = QDir(folder).filePath(QStringLiteral("Logbook1.xlsx"));
+    int written = 0;
+    {
+        TableLoan table = borrowTable2();
+        table->open();
+        if (table->isEmpty()) {
+            nalvor::ui::showInformation(QStringLiteral("There are no flight records to export."));
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        setEnabled(false);
+        try {
+            written = nalvor::exportToWorkbook(*table, path, DataTitle + QStringLiteral(" Flight Records"));
+        } catch (...) {
+            setEnabled(true);
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        setEnabled(true);
+        QApplication::restoreOverrideCursor();
+    }
+    if (written > 0)
+        nalvor::ui::showInformation(
+            QStringLiteral("Your flight records have been exported to Excel file: %1. Please "
+                           "note that flight hours are in Minutes format.")
+                .arg(QDir::toNativeSeparators(path)));
+}
