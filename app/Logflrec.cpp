@@ -108,33 +108,21 @@ QStringList airportLookupFieldsFor(int frLookup)
     }
 }
 
-TFormFlRec::TFormFlRec(QWidget* parent) : QDialog(parent)
+TFormFlRec::TFormFlRec(QWidget* parent)
+    : RecordEditor(parent, QStringLiteral("FormFlRec"), nalvor::help::FlightRecords, FlRecRecordMode)
 {
-    setObjectName(QStringLiteral("FormFlRec"));
     setWindowTitle(QStringLiteral("Flight Records"));
-    setProperty("helpContext", nalvor::help::FlightRecords);
     createTables();
-    wireRecordEvents();
+    setRecordTable(nxTable1);
     buildView();
-    FormFlRec = this;
+    setInstance(FormFlRec);
     FormCreate();
-}
-
-TFormFlRec::~TFormFlRec()
-{
-    ReleaseRecordForm(this, *nxTable1, QStringLiteral("FormFlRec"));
-    if (FormFlRec == this)
-        FormFlRec = nullptr;
 }
 
 void TFormFlRec::createTables()
 {
     auto table = [this](const char* name, const QString& tableName, const QString& index) {
-        auto* t = new nalvor::db::Table(&FormDM->nxDatabase1, this);
-        t->setObjectName(QString::fromLatin1(name));
-        t->setTableName(tableName);
-        t->setIndexName(index);
-        return t;
+        return addTable(name, tableName, index);
     };
     nxTable1 = table("nxTable1", QStringLiteral("LOGBOOK1"), QStringLiteral("Date"));
     using nalvor::db::FieldType;
@@ -164,13 +152,12 @@ void TFormFlRec::createTables()
 
 void TFormFlRec::FormCreate()
 {
-    RestoreFormPosition(this, QStringLiteral("FormFlRec"));
+    restoreRecordForm(FlRecCaption, QStringLiteral(" Flight Records"));
     AirportLookupFields = airportLookupFieldsFor(FRLookup);
     if (FRLookup > 0)
         nxTable4->setIndexName(AirportLookupFields[0]);
     RebuildQueries();
     OpenFlightTables(true);
-    FlRecCaption = DataTitle + QStringLiteral(" Flight Records");
     CumRecCaption = DataTitle + QStringLiteral(" Cumulative Hours Records");
     setWindowTitle(FlRecCaption);
     SetTimeFormat(0);
@@ -249,35 +236,23 @@ void TFormFlRec::RebuildQueries()
 
 // ---- the record workflow ------------------------------------------------------------------------
 
-void TFormFlRec::wireRecordEvents()
+void TFormFlRec::nxTable1FieldValidate(Dataset& ds, const QString& field, const QVariant& value)
 {
-    auto& e = nxTable1->events;
-    e.beforeInsert = [this](Dataset& ds) { nxTable1BeforeInsert(ds); };
-    e.onNewRecord = [this](Dataset& ds) { nxTable1NewRecord(ds); };
-    e.beforeEdit = [this](Dataset& ds) { nxTable1BeforeEdit(ds); };
-    e.beforePost = [this](Dataset& ds) { nxTable1BeforePost(ds); };
-    e.afterPost = [this](Dataset& ds) { nxTable1AfterPost(ds); };
-    e.beforeDelete = [this](Dataset& ds) { nxTable1BeforeDelete(ds); };
-    e.afterDelete = [this](Dataset& ds) { nxTable1AfterDelete(ds); };
-    e.beforeCancel = [this](Dataset& ds) { nxTable1BeforeCancel(ds); };
-    e.afterCancel = [this](Dataset& ds) { nxTable1AfterCancel(ds); };
-    e.onFieldChange = [this](Dataset& ds, const QString& field) { nxTable1FieldChange(ds, field); };
-    e.onFieldValidate = [this](Dataset& ds, const QString& field, const QVariant& value) {
-        if (m_settingDefaults)
-            return;
-        if (field.compare(QLatin1String("REGIST"), Qt::CaseInsensitive) == 0)
-            registrationValidate(value.toString());
-        else if (field.compare(QLatin1String("CAT"), Qt::CaseInsensitive) == 0)
-            categoryValidate(ds, value.toString());
-    };
-    e.onCalcFields = [this](Dataset& ds) { nxTable1CalcFields(ds); };
-    e.aroundWrite = [this](Dataset& ds, const std::function<void()>& write) {
-        if (m_amending)
-            nalvor::writeAmendment(FormDM->nxDatabase1, ds, QDate::currentDate(), write);
-        else
-            write();
-    };
-    connect(nxTable1, &Dataset::stateChanged, this, &TFormFlRec::DataSource1StateChange);
+    if (m_settingDefaults)
+        return;
+    if (field.compare(QLatin1String("REGIST"), Qt::CaseInsensitive) == 0)
+        registrationValidate(value.toString());
+    else if (field.compare(QLatin1String("CAT"), Qt::CaseInsensitive) == 0)
+        categoryValidate(ds, value.toString());
+}
+
+// An amendment writes its register rows in the transaction of the record's own write.
+void TFormFlRec::nxTable1Write(Dataset& ds, const std::function<void()>& write)
+{
+    if (m_amending)
+        nalvor::writeAmendment(FormDM->nxDatabase1, ds, QDate::currentDate(), write);
+    else
+        write();
 }
 
 void TFormFlRec::SetActivePage(int page)
@@ -324,12 +299,10 @@ void TFormFlRec::DataSource1StateChange()
         copyButton->setEnabled(copying);
     switch (nxTable1->state()) {
     case Dataset::State::Insert:
-        FlRecRecordMode = 1;
         setWindowTitle(m_page == 2 ? QStringLiteral("New Cumulative Hours Record")
                                    : QStringLiteral("New Flight Record"));
         break;
     case Dataset::State::Edit:
-        FlRecRecordMode = 2;
         break;
     case Dataset::State::Browse:
         if (!FlRecFindActive)
@@ -642,17 +615,6 @@ void TFormFlRec::nxTable1AfterPost(Dataset& ds)
         UpdateFirstDate();
 }
 
-void TFormFlRec::nxTable1BeforeDelete(Dataset&)
-{
-    ConfirmDeleteCurrentRecord();
-}
-
-void TFormFlRec::nxTable1AfterDelete(Dataset&)
-{
-    FlRecRecordMode = 0;
-    info(QStringLiteral("Record deleted."));
-}
-
 void TFormFlRec::nxTable1BeforeCancel(Dataset&)
 {
     if (FlRecRecordMode == 1 && !InConfirm &&
@@ -660,11 +622,9 @@ void TFormFlRec::nxTable1BeforeCancel(Dataset&)
         throw nalvor::ui::SilentAbort(); // the new record stays
 }
 
-void TFormFlRec::nxTable1AfterCancel(Dataset&)
+void TFormFlRec::nxTable1AfterCancel(Dataset& ds)
 {
-    info(FlRecRecordMode == 1 ? QStringLiteral("New record deleted.")
-                              : QStringLiteral("Amendments cancelled."));
-    FlRecRecordMode = 0;
+    RecordEditor::nxTable1AfterCancel(ds);
     FlRecChanged = false;
 }
 

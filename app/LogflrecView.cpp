@@ -252,7 +252,6 @@ void TFormFlRec::buildView()
 {
     Binder = new nalvor::ui::FieldBinder(nxTable1, this);
     Binder->setDateFormat(nalvor::Formats().qtDateFormat());
-    setProperty("activeDataset", QVariant::fromValue<QObject*>(nxTable1));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 6);
@@ -263,14 +262,7 @@ void TFormFlRec::buildView()
     auto button = [this, tools](const char* name, const QString& caption, const QString& hint) {
         return AddToolButton(this, tools, name, caption, hint);
     };
-    QPushButton* first = button("NavFirst", QStringLiteral("|<"), QStringLiteral("First record"));
-    QPushButton* prior = button("NavPrior", QStringLiteral("<"), QStringLiteral("Previous record"));
-    QPushButton* next = button("NavNext", QStringLiteral(">"), QStringLiteral("Next record"));
-    QPushButton* last = button("NavLast", QStringLiteral(">|"), QStringLiteral("Last record"));
-    QPushButton* add = button("NavInsert", QStringLiteral("Add"), QStringLiteral("Add a record"));
-    QPushButton* del = button("NavDelete", QStringLiteral("Delete"), QStringLiteral("Delete the record"));
-    QPushButton* save = button("NavPost", QStringLiteral("Save"), QStringLiteral("Save the record"));
-    QPushButton* cancel = button("NavCancel", QStringLiteral("Cancel"), QStringLiteral("Cancel the changes"));
+    addNavigator(this, tools);
     QPushButton* copy = button("CopyBtn", QStringLiteral("Copy"), QStringLiteral("Copy the previous flight"));
     lc = button("lc", QStringLiteral("Find Records"), QStringLiteral("Find records"));
     lc->setCheckable(true);
@@ -283,18 +275,6 @@ void TFormFlRec::buildView()
     QPushButton* close = button("cl", QStringLiteral("Close"), QStringLiteral("Close"));
     layout->addLayout(tools);
 
-    connect(first, &QPushButton::clicked, this, [this] { runRecordCommand([this] { nxTable1->first(); }); });
-    connect(prior, &QPushButton::clicked, this, [this] { runRecordCommand([this] { nxTable1->prior(); }); });
-    connect(next, &QPushButton::clicked, this, [this] { runRecordCommand([this] { nxTable1->next(); }); });
-    connect(last, &QPushButton::clicked, this, [this] { runRecordCommand([this] { nxTable1->last(); }); });
-    connect(add, &QPushButton::clicked, this, [this] { runRecordCommand([this] { nxTable1->insert(); }); });
-    connect(del, &QPushButton::clicked, this,
-            [this] { runRecordCommand([this] { nxTable1->deleteRecord(); }); });
-    connect(save, &QPushButton::clicked, this, [this] { runRecordCommand([this] { nxTable1->post(); }); });
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        Binder->discardPending();
-        runRecordCommand([this] { nxTable1->cancel(); });
-    });
     connect(copy, &QPushButton::clicked, this, &TFormFlRec::CopyPreviousRecord);
     connect(lc, &QPushButton::clicked, this, [this] { runRecordCommand([this] { lcClick(); }); });
     connect(print, &QPushButton::clicked, this, [this] { runRecordCommand([this] { prClick(); }); });
@@ -648,12 +628,7 @@ void TFormFlRec::buildMenus()
     auto* menuBar = qobject_cast<QMenuBar*>(layout()->menuBar());
     auto action = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& key,
                          const std::function<void()>& work) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        if (!key.isEmpty())
-            a->setShortcut(key);
-        connect(a, &QAction::triggered, this, [this, work] { runRecordCommand(work); });
-        return a;
+        return addRecordAction(menu, name, caption, work, key);
     };
     QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
     action(file, "Print1", QStringLiteral("&Print"), {}, [this] { prClick(); });
@@ -709,14 +684,15 @@ void TFormFlRec::buildMenus()
     }
 }
 
-// A command of the editor: the pilot's pending typing goes in first, and a failure reaches the
-// program's exception handler (a declined question ends the command quietly).
-void TFormFlRec::runRecordCommand(const std::function<void()>& command)
+// Text typed into an edit reaches the record when the edit is left: a command takes it first.
+void TFormFlRec::commitPendingEntry()
 {
-    nalvor::NalvorApplication::runGuarded(this, [&] {
-        Binder->commitPending();
-        command();
-    });
+    Binder->commitPending();
+}
+
+void TFormFlRec::discardPendingEntry()
+{
+    Binder->discardPending();
 }
 
 void TFormFlRec::fillLookupLists()
@@ -785,22 +761,12 @@ void TFormFlRec::showEvent(QShowEvent* event)
     updateCountLabel();
 }
 
-void TFormFlRec::closeEvent(QCloseEvent* event)
+void TFormFlRec::FormClose()
 {
-    const bool saved = nalvor::NalvorApplication::runGuarded(this, [this] {
-        Binder->commitPending();
-        if (FlRecRecordMode != 0)
-            ConfirmSaveRecord(FlRecRecordMode, *nxTable1);
-    });
-    if (!saved) {
-        event->ignore(); // the record the pilot was saving stays on screen
-        return;
-    }
     if (FlRecDateChanged) {
         FlRecDateChanged = false;
         runRecordCommand([] { UpdateFirstDate(); });
     }
-    event->accept();
 }
 
 // ---- the approach group ---------------------------------------------------------------------------
