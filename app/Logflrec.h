@@ -14,6 +14,7 @@
 
 class QAction;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -148,9 +149,16 @@ private:
     void buildView();
     void buildMenus();
     QWidget* buildRecordPage();
+    QGroupBox* buildFlightDetails(QWidget* page);
+    void bindFlightDetails();
+    QGroupBox* buildFlightHours(QWidget* page);
+    QGroupBox* buildMiscData(QWidget* page);
+    QGroupBox* buildApproaches(QWidget* page);
     QWidget* buildTablePage();
     QWidget* buildCumulativePage();
     nalvor::ui::FieldFormat durationFormat(const QString& field, QLineEdit* edit) const;
+    void addCapacityEdits(QGridLayout* grid, QWidget* box, const QString& suffix, int width);
+    void addDurationTotals(QGridLayout* grid, QWidget* box, const QString& suffix, int width, int row);
     QList<QLineEdit*> durationEntryEdits(int page) const;
     void placeDurationCaret(QLineEdit* edit);
     void fillLookupLists();
