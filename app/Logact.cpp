@@ -20,7 +20,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -202,31 +201,20 @@ QString ExecAircraftEditor(bool insertNew)
 
 } // namespace nalvor
 
-TFormAct::TFormAct(QWidget* parent) : QDialog(parent)
+TFormAct::TFormAct(QWidget* parent)
+    : RecordEditor(parent, QStringLiteral("FormAct"), nalvor::help::AircraftRecords, ActRecordMode)
 {
-    setObjectName(QStringLiteral("FormAct"));
-    setProperty("helpContext", nalvor::help::AircraftRecords);
-    nxTable1 = new nalvor::db::Table(&FormDM->nxDatabase1, this);
-    nxTable1->setObjectName(QStringLiteral("nxTable1"));
-    nxTable1->setTableName(QStringLiteral("Logbook2"));
-    nxTable1->setIndexName(QStringLiteral("Regist"));
+    nxTable1 = addTable("nxTable1", QStringLiteral("Logbook2"), QStringLiteral("Regist"));
     nxTable1->addCalculatedField({QStringLiteral("HOURS"), nalvor::db::FieldType::Integer, 0});
     nxQuery3 = new nalvor::db::Query(&FormDM->nxDatabase1, this);
     nxQuery3->setObjectName(QStringLiteral("nxQuery3"));
     nxQuery3->setSql(
         QStringLiteral("SELECT DISTINCT \"TYPE\" FROM \"LOGBOOK2\" WHERE coalesce(\"TYPE\", '') <> '' "
                        "ORDER BY \"TYPE\" COLLATE NALCI"));
-    wireRecordEvents();
+    setRecordTable(nxTable1);
     buildView();
-    FormAct = this;
+    setInstance(FormAct);
     FormCreate();
-}
-
-TFormAct::~TFormAct()
-{
-    ReleaseRecordForm(this, *nxTable1, QStringLiteral("FormAct"));
-    if (FormAct == this)
-        FormAct = nullptr;
 }
 
 void TFormAct::FormCreate()
@@ -235,10 +223,7 @@ void TFormAct::FormCreate()
     nxTable1->open();
     nxTable1->first();
     fillTypeLists();
-    RestoreFormPosition(this, QStringLiteral("FormAct"));
-    ActCaption = DataTitle + QStringLiteral(" A/C Records");
-    setWindowTitle(ActCaption);
-    ActRecordMode = 0;
+    restoreRecordForm(ActCaption, QStringLiteral(" A/C Records"));
     TypeChanged = false;
     CategoryChanged = false;
     RegnPrefix = IniFile ? UserSettings().regn() : QStringLiteral("G-");
@@ -246,31 +231,10 @@ void TFormAct::FormCreate()
     SetEditColors(this);
 }
 
-void TFormAct::wireRecordEvents()
-{
-    auto& e = nxTable1->events;
-    e.onCalcFields = [this](Dataset& ds) { nxTable1CalcFields(ds); };
-    e.onNewRecord = [this](Dataset& ds) { nxTable1NewRecord(ds); };
-    e.onFieldValidate = [this](Dataset& ds, const QString& field, const QVariant& value) {
-        nxTable1FieldValidate(ds, field, value);
-    };
-    e.onFieldChange = [this](Dataset& ds, const QString& field) { nxTable1FieldChange(ds, field); };
-    e.beforePost = [this](Dataset& ds) { nxTable1BeforePost(ds); };
-    e.aroundWrite = [this](Dataset& ds, const std::function<void()>& write) { nxTable1Write(ds, write); };
-    e.afterPost = [this](Dataset& ds) { nxTable1AfterPost(ds); };
-    e.beforeDelete = [this](Dataset& ds) { nxTable1BeforeDelete(ds); };
-    e.aroundDelete = [this](Dataset& ds, const std::function<void()>& remove) { nxTable1Delete(ds, remove); };
-    e.afterDelete = [this](Dataset& ds) { nxTable1AfterDelete(ds); };
-    e.beforeCancel = [this](Dataset& ds) { nxTable1BeforeCancel(ds); };
-    e.afterCancel = [this](Dataset& ds) { nxTable1AfterCancel(ds); };
-    connect(nxTable1, &Dataset::stateChanged, this, &TFormAct::DataSource1StateChange);
-}
-
 // ---- the view -------------------------------------------------------------------------------------
 
 void TFormAct::buildView()
 {
-    nalvor::setRecordCommandDatasets(this, nxTable1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 6);
     layout->setMenuBar(new QMenuBar(this));
@@ -281,23 +245,9 @@ void TFormAct::buildView()
     };
     lc = button("lc", QStringLiteral("Find"), QStringLiteral("Find records"));
     pf1 = button("pf1", QStringLiteral("Performance Data"), QStringLiteral("Performance Data"));
-    auto record = [this, &button](const char* name, const QString& caption, const QString& hint,
-                                  const std::function<void(Dataset&)>& command) {
-        connect(button(name, caption, hint), &QPushButton::clicked, this,
-                [this, command] { runRecordCommand([this, &command] { command(*nxTable1); }); });
-    };
-    record("NavFirst", QStringLiteral("|<"), QStringLiteral("First record"), [](Dataset& d) { d.first(); });
-    record("NavPrior", QStringLiteral("<"), QStringLiteral("Prior record"), [](Dataset& d) { d.prior(); });
-    record("NavNext", QStringLiteral(">"), QStringLiteral("Next record"), [](Dataset& d) { d.next(); });
-    record("NavLast", QStringLiteral(">|"), QStringLiteral("Last record"), [](Dataset& d) { d.last(); });
-    record("NavInsert", QStringLiteral("Add"), QStringLiteral("Add a record"),
-           [](Dataset& d) { d.insert(); });
-    record("NavDelete", QStringLiteral("Delete"), QStringLiteral("Delete the record"),
-           [](Dataset& d) { d.deleteRecord(); });
-    record("NavPost", QStringLiteral("Save"), QStringLiteral("Save the record"),
-           [](Dataset& d) { d.post(); });
-    record("NavCancel", QStringLiteral("Cancel"), QStringLiteral("Cancel the changes"),
-           [](Dataset& d) { d.cancel(); });
+    NavigatorTexts navigator = standardNavigatorTexts();
+    navigator[NavPrior].hint = QStringLiteral("Prior record");
+    addNavigator(this, tools, navigator);
     tools->addStretch();
     QPushButton* help = button("HelpBtn", QStringLiteral("Help"), QStringLiteral("Help"));
     pr = button("pr", QStringLiteral("Print"), QStringLiteral("Print"));
@@ -410,10 +360,7 @@ void TFormAct::buildMenus()
     auto* menuBar = qobject_cast<QMenuBar*>(layout()->menuBar());
     auto item = [this](QMenu* menu, const char* name, const QString& caption,
                        const std::function<void()>& work) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, work] { runRecordCommand(work); });
-        return a;
+        return addRecordAction(menu, name, caption, work);
     };
     QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
     item(file, "MPrint", QStringLiteral("&Print"), [this] { prClick(); });
@@ -447,24 +394,6 @@ void TFormAct::fillTypeLists()
         wwDBLookupCombo1->addItem(nxQuery3->field(0).asString());
 }
 
-void TFormAct::runRecordCommand(const std::function<void()>& command)
-{
-    nalvor::NalvorApplication::runGuarded(this, command);
-}
-
-void TFormAct::closeEvent(QCloseEvent* event)
-{
-    const bool saved = nalvor::NalvorApplication::runGuarded(this, [this] {
-        if (ActRecordMode != 0)
-            ConfirmSaveRecord(ActRecordMode, *nxTable1);
-    });
-    if (!saved) {
-        event->ignore(); // the aircraft being saved stays on screen
-        return;
-    }
-    event->accept();
-}
-
 // ---- the record workflow --------------------------------------------------------------------------
 
 void TFormAct::DataSource1StateChange()
@@ -475,9 +404,7 @@ void TFormAct::DataSource1StateChange()
     MCancel->setEnabled(editing);
     if (state == Dataset::State::Edit) {
         OldType = nxTable1->value(QStringLiteral("TYPE")).toString();
-        ActRecordMode = 2;
     } else if (state == Dataset::State::Insert) {
-        ActRecordMode = 1;
         setWindowTitle(QStringLiteral("New Aircraft"));
         wwDBGrid1->setFocus(); // the new aircraft is typed into its row
     }
@@ -688,11 +615,9 @@ void TFormAct::nxTable1BeforeCancel(Dataset& ds)
     }
 }
 
-void TFormAct::nxTable1AfterCancel(Dataset&)
+void TFormAct::nxTable1AfterCancel(Dataset& ds)
 {
-    info(ActRecordMode == 1 ? QStringLiteral("New record deleted.")
-                            : QStringLiteral("Amendments cancelled."));
-    ActRecordMode = 0;
+    RecordEditor::nxTable1AfterCancel(ds);
     TypeChanged = false;
     CategoryChanged = false;
     setWindowTitle(ActCaption);

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "RecordEditor.h"
 #include "db/Query.h"
 #include "db/Table.h"
-
-#include <QDialog>
 
 #include <functional>
 #include <optional>
@@ -29,17 +28,12 @@ extern bool CategoryChanged; // a confirmed category change waits for the post
 // The aircraft records: one row per registration (simulators are rows of category "SIM"), edited in
 // the grid. A new aircraft gets its performance row, a changed type or category reaches the flight
 // and simulator records of the aircraft or of its type.
-class TFormAct : public QDialog
+class TFormAct : public nalvor::RecordEditor
 {
     Q_OBJECT
 
 public:
     explicit TFormAct(QWidget* parent = nullptr);
-    ~TFormAct() override;
-
-    // Runs a record command of the form: pending typing is written first; a declined question ends it
-    // quietly, any other error is shown.
-    void runRecordCommand(const std::function<void()>& command);
 
     void lcClick();
     void OKBtnClick();
@@ -60,27 +54,23 @@ public:
     QString SavedRegist; // REGIST and TYPE of the row at its last validation
     QString SavedType;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void buildView();
     void buildMenus();
     void FormCreate();
-    void wireRecordEvents();
-    void DataSource1StateChange();
-    void nxTable1CalcFields(nalvor::db::Dataset& ds);
-    void nxTable1NewRecord(nalvor::db::Dataset& ds);
-    void nxTable1FieldValidate(nalvor::db::Dataset& ds, const QString& field, const QVariant& value);
-    void nxTable1FieldChange(nalvor::db::Dataset& ds, const QString& field);
-    void nxTable1BeforePost(nalvor::db::Dataset& ds);
-    void nxTable1Write(nalvor::db::Dataset& ds, const std::function<void()>& write);
-    void nxTable1AfterPost(nalvor::db::Dataset& ds);
-    void nxTable1BeforeDelete(nalvor::db::Dataset& ds);
-    void nxTable1Delete(nalvor::db::Dataset& ds, const std::function<void()>& remove);
-    void nxTable1AfterDelete(nalvor::db::Dataset& ds);
-    void nxTable1BeforeCancel(nalvor::db::Dataset& ds);
-    void nxTable1AfterCancel(nalvor::db::Dataset& ds);
+    void DataSource1StateChange() override;
+    void nxTable1CalcFields(nalvor::db::Dataset& ds) override;
+    void nxTable1NewRecord(nalvor::db::Dataset& ds) override;
+    void nxTable1FieldValidate(nalvor::db::Dataset& ds, const QString& field, const QVariant& value) override;
+    void nxTable1FieldChange(nalvor::db::Dataset& ds, const QString& field) override;
+    void nxTable1BeforePost(nalvor::db::Dataset& ds) override;
+    void nxTable1Write(nalvor::db::Dataset& ds, const std::function<void()>& write) override;
+    void nxTable1AfterPost(nalvor::db::Dataset& ds) override;
+    void nxTable1BeforeDelete(nalvor::db::Dataset& ds) override;
+    void nxTable1Delete(nalvor::db::Dataset& ds, const std::function<void()>& remove) override;
+    void nxTable1AfterDelete(nalvor::db::Dataset& ds) override;
+    void nxTable1BeforeCancel(nalvor::db::Dataset& ds) override;
+    void nxTable1AfterCancel(nalvor::db::Dataset& ds) override;
     void ccat();
     void refreshFlightEditor();
     void fillTypeLists();

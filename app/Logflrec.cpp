@@ -1,26 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The flight record editor: its tables and lookup lists, its pages, toolbar and menus. The record
+// workflow is in LogflrecWorkflow.cpp, the pages in LogflrecRecordPage.cpp, LogflrecTable.cpp and
+// LogflrecCumulative.cpp, the duration edits in LogflrecDurations.cpp, find and print in
+// LogflrecFind.cpp.
 #include "Logflrec.h"
 
 #include "HelpContexts.h"
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
-#include "Logsel.h"
-#include "data/AmendmentRegister.h"
-#include "data/FlightRecord.h"
 #include "data/Formats.h"
-#include "db/DbError.h"
-#include "ui/Messages.h"
+#include "ui/FieldBinder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+using nalvor::db::Dataset;
 
 TFormFlRec* FormFlRec = nullptr;
 
@@ -52,44 +62,40 @@ QDate lookupFrom()
     return LookupDate.isValid() ? LookupDate : QDate(1900, 1, 1);
 }
 
-using nalvor::Minutes;
-using nalvor::db::Dataset;
-
-// Counts that stay null in a new record: records written before these fields existed have none.
-const QStringList kNullableCounts = {QStringLiteral("ILS2"), QStringLiteral("ILS3")};
-
-Minutes minutesOf(const Dataset& ds, const QString& field)
+// An airport drop-down in two columns titled with their field names: the field the flight stores
+// (fields[0], fields[1] characters wide), which is the combo's own text, then the field that tells
+// the pilot which airport it is (fields[2], fields[3] characters wide).
+void fillAirportLookup(QComboBox* combo, const nalvor::db::Dataset& source, const QStringList& fields)
 {
-    return Minutes::fromStored(ds.value(field).toDouble());
-}
-
-nalvor::FlightEntry entryOf(const Dataset& ds)
-{
-    auto text = [&ds](const char* field) { return ds.value(QString::fromLatin1(field)).toString(); };
-    return {ds.value(QStringLiteral("DATE")).toDate(),
-            text("REGIST"),
-            text("TYPE"),
-            text("CAPT"),
-            text("FROM"),
-            text("TO"),
-            text("CAT"),
-            nalvor::capacitiesOf(ds)};
-}
-
-bool isStoredNumber(nalvor::db::FieldType type)
-{
-    using nalvor::db::FieldType;
-    return type == FieldType::Float || type == FieldType::Smallint || type == FieldType::Integer;
-}
-
-nalvor::DurationForm durationForm()
-{
-    return TimeInHHMM ? nalvor::DurationForm::HoursMinutes : nalvor::DurationForm::DecimalHours;
-}
-
-void info(const QString& text)
-{
-    nalvor::ui::showInformation(text);
+    auto* view = qobject_cast<QTreeView*>(combo->view());
+    if (!view) {
+        view = new QTreeView(combo);
+        view->setRootIsDecorated(false);
+        view->setUniformRowHeights(true);
+        view->setAllColumnsShowFocus(true);
+        combo->setView(view);
+    }
+    const QString text = combo->currentText();
+    QSignalBlocker block(combo);
+    combo->clear();
+    auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+    model->setColumnCount(2);
+    model->setHorizontalHeaderLabels({fields[0], fields[2]});
+    if (source.isOpen()) {
+        const int key = source.fieldIndex(fields[0]);
+        const int shown = source.fieldIndex(fields[2]);
+        for (int r = 0; r < source.recordCount(); ++r)
+            model->appendRow({new QStandardItem(source.valueAt(r, key).toString()),
+                              new QStandardItem(source.valueAt(r, shown).toString())});
+    }
+    const int charWidth = combo->fontMetrics().averageCharWidth();
+    const int keyWidth = (fields[1].toInt() + 2) * charWidth;
+    const int shownWidth = (fields[3].toInt() + 2) * charWidth;
+    view->setColumnWidth(0, keyWidth);
+    view->setColumnWidth(1, shownWidth);
+    view->setMinimumWidth(keyWidth + shownWidth + view->verticalScrollBar()->sizeHint().width());
+    combo->setCurrentIndex(-1);
+    combo->setEditText(text);
 }
 
 } // namespace
@@ -108,33 +114,21 @@ QStringList airportLookupFieldsFor(int frLookup)
     }
 }
 
-TFormFlRec::TFormFlRec(QWidget* parent) : QDialog(parent)
+TFormFlRec::TFormFlRec(QWidget* parent)
+    : RecordEditor(parent, QStringLiteral("FormFlRec"), nalvor::help::FlightRecords, FlRecRecordMode)
 {
-    setObjectName(QStringLiteral("FormFlRec"));
     setWindowTitle(QStringLiteral("Flight Records"));
-    setProperty("helpContext", nalvor::help::FlightRecords);
     createTables();
-    wireRecordEvents();
+    setRecordTable(nxTable1);
     buildView();
-    FormFlRec = this;
+    setInstance(FormFlRec);
     FormCreate();
-}
-
-TFormFlRec::~TFormFlRec()
-{
-    ReleaseRecordForm(this, *nxTable1, QStringLiteral("FormFlRec"));
-    if (FormFlRec == this)
-        FormFlRec = nullptr;
 }
 
 void TFormFlRec::createTables()
 {
     auto table = [this](const char* name, const QString& tableName, const QString& index) {
-        auto* t = new nalvor::db::Table(&FormDM->nxDatabase1, this);
-        t->setObjectName(QString::fromLatin1(name));
-        t->setTableName(tableName);
-        t->setIndexName(index);
-        return t;
+        return addTable(name, tableName, index);
     };
     nxTable1 = table("nxTable1", QStringLiteral("LOGBOOK1"), QStringLiteral("Date"));
     using nalvor::db::FieldType;
@@ -164,66 +158,17 @@ void TFormFlRec::createTables()
 
 void TFormFlRec::FormCreate()
 {
-    RestoreFormPosition(this, QStringLiteral("FormFlRec"));
+    restoreRecordForm(FlRecCaption, QStringLiteral(" Flight Records"));
     AirportLookupFields = airportLookupFieldsFor(FRLookup);
     if (FRLookup > 0)
         nxTable4->setIndexName(AirportLookupFields[0]);
     RebuildQueries();
     OpenFlightTables(true);
-    FlRecCaption = DataTitle + QStringLiteral(" Flight Records");
     CumRecCaption = DataTitle + QStringLiteral(" Cumulative Hours Records");
     setWindowTitle(FlRecCaption);
     SetTimeFormat(0);
     FlRecFindActive = false;
     DataSource1StateChange();
-}
-
-void TFormFlRec::lcClick()
-{
-    if (!FlRecFindActive) {
-        TFormSel::Caller(scFindFlightRecords);
-        setFindActive(true);
-        // The selection dialog sets the range, filter, caption and count of a find it confirms.
-        if (!FormSel || FormSel->ShowModal() != QDialog::Accepted)
-            setFindActive(false);
-        return;
-    }
-    nxTable1->cancelRange();
-    nxTable1->setFilter({});
-    nxTable1->setFiltered(false);
-    SelectionCriteria.clear();
-    setFindActive(false);
-    updateCountLabel();
-    setWindowTitle(m_page == 2 ? CumRecCaption : FlRecCaption);
-}
-
-void TFormFlRec::setFindActive(bool active)
-{
-    FlRecFindActive = active;
-    MFind->setEnabled(!active);
-    MAllRecords->setEnabled(active);
-    lc->setChecked(active);
-    lc->setText(active ? QStringLiteral("All Records") : QStringLiteral("Find Records"));
-    lc->setToolTip(active ? QStringLiteral("All Records") : QStringLiteral("Find records"));
-}
-
-void TFormFlRec::prClick()
-{
-    if (nxTable1->state() == Dataset::State::Insert || nxTable1->state() == Dataset::State::Edit)
-        nxTable1->post();
-    if (windowTitle().contains(QStringLiteral("Selected"))) {
-        if (FormMain)
-            FormMain->Print(riFlightRecordsJAR); // the records found, as logbook pages
-    } else {
-        if (FormMain)
-            FormMain->ButtonTHClick(scPrintFlightRecords);
-    }
-    // The caption goes back to every record, and so do the count, the find button and the records.
-    if (FlRecFindActive)
-        lcClick();
-    else
-        setWindowTitle(m_page == 2 ? CumRecCaption : FlRecCaption);
-    raise();
 }
 
 void TFormFlRec::acClick()
@@ -247,37 +192,28 @@ void TFormFlRec::RebuildQueries()
     fillLookupLists();
 }
 
-// ---- the record workflow ------------------------------------------------------------------------
-
-void TFormFlRec::wireRecordEvents()
+void TFormFlRec::fillLookupLists()
 {
-    auto& e = nxTable1->events;
-    e.beforeInsert = [this](Dataset& ds) { nxTable1BeforeInsert(ds); };
-    e.onNewRecord = [this](Dataset& ds) { nxTable1NewRecord(ds); };
-    e.beforeEdit = [this](Dataset& ds) { nxTable1BeforeEdit(ds); };
-    e.beforePost = [this](Dataset& ds) { nxTable1BeforePost(ds); };
-    e.afterPost = [this](Dataset& ds) { nxTable1AfterPost(ds); };
-    e.beforeDelete = [this](Dataset& ds) { nxTable1BeforeDelete(ds); };
-    e.afterDelete = [this](Dataset& ds) { nxTable1AfterDelete(ds); };
-    e.beforeCancel = [this](Dataset& ds) { nxTable1BeforeCancel(ds); };
-    e.afterCancel = [this](Dataset& ds) { nxTable1AfterCancel(ds); };
-    e.onFieldChange = [this](Dataset& ds, const QString& field) { nxTable1FieldChange(ds, field); };
-    e.onFieldValidate = [this](Dataset& ds, const QString& field, const QVariant& value) {
-        if (m_settingDefaults)
-            return;
-        if (field.compare(QLatin1String("REGIST"), Qt::CaseInsensitive) == 0)
-            registrationValidate(value.toString());
-        else if (field.compare(QLatin1String("CAT"), Qt::CaseInsensitive) == 0)
-            categoryValidate(ds, value.toString());
+    auto fill = [](QComboBox* combo, nalvor::db::Dataset& source, int column) {
+        const QString text = combo->currentText();
+        QSignalBlocker block(combo);
+        combo->clear();
+        if (source.isOpen()) {
+            for (int r = 0; r < source.recordCount(); ++r)
+                combo->addItem(source.valueAt(r, column).toString());
+        }
+        combo->setCurrentIndex(-1);
+        combo->setEditText(text);
     };
-    e.onCalcFields = [this](Dataset& ds) { nxTable1CalcFields(ds); };
-    e.aroundWrite = [this](Dataset& ds, const std::function<void()>& write) {
-        if (m_amending)
-            nalvor::writeAmendment(FormDM->nxDatabase1, ds, QDate::currentDate(), write);
-        else
-            write();
-    };
-    connect(nxTable1, &Dataset::stateChanged, this, &TFormFlRec::DataSource1StateChange);
+    fill(wwDBLookupCombo1, *nxTable2, 0);
+    fill(wwDBLookupCombo4, *nxQuery4, 0);
+    if (FRLookup == 0) {
+        fill(wwDBLookupCombo2, *nxQuery2, 0);
+        fill(wwDBLookupCombo3, *nxQuery3, 0);
+    } else {
+        fillAirportLookup(wwDBLookupCombo2, *nxTable4, AirportLookupFields);
+        fillAirportLookup(wwDBLookupCombo3, *nxTable4, AirportLookupFields);
+    }
 }
 
 void TFormFlRec::SetActivePage(int page)
@@ -324,12 +260,10 @@ void TFormFlRec::DataSource1StateChange()
         copyButton->setEnabled(copying);
     switch (nxTable1->state()) {
     case Dataset::State::Insert:
-        FlRecRecordMode = 1;
         setWindowTitle(m_page == 2 ? QStringLiteral("New Cumulative Hours Record")
                                    : QStringLiteral("New Flight Record"));
         break;
     case Dataset::State::Edit:
-        FlRecRecordMode = 2;
         break;
     case Dataset::State::Browse:
         if (!FlRecFindActive)
@@ -345,362 +279,170 @@ void TFormFlRec::DataSource1StateChange()
     }
 }
 
-void TFormFlRec::nxTable1BeforeInsert(Dataset& ds)
+void TFormFlRec::buildView()
 {
-    if (m_page == 1)
-        throw nalvor::ui::SilentAbort(); // the table page only shows records
-    if (!ds.isEmpty() && m_page == 0) {
-        PreviousFlight.DATE = ds.value(QStringLiteral("DATE")).toDate();
-        PreviousFlight.REGIST = ds.value(QStringLiteral("REGIST")).toString();
-        PreviousFlight.TYPE = ds.value(QStringLiteral("TYPE")).toString();
-        PreviousFlight.CAT = ds.value(QStringLiteral("CAT")).toString().left(3);
-        PreviousFlight.S_CREW = ds.value(QStringLiteral("S_CREW")).toBool();
-        PreviousFlight.CAPT = ds.value(QStringLiteral("CAPT")).toString();
-        PreviousFlight.FROM = ds.value(QStringLiteral("FROM")).toString().left(15);
-        PreviousFlight.TO = ds.value(QStringLiteral("TO")).toString().left(15);
-        nxTable2->findKey({PreviousFlight.REGIST});
-    }
+    Binder = new nalvor::ui::FieldBinder(nxTable1, this);
+    Binder->setDateFormat(nalvor::Formats().qtDateFormat());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 6);
+    auto* menu = new QMenuBar(this);
+    layout->setMenuBar(menu);
+
+    auto* tools = new QHBoxLayout;
+    auto button = [this, tools](const char* name, const QString& caption, const QString& hint) {
+        return AddToolButton(this, tools, name, caption, hint);
+    };
+    addNavigator(this, tools);
+    QPushButton* copy = button("CopyBtn", QStringLiteral("Copy"), QStringLiteral("Copy the previous flight"));
+    lc = button("lc", QStringLiteral("Find Records"), QStringLiteral("Find records"));
+    lc->setCheckable(true);
+    QPushButton* print = button("pr", QStringLiteral("Print"), QStringLiteral("Print"));
+    QPushButton* aircraft = button("ac", QStringLiteral("Aircraft"), QStringLiteral("Aircraft records"));
+    tools->addStretch();
+    Label30 = new QLabel(this);
+    Label30->setObjectName(QStringLiteral("Label30"));
+    tools->addWidget(Label30);
+    QPushButton* close = button("cl", QStringLiteral("Close"), QStringLiteral("Close"));
+    layout->addLayout(tools);
+
+    connect(copy, &QPushButton::clicked, this, &TFormFlRec::CopyPreviousRecord);
+    connect(lc, &QPushButton::clicked, this, [this] { runRecordCommand([this] { lcClick(); }); });
+    connect(print, &QPushButton::clicked, this, [this] { runRecordCommand([this] { prClick(); }); });
+    connect(aircraft, &QPushButton::clicked, this, [this] { runRecordCommand([this] { acClick(); }); });
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->addTab(buildRecordPage(), QStringLiteral("Flight &Records"));
+    PageControl1->addTab(buildTablePage(), QStringLiteral("Flight &Table"));
+    PageControl1->addTab(buildCumulativePage(), QStringLiteral("Cumulative &Hours Records"));
+    layout->addWidget(PageControl1, 1);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page != m_page)
+            SetActivePage(page);
+    });
+
+    buildMenus();
+    connect(nxTable1, &Dataset::rowsReset, this, &TFormFlRec::updateCountLabel);
+    connect(qApp, &QApplication::focusChanged, this, &TFormFlRec::focusMoved);
+    connect(nxTable1, &Dataset::currentRowChanged, this, [this] {
+        if (AppBox)
+            AppBox->hide(); // the group belongs to the record it was opened for
+    });
+    // Record commands keep their keys while the caret is in an edit (which would otherwise take
+    // Ctrl+C, Ctrl+X and Ctrl+Z for itself).
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+    resize(760, 560);
 }
 
-void TFormFlRec::nxTable1NewRecord(Dataset& ds)
+void TFormFlRec::buildMenus()
 {
-    m_settingDefaults = true;
-    struct Reset
-    {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_settingDefaults};
-    for (int i = 0; i < ds.fieldCount(); ++i) {
-        const auto& def = ds.fieldDef(i);
-        if (!ds.isCalculated(i) && isStoredNumber(def.type) && !kNullableCounts.contains(def.name))
-            ds.setValue(i, 0);
-    }
-    ds.setValue(QStringLiteral("S_CREW"), true);
-    ds.setValue(QStringLiteral("I_A"), false);
-    if (m_page == 2) {
-        ds.setValue(QStringLiteral("DATE"), QDate(1980, 12, 31));
-        ds.setValue(QStringLiteral("REMARKS"), QStringLiteral("Cumulative Hours Record"));
-    } else {
-        ds.setValue(QStringLiteral("REGIST"), UserSettings().regn().left(7));
-    }
-}
-
-void TFormFlRec::nxTable1BeforeEdit(Dataset& ds)
-{
-    if (m_page == 0 && ds.value(QStringLiteral("REGIST")).toString().isEmpty()) {
-        info(QStringLiteral("This record may only be edited in the Cumulative Hours Records page."));
-        throw nalvor::ui::SilentAbort();
-    }
-    FlRecChanged = false;
-}
-
-void TFormFlRec::nxTable1FieldChange(Dataset& ds, const QString& field)
-{
-    if (m_settingDefaults)
-        return;
-    const QString name = field.toUpper();
-    if (nalvor::isAmendmentField(name))
-        FlRecChanged = true;
-    if (name == QLatin1String("DATE"))
-        FlRecDateChanged = true;
-    if (nalvor::ApproachNames.contains(name))
-        FlRecApproachesChanged = true;
-    if (nalvor::CapacityFields.contains(name) || name == QLatin1String("DDUR") ||
-        name == QLatin1String("NDUR"))
-        totalsChanged(ds, name);
-    else if (name == QLatin1String("REGIST"))
-        registrationChanged(ds);
-    else if (name == QLatin1String("REMARKS") && ds.state() == Dataset::State::Edit)
-        FlRecRemarksMark =
-            int(ds.oldValue(ds.fieldIndex(QStringLiteral("REMARKS"))).toString().indexOf(u'*')) + 1;
-}
-
-void TFormFlRec::totalsChanged(Dataset& ds, const QString& field)
-{
-    const nalvor::CapacityMinutes capacities = nalvor::capacitiesOf(ds);
-    if (nalvor::CapacityFields.contains(field)) {
-        if (const auto message = nalvor::checkCapacityTotals(capacities))
-            throw EMessage(*message);
-        ds.setValue(QStringLiteral("DDUR"), double(capacities.ddur().count()));
-        ds.setValue(QStringLiteral("NDUR"), double(capacities.ndur().count()));
-        // What is left of the computed time follows what is entered now, so a corrected field counts once.
-        if (FlRecRecordMode == 1)
-            FlRecRemainingDuration =
-                int(nalvor::remainingToCopy(Minutes(FlRecCalcDuration), capacities).count());
-        return;
-    }
-    if (field == QLatin1String("NDUR") && minutesOf(ds, QStringLiteral("NDUR")).count() == 0) {
-        ds.setValue(QStringLiteral("NTO"), 0);
-        ds.setValue(QStringLiteral("NLDG"), 0);
-    }
-    if (FlRecRecordMode == 1 && !ds.value(QStringLiteral("REGIST")).toString().isEmpty() &&
-        nxTable2->findKey({ds.value(QStringLiteral("REGIST"))})) {
-        if (const auto cost = nalvor::flightCost(capacities.total(), nxTable2->field(6).asFloat()))
-            ds.setValue(QStringLiteral("COST"), *cost);
-    }
-}
-
-// A registration that is not among the aircraft is offered to the aircraft editor; unless the pilot
-// adds it there, it is refused and the record keeps its registration.
-void TFormFlRec::registrationValidate(const QString& registration)
-{
-    if (registration.isEmpty() || !nxTable2->isOpen() || nxTable2->findKey({registration}))
-        return;
-    AircraftAdded = false;
-    if (nalvor::ui::askYesNo(
-            QStringLiteral("A/C %1 is not in your Aircraft Records Table. Would you like to enter it now?")
-                .arg(registration))) {
-        PendingRegistration = registration.left(7);
+    auto* menuBar = qobject_cast<QMenuBar*>(layout()->menuBar());
+    auto action = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& key,
+                         const std::function<void()>& work) {
+        return addRecordAction(menu, name, caption, work, key);
+    };
+    QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
+    action(file, "Print1", QStringLiteral("&Print"), {}, [this] { prClick(); });
+    action(file, "Macdata", QStringLiteral("&Aircraft Records..."), {}, [this] { acClick(); });
+    if (FormMain && FormMain->Calculator1)
+        file->addAction(FormMain->Calculator1);
+    action(file, "ChangeFlightRecordData1", QStringLiteral("Change Flight &Record Data..."), {}, [this] {
         if (FormMain)
-            FormMain->ButtonADClick(nalvor::AircraftEditorCaller::FlightLookup);
-        PendingRegistration.clear();
-        nxTable2->refresh();
-    }
-    if (!AircraftAdded || !nxTable2->findKey({registration})) {
-        if (wwDBLookupCombo1)
-            wwDBLookupCombo1->setFocus();
-        throw nalvor::ui::SilentAbort();
+            FormMain->Commands.editor(nalvor::Editor::ChangeFlightRecordData);
+        RebuildQueries();
+    });
+    file->addSeparator();
+    action(file, "Close1", QStringLiteral("&Close"), {}, [this] { close(); });
+
+    QMenu* flights = menuBar->addMenu(QStringLiteral("F&lights"));
+    action(flights, "First1", QStringLiteral("&First"), QKeySequence(Qt::CTRL | Qt::Key_F),
+           [this] { nxTable1->first(); });
+    action(flights, "Last1", QStringLiteral("&Last"), QKeySequence(Qt::CTRL | Qt::Key_L),
+           [this] { nxTable1->last(); });
+    action(flights, "Next1", QStringLiteral("&Next"), QKeySequence(Qt::CTRL | Qt::Key_N),
+           [this] { nxTable1->next(); });
+    action(flights, "Prior1", QStringLiteral("&Previous"), QKeySequence(Qt::CTRL | Qt::Key_P),
+           [this] { nxTable1->prior(); });
+    ActionInsert = action(flights, "Add1", QStringLiteral("&Add"), QKeySequence(Qt::Key_Insert),
+                          [this] { nxTable1->insert(); });
+    ActionCopy = action(flights, "Copy1", QStringLiteral("&Copy Record"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                        [this] { CopyPreviousRecord(); });
+    ActionDelete = action(flights, "Delete1", QStringLiteral("&Delete"),
+                          QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { nxTable1->deleteRecord(); });
+    ActionPost = action(flights, "Save1", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                        [this] { nxTable1->post(); });
+    ActionCancel =
+        action(flights, "Cancel1", QStringLiteral("Canc&el"), QKeySequence(Qt::CTRL | Qt::Key_X), [this] {
+            Binder->discardPending();
+            nxTable1->cancel();
+        });
+    ActionCopyHours = action(flights, "CopyHours1", QStringLiteral("C&opy Hours"),
+                             QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
+                                 if (auto* edit = qobject_cast<QLineEdit*>(focusWidget())) {
+                                     const QString field = edit->objectName().remove(QStringLiteral("Cum"));
+                                     CopyHours(field);
+                                 }
+                             });
+    MFind = action(flights, "MFind", QStringLiteral("F&ind Records"), {}, [this] { lcClick(); });
+    MAllRecords = action(flights, "MAllRecords", QStringLiteral("&All Records"), {}, [this] { lcClick(); });
+    MAllRecords->setEnabled(false);
+    flights->addSeparator();
+    for (int page = 0; page < 3; ++page) {
+        const QString caption = PageControl1->tabText(page);
+        QAction* a = flights->addAction(caption);
+        a->setProperty("tag", page);
+        connect(a, &QAction::triggered, this, [this, page] { PageControl1->setCurrentIndex(page); });
     }
 }
 
-// A cumulative record's category decides which columns of the logbook its hours are counted in, so
-// changing it on a record already saved is confirmed; declining drops the whole amendment.
-void TFormFlRec::categoryValidate(Dataset& ds, const QString& category)
+// Text typed into an edit reaches the record when the edit is left: a command takes it first.
+void TFormFlRec::commitPendingEntry()
 {
-    if (m_page != 2 || FlRecBatchUpdate || ds.state() != Dataset::State::Edit ||
-        category == ds.value(QStringLiteral("CAT")).toString())
-        return;
-    if (!nalvor::ui::askYesNo(QStringLiteral(
-            "This record's A/C Category has been changed.Are you sure you want to change it?"))) {
-        ds.cancel();
-        throw nalvor::ui::SilentAbort();
-    }
+    Binder->commitPending();
 }
 
-void TFormFlRec::registrationChanged(Dataset& ds)
+void TFormFlRec::discardPendingEntry()
 {
-    if (!nxTable2->isOpen() || !nxTable2->findKey({ds.value(QStringLiteral("REGIST"))}))
-        return;
-    // The aircraft record is read by position: type, category, default places, hourly cost.
-    ds.setValue(QStringLiteral("TYPE"), nxTable2->field(1).value());
-    ds.setValue(QStringLiteral("CAT"), nxTable2->field(2).value());
-    if (ds.state() == Dataset::State::Insert) {
-        if (ds.value(QStringLiteral("FROM")).toString().isEmpty())
-            ds.setValue(QStringLiteral("FROM"), nxTable2->field(4).value());
-        if (ds.value(QStringLiteral("TO")).toString().isEmpty())
-            ds.setValue(QStringLiteral("TO"), nxTable2->field(5).value());
-        // A new flight is priced from the aircraft it is now on.
-        if (const auto cost =
-                nalvor::flightCost(nalvor::capacitiesOf(ds).total(), nxTable2->field(6).asFloat()))
-            ds.setValue(QStringLiteral("COST"), *cost);
-    }
+    Binder->discardPending();
 }
 
-// Runs for every record read, so the fields are found by position once, not by name each time.
-void TFormFlRec::nxTable1CalcFields(Dataset& ds)
+bool TFormFlRec::eventFilter(QObject* watched, QEvent* event)
 {
-    static const char* const kInputs[] = {"DP1", "DP2", "DP3", "DP4", "NP1",
-                                          "NP2", "NP3", "NP4", "CAT", "S_CREW"};
-    static const char* const kOutputs[] = {"TOTAL", "SE",    "ME",   "MULTI", "PIC",  "P2",
-                                           "PUT",   "INSTR", "PF",   "DSP1",  "DSP2", "NSP1",
-                                           "NSP2",  "DMP1",  "DMP2", "NMP1",  "NMP2"};
-    if (m_calcIndexes.size() != std::size(kInputs) + std::size(kOutputs) ||
-        m_calcFieldCount != ds.fieldCount()) {
-        m_calcIndexes.clear();
-        for (const char* name : kInputs)
-            m_calcIndexes.push_back(ds.fieldIndex(QString::fromLatin1(name)));
-        for (const char* name : kOutputs)
-            m_calcIndexes.push_back(ds.fieldIndex(QString::fromLatin1(name)));
-        m_calcFieldCount = ds.fieldCount();
+    if (event->type() == QEvent::MouseButtonDblClick && watched == DBEdit9) {
+        // A double click on the approaches flag turns it over.
+        runRecordCommand([this] {
+            nxTable1->edit();
+            nxTable1->setValue(QStringLiteral("I_A"), !nxTable1->value(QStringLiteral("I_A")).toBool());
+        });
+        return true;
     }
-    const auto& in = m_calcIndexes;
-    auto minutesAt = [&ds](int index) { return Minutes::fromStored(ds.value(index).toDouble()); };
-    const nalvor::CapacityMinutes capacities{minutesAt(in[0]), minutesAt(in[1]), minutesAt(in[2]),
-                                             minutesAt(in[3]), minutesAt(in[4]), minutesAt(in[5]),
-                                             minutesAt(in[6]), minutesAt(in[7])};
-    const auto calc =
-        nalvor::calculateFlightFields(ds.value(in[8]).toString(), ds.value(in[9]).toBool(), capacities);
-    const size_t out = std::size(kInputs);
-    auto minutes = [&](size_t slot, Minutes value) { ds.setValue(in[out + slot], double(value.count())); };
-    minutes(0, calc.total);
-    ds.setValue(in[out + 1], calc.se);
-    ds.setValue(in[out + 2], calc.me);
-    minutes(3, calc.multi);
-    minutes(4, calc.pic);
-    minutes(5, calc.p2);
-    minutes(6, calc.put);
-    minutes(7, calc.instr);
-    ds.setValue(in[out + 8], calc.pf);
-    minutes(9, calc.dsp1);
-    minutes(10, calc.dsp2);
-    minutes(11, calc.nsp1);
-    minutes(12, calc.nsp2);
-    minutes(13, calc.dmp1);
-    minutes(14, calc.dmp2);
-    minutes(15, calc.nmp1);
-    minutes(16, calc.nmp2);
-}
-
-void TFormFlRec::nxTable1BeforePost(Dataset& ds)
-{
-    m_amending = false;
-    m_settingDefaults = true;
-    for (int i = 0; i < ds.fieldCount(); ++i) {
-        const auto& def = ds.fieldDef(i);
-        if (!ds.isCalculated(i) && isStoredNumber(def.type) && !kNullableCounts.contains(def.name) &&
-            ds.value(i).isNull())
-            ds.setValue(i, 0);
-    }
-    m_settingDefaults = false;
-    if (FlRecBatchUpdate)
-        return;
-    if (FlRecRecordMode == 2)
-        ConfirmAmendment(ds);
-    if (AppBox && AppBox->isVisible())
-        ApproachesExit();
-
-    const nalvor::FlightEntry entry = entryOf(ds);
-    if (const auto message = nalvor::checkCapacityTotals(entry.capacities))
-        throw EMessage(*message);
-    if (m_page == 0) {
-        if (const auto message = nalvor::checkRequiredFlightFields(entry))
-            throw EMessage(*message);
-        using nalvor::ui::MsgButtons;
-        using nalvor::ui::MsgKind;
-        using nalvor::ui::MsgResult;
-        if (nalvor::noHoursEntered(entry.capacities) &&
-            nalvor::ui::messageDlg(nalvor::kNoHoursQuestion, MsgKind::Warning, MsgButtons::YesNo) ==
-                MsgResult::No)
-            throw nalvor::ui::SilentAbort();
-        const Minutes computed = nalvor::durationAsShown(Minutes(FlRecCalcDuration), durationForm());
-        if (nalvor::durationMismatch(computed, entry.capacities) &&
-            nalvor::ui::messageDlg(nalvor::kDurationMismatchQuestion, MsgKind::Warning, MsgButtons::YesNo) ==
-                MsgResult::No)
-            throw nalvor::ui::SilentAbort();
-        if (const auto message = nalvor::checkPilotInCommand(entry))
-            throw EMessage(*message);
-        // Empty times become 00:00 once the record is sure to be saved, so the notice tells of it.
-        FlRecDefaultTime = false;
-        for (const char* time : {"DEP", "ARR"}) {
-            const QString field = QString::fromLatin1(time);
-            if (ds.value(field).toString().trimmed().isEmpty()) {
-                // A time the program fills in is not the pilot's amendment.
-                m_settingDefaults = true;
-                ds.setValue(field, QStringLiteral("00:00"));
-                m_settingDefaults = false;
-                FlRecDefaultTime = true;
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction* a : {ActionCopy, ActionCancel, ActionCopyHours, ActionDelete, ActionInsert}) {
+            if (a && a->shortcut() == pressed) {
+                event->ignore();
+                return true; // the editor's record command takes the key, not the edit
             }
         }
-    } else if (const auto message = nalvor::checkCumulativeRecord(entry)) {
-        throw EMessage(*message);
     }
+    return QDialog::eventFilter(watched, event);
+}
 
-    // The amendment mark stays: a "*" the pilot removed while editing comes back; a record amended in
-    // a field that counts gets one. A remark too long to take it is never cut.
-    const QString remarks = ds.value(QStringLiteral("REMARKS")).toString();
-    const bool keepMark = FlRecRemarksMark > 0 && !remarks.contains(u'*');
-    const bool amended = FlRecRecordMode == 2 && FlRecChanged;
-    if (keepMark || amended) {
-        const auto marked = nalvor::markAmended(remarks);
-        if (!marked)
-            throw EMessage(
-                QStringLiteral("The remarks are too long to be marked as amended with \"*\". Please "
-                               "shorten them to 49 characters."));
-        m_settingDefaults = true;
-        ds.setValue(QStringLiteral("REMARKS"), *marked);
-        m_settingDefaults = false;
+void TFormFlRec::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    fillLookupLists();
+    updateCountLabel();
+}
+
+void TFormFlRec::FormClose()
+{
+    if (FlRecDateChanged) {
+        FlRecDateChanged = false;
+        runRecordCommand([] { UpdateFirstDate(); });
     }
-    m_amending = amended;
-}
-
-void TFormFlRec::nxTable1AfterPost(Dataset& ds)
-{
-    m_amending = false;
-    if (FlRecBatchUpdate)
-        return;
-    const bool recordPage = m_page == 0;
-    if (FlRecRecordMode == 1 && (ConfirmSaved || FlRecDefaultTime)) {
-        if (!recordPage)
-            info(QStringLiteral("Cumulative Hours record added to Logbook."));
-        else if (FlRecDefaultTime)
-            info(QStringLiteral(
-                "Flight added to Logbook.\r\rPlease note a default time '00:00' has been entered in "
-                "the empty Departure and/or Arrival Time field"));
-        else
-            info(QStringLiteral("Flight added to Logbook."));
-    } else if (FlRecRecordMode == 2) {
-        info(recordPage ? QStringLiteral("Flight details amended.")
-                        : QStringLiteral("Cumulative Hours record details amended."));
-    }
-    FlRecRecordMode = 0;
-    FlRecChanged = false;
-    DataChanged = true;
-    RebuildQueries();
-    // A flight dated before the logbook's first date moves it back at once.
-    const QDate date = ds.value(QStringLiteral("DATE")).toDate();
-    if (date.isValid() && (!FirstDate.isValid() || date < FirstDate))
-        UpdateFirstDate();
-}
-
-void TFormFlRec::nxTable1BeforeDelete(Dataset&)
-{
-    ConfirmDeleteCurrentRecord();
-}
-
-void TFormFlRec::nxTable1AfterDelete(Dataset&)
-{
-    FlRecRecordMode = 0;
-    info(QStringLiteral("Record deleted."));
-}
-
-void TFormFlRec::nxTable1BeforeCancel(Dataset&)
-{
-    if (FlRecRecordMode == 1 && !InConfirm &&
-        !nalvor::ui::askYesNo(QStringLiteral("Delete the current record?")))
-        throw nalvor::ui::SilentAbort(); // the new record stays
-}
-
-void TFormFlRec::nxTable1AfterCancel(Dataset&)
-{
-    info(FlRecRecordMode == 1 ? QStringLiteral("New record deleted.")
-                              : QStringLiteral("Amendments cancelled."));
-    FlRecRecordMode = 0;
-    FlRecChanged = false;
-}
-
-void TFormFlRec::CopyPreviousRecord()
-{
-    if (nxTable1->state() != Dataset::State::Insert || PreviousFlight.REGIST.isEmpty())
-        return;
-    Dataset& ds = *nxTable1;
-    ds.setValue(QStringLiteral("DATE"), PreviousFlight.DATE);
-    ds.setValue(QStringLiteral("REGIST"), PreviousFlight.REGIST);
-    ds.setValue(QStringLiteral("TYPE"), PreviousFlight.TYPE);
-    ds.setValue(QStringLiteral("CAPT"), PreviousFlight.CAPT);
-    ds.setValue(QStringLiteral("CAT"), PreviousFlight.CAT);
-    ds.setValue(QStringLiteral("S_CREW"), PreviousFlight.S_CREW);
-    const nalvor::Route route = nalvor::copiedRoute({PreviousFlight.FROM, PreviousFlight.TO});
-    ds.setValue(QStringLiteral("FROM"), route.from);
-    ds.setValue(QStringLiteral("TO"), route.to);
-}
-
-QString TFormFlRec::CalcHours(const QString& departure, const QString& arrival)
-{
-    const auto dep = nalvor::parseClockTime(departure);
-    const auto arr = nalvor::parseClockTime(arrival);
-    if (!dep || !arr)
-        return {};
-    const Minutes duration = nalvor::flightDuration(*dep, *arr);
-    FlRecCalcDuration = int(duration.count());
-    FlRecRemainingDuration =
-        FlRecRecordMode == 1 ? int(nalvor::remainingToCopy(duration, nalvor::capacitiesOf(*nxTable1)).count())
-                             : FlRecCalcDuration;
-    return nalvor::durationLabel(duration, durationForm(), nalvor::Formats().decimalSeparator);
-}
-
-void TFormFlRec::CopyHours(const QString& field)
-{
-    if (nxTable1->state() != Dataset::State::Insert || !nalvor::CapacityFields.contains(field.toUpper()))
-        return;
-    nxTable1->setValue(field, double(FlRecRemainingDuration));
 }

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "RecordEditor.h"
 #include "data/ApproachRemarks.h"
 #include "db/Query.h"
 #include "db/Table.h"
 
 #include <QDate>
-#include <QDialog>
 #include <QStringList>
 
 #include <functional>
@@ -14,6 +14,7 @@
 
 class QAction;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -61,13 +62,12 @@ extern QStringList AirportLookupFields;
 QStringList airportLookupFieldsFor(int frLookup);
 
 // The flight record editor; created at start-up and kept for the whole run.
-class TFormFlRec : public QDialog
+class TFormFlRec : public nalvor::RecordEditor
 {
     Q_OBJECT
 
 public:
     explicit TFormFlRec(QWidget* parent = nullptr);
-    ~TFormFlRec() override;
 
     // Re-reads the lookup lists (places, names) after records changed.
     void RebuildQueries();
@@ -143,39 +143,46 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void buildView();
     void buildMenus();
     QWidget* buildRecordPage();
+    QGroupBox* buildFlightDetails(QWidget* page);
+    void bindFlightDetails();
+    QGroupBox* buildFlightHours(QWidget* page);
+    QGroupBox* buildMiscData(QWidget* page);
+    QGroupBox* buildApproaches(QWidget* page);
     QWidget* buildTablePage();
     QWidget* buildCumulativePage();
     nalvor::ui::FieldFormat durationFormat(const QString& field, QLineEdit* edit) const;
+    void addCapacityEdits(QGridLayout* grid, QWidget* box, const QString& suffix, int width);
+    void addDurationTotals(QGridLayout* grid, QWidget* box, const QString& suffix, int width, int row);
     QList<QLineEdit*> durationEntryEdits(int page) const;
     void placeDurationCaret(QLineEdit* edit);
     void fillLookupLists();
     void updateCountLabel();
     void setFindActive(bool active);
     void timeEdited();
-    void runRecordCommand(const std::function<void()>& command);
 
     void createTables();
     void FormCreate();
-    void wireRecordEvents();
-    void nxTable1BeforeInsert(nalvor::db::Dataset& ds);
-    void nxTable1NewRecord(nalvor::db::Dataset& ds);
-    void nxTable1BeforeEdit(nalvor::db::Dataset& ds);
-    void nxTable1BeforePost(nalvor::db::Dataset& ds);
-    void nxTable1AfterPost(nalvor::db::Dataset& ds);
-    void nxTable1BeforeDelete(nalvor::db::Dataset& ds);
-    void nxTable1AfterDelete(nalvor::db::Dataset& ds);
-    void nxTable1BeforeCancel(nalvor::db::Dataset& ds);
-    void nxTable1AfterCancel(nalvor::db::Dataset& ds);
-    void nxTable1FieldChange(nalvor::db::Dataset& ds, const QString& field);
-    void nxTable1CalcFields(nalvor::db::Dataset& ds);
-    void DataSource1StateChange();
+    void nxTable1BeforeInsert(nalvor::db::Dataset& ds) override;
+    void nxTable1NewRecord(nalvor::db::Dataset& ds) override;
+    void nxTable1BeforeEdit(nalvor::db::Dataset& ds) override;
+    void nxTable1FieldValidate(nalvor::db::Dataset& ds, const QString& field, const QVariant& value) override;
+    void nxTable1FieldChange(nalvor::db::Dataset& ds, const QString& field) override;
+    void nxTable1CalcFields(nalvor::db::Dataset& ds) override;
+    void nxTable1BeforePost(nalvor::db::Dataset& ds) override;
+    void nxTable1Write(nalvor::db::Dataset& ds, const std::function<void()>& write) override;
+    void nxTable1AfterPost(nalvor::db::Dataset& ds) override;
+    void nxTable1BeforeCancel(nalvor::db::Dataset& ds) override;
+    void nxTable1AfterCancel(nalvor::db::Dataset& ds) override;
+    void DataSource1StateChange() override;
+    void commitPendingEntry() override;
+    void discardPendingEntry() override;
+    void FormClose() override;
     void totalsChanged(nalvor::db::Dataset& ds, const QString& field);
     void registrationChanged(nalvor::db::Dataset& ds);
     void registrationValidate(const QString& registration);

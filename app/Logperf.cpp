@@ -85,14 +85,23 @@ TFormPerf::~TFormPerf()
 void TFormPerf::buildView()
 {
     Binder = new nalvor::ui::FieldBinder(nxTable2, this);
-    auto* aircraftBinder = new nalvor::ui::FieldBinder(nxTable1, this);
     nalvor::setRecordCommandDatasets(this, nxTable2, nxTable1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 6);
-    auto* menuBar = new QMenuBar(this);
-    layout->setMenuBar(menuBar);
+    layout->setMenuBar(new QMenuBar(this));
+    layout->addLayout(buildToolbar());
+    layout->addLayout(buildHeader());
+    auto* capacities = new QHBoxLayout;
+    capacities->addWidget(buildCapacities());
+    layout->addLayout(capacities);
+    layout->addWidget(buildSpeeds());
+    layout->addStretch();
+    buildMenus();
+}
 
+QBoxLayout* TFormPerf::buildToolbar()
+{
     auto* tools = new QHBoxLayout;
     auto button = [this, tools](const char* name, const QString& caption, const QString& hint) {
         return AddToolButton(this, tools, name, caption, hint);
@@ -117,7 +126,6 @@ void TFormPerf::buildView()
     QPushButton* help = button("HelpBtn", QStringLiteral("Help"), QStringLiteral("Help"));
     pr = button("pr", QStringLiteral("Print"), QStringLiteral("Print"));
     cl = button("cl", QStringLiteral("Close"), QStringLiteral("Close"));
-    layout->addLayout(tools);
     connect(un, &QPushButton::clicked, this, &TFormPerf::unClick);
     connect(help, &QPushButton::clicked, this, [] {
         if (FormMain)
@@ -125,8 +133,14 @@ void TFormPerf::buildView()
     });
     connect(pr, &QPushButton::clicked, this, &TFormPerf::prClick);
     connect(cl, &QPushButton::clicked, this, &QDialog::close);
+    return tools;
+}
 
+// The registration (of the aircraft row) and the type, shown and never edited.
+QBoxLayout* TFormPerf::buildHeader()
+{
     auto* header = new QHBoxLayout;
+    auto* aircraftBinder = new nalvor::ui::FieldBinder(nxTable1, this);
     auto shown = [this, header](const char* name, const QString& caption, nalvor::ui::FieldBinder* binder,
                                 const QString& field) {
         header->addWidget(new QLabel(caption, this));
@@ -140,46 +154,56 @@ void TFormPerf::buildView()
     shown("DBEdit22", QStringLiteral("Registration"), aircraftBinder, QStringLiteral("REGIST"));
     shown("DBEdit23", QStringLiteral("Type"), Binder, QStringLiteral("TYPE"));
     header->addStretch();
-    layout->addLayout(header);
+    return header;
+}
 
+// A group of figures titled title, with the units of the row's field shown in its corner.
+QGridLayout* TFormPerf::unitsGroup(const QString& title, QLabel*& units, const char* unitsName,
+                                   const QString& field)
+{
+    auto* box = new QGroupBox(title, this);
+    auto* grid = new QGridLayout(box);
+    units = new QLabel(box);
+    units->setObjectName(QString::fromLatin1(unitsName));
+    grid->addWidget(units, 0, 3);
+    connect(nxTable2, &Dataset::currentValuesChanged, units, [this, units, field] {
+        units->setText(nxTable2->isOpen() ? nxTable2->value(field).toString() : QString());
+    });
+    connect(nxTable2, &Dataset::currentRowChanged, units, [this, units, field] {
+        units->setText(nxTable2->isOpen() ? nxTable2->value(field).toString() : QString());
+    });
+    connect(nxTable2, &Dataset::rowsReset, units, [this, units, field] {
+        units->setText(nxTable2->isOpen() && !nxTable2->isEmpty() ? nxTable2->value(field).toString()
+                                                                  : QString());
+    });
+    return grid;
+}
+
+// A captioned figure in the column pair column of grid.
+QLineEdit* TFormPerf::addNumberEdit(QGridLayout* grid, int row, int column, const char* name,
+                                    const QString& caption, const QString& field)
+{
+    grid->addWidget(new QLabel(caption, grid->parentWidget()), row, column * 2);
+    auto* edit = new QLineEdit(grid->parentWidget());
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setProperty("tag", 0);
     auto number = [](const QVariant& v) {
         return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 7);
     };
-    auto group = [this](const QString& title, QLabel*& units, const char* unitsName, const QString& field) {
-        auto* box = new QGroupBox(title, this);
-        auto* grid = new QGridLayout(box);
-        units = new QLabel(box);
-        units->setObjectName(QString::fromLatin1(unitsName));
-        grid->addWidget(units, 0, 3);
-        connect(nxTable2, &Dataset::currentValuesChanged, units, [this, units, field] {
-            units->setText(nxTable2->isOpen() ? nxTable2->value(field).toString() : QString());
-        });
-        connect(nxTable2, &Dataset::currentRowChanged, units, [this, units, field] {
-            units->setText(nxTable2->isOpen() ? nxTable2->value(field).toString() : QString());
-        });
-        connect(nxTable2, &Dataset::rowsReset, units, [this, units, field] {
-            units->setText(nxTable2->isOpen() && !nxTable2->isEmpty() ? nxTable2->value(field).toString()
-                                                                      : QString());
-        });
-        return grid;
-    };
-    auto addEdit = [this, number](QGridLayout* grid, int row, int column, const char* name,
-                                  const QString& caption, const QString& field) {
-        grid->addWidget(new QLabel(caption, grid->parentWidget()), row, column * 2);
-        auto* edit = new QLineEdit(grid->parentWidget());
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setProperty("tag", 0);
-        Binder->bind(edit, field, {.display = number});
-        grid->addWidget(edit, row, column * 2 + 1);
-        return edit;
-    };
-    auto* capacities = new QHBoxLayout;
-    QGridLayout* caps = group(QStringLiteral("Capacities  "), DBText1, "DBText1", QStringLiteral("CAPS"));
-    addEdit(caps, 1, 0, "DBEdit1", QStringLiteral("Empty Weight"), QStringLiteral("EMPTY_WT"));
-    addEdit(caps, 2, 0, "DBEdit2", QStringLiteral("ZFW"), QStringLiteral("ZFW"));
-    addEdit(caps, 3, 0, "DBEdit3", QStringLiteral("MTOW"), QStringLiteral("MTOW"));
-    addEdit(caps, 4, 0, "DBEdit5", QStringLiteral("MLW"), QStringLiteral("MLW"));
-    DBEdit4 = addEdit(caps, 1, 1, "DBEdit4", QStringLiteral("Max Fuel"), QStringLiteral("MAX_FUEL"));
+    Binder->bind(edit, field, {.display = number});
+    grid->addWidget(edit, row, column * 2 + 1);
+    return edit;
+}
+
+QWidget* TFormPerf::buildCapacities()
+{
+    QGridLayout* caps =
+        unitsGroup(QStringLiteral("Capacities  "), DBText1, "DBText1", QStringLiteral("CAPS"));
+    addNumberEdit(caps, 1, 0, "DBEdit1", QStringLiteral("Empty Weight"), QStringLiteral("EMPTY_WT"));
+    addNumberEdit(caps, 2, 0, "DBEdit2", QStringLiteral("ZFW"), QStringLiteral("ZFW"));
+    addNumberEdit(caps, 3, 0, "DBEdit3", QStringLiteral("MTOW"), QStringLiteral("MTOW"));
+    addNumberEdit(caps, 4, 0, "DBEdit5", QStringLiteral("MLW"), QStringLiteral("MLW"));
+    DBEdit4 = addNumberEdit(caps, 1, 1, "DBEdit4", QStringLiteral("Max Fuel"), QStringLiteral("MAX_FUEL"));
     RadioGroup1 = new QGroupBox(QStringLiteral("Fuel Type"), caps->parentWidget());
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     auto* fuel = new QHBoxLayout(RadioGroup1);
@@ -189,24 +213,31 @@ void TFormPerf::buildView()
     fuel->addWidget(Avtur);
     caps->addWidget(RadioGroup1, 5, 0, 1, 4);
     RadioGroup1->hide();
-    DBEdit8 = addEdit(caps, 2, 1, "DBEdit8", QStringLiteral("Max Fuel Weight"), QStringLiteral("MAX_FUELWT"));
-    addEdit(caps, 3, 1, "DBEdit6", QStringLiteral("Fuel Flow - Climb"), QStringLiteral("FUEL_FLWCL"));
-    addEdit(caps, 4, 1, "DBEdit7", QStringLiteral("Fuel Flow - Cruise"), QStringLiteral("FUEL_FLWCR"));
-    capacities->addWidget(caps->parentWidget());
-    layout->addLayout(capacities);
+    DBEdit8 =
+        addNumberEdit(caps, 2, 1, "DBEdit8", QStringLiteral("Max Fuel Weight"), QStringLiteral("MAX_FUELWT"));
+    addNumberEdit(caps, 3, 1, "DBEdit6", QStringLiteral("Fuel Flow - Climb"), QStringLiteral("FUEL_FLWCL"));
+    addNumberEdit(caps, 4, 1, "DBEdit7", QStringLiteral("Fuel Flow - Cruise"), QStringLiteral("FUEL_FLWCR"));
+    return caps->parentWidget();
+}
 
-    QGridLayout* speeds = group(QStringLiteral("Speeds  "), DBText2, "DBText2", QStringLiteral("SPEEDS"));
+QWidget* TFormPerf::buildSpeeds()
+{
+    QGridLayout* speeds =
+        unitsGroup(QStringLiteral("Speeds  "), DBText2, "DBText2", QStringLiteral("SPEEDS"));
     const char* const speedFields[] = {"VR",  "VX",  "VY",  "VNO", "VNE",  "VA",
                                        "VMC", "VSI", "VSO", "VFE", "VAPP", "VAT"};
     for (int i = 0; i < int(std::size(speedFields)); ++i) {
         const QString field = QString::fromLatin1(speedFields[i]);
         const QString caption = field.left(1) + field.mid(1).toLower();
-        addEdit(speeds, 1 + i % 4, i / 4, QStringLiteral("DBEdit%1").arg(9 + i).toLatin1().constData(),
-                caption, field);
+        addNumberEdit(speeds, 1 + i % 4, i / 4, QStringLiteral("DBEdit%1").arg(9 + i).toLatin1().constData(),
+                      caption, field);
     }
-    layout->addWidget(speeds->parentWidget());
-    layout->addStretch();
+    return speeds->parentWidget();
+}
 
+void TFormPerf::buildMenus()
+{
+    auto* menuBar = qobject_cast<QMenuBar*>(layout()->menuBar());
     auto item = [this](QMenu* menu, const char* name, const QString& caption, int tag) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QBoxLayout;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -54,6 +56,15 @@ protected:
 
 private:
     void buildView();
+    QBoxLayout* buildToolbar();
+    QBoxLayout* buildHeader();
+    QGridLayout* unitsGroup(const QString& title, QLabel*& units, const char* unitsName,
+                            const QString& field);
+    QLineEdit* addNumberEdit(QGridLayout* grid, int row, int column, const char* name, const QString& caption,
+                             const QString& field);
+    QWidget* buildCapacities();
+    QWidget* buildSpeeds();
+    void buildMenus();
     void runRecordCommand(const std::function<void()>& command);
     void DataSource2StateChange();
     void focusMoved(QWidget* from, QWidget* to);

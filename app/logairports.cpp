@@ -118,35 +118,22 @@ private:
     mutable QPointer<QWidget> m_editor;
 };
 
-TFormAirports::TFormAirports(QWidget* parent) : QDialog(parent)
+TFormAirports::TFormAirports(QWidget* parent)
+    : RecordEditor(parent, QStringLiteral("FormAirports"), nalvor::help::AirportRecords, AirportRecordMode)
 {
-    setObjectName(QStringLiteral("FormAirports"));
-    setProperty("helpContext", nalvor::help::AirportRecords);
-    nxTable1 = new nalvor::db::Table(&FormDM->nxDatabase1, this);
-    nxTable1->setObjectName(QStringLiteral("nxTable1"));
-    nxTable1->setTableName(QStringLiteral("LOGBOOK8"));
-    nxTable1->setIndexName(QStringLiteral("Name"));
-    wireRecordEvents();
+    nxTable1 = addTable("nxTable1", QStringLiteral("LOGBOOK8"), QStringLiteral("Name"));
     buildView();
-    FormAirports = this;
+    // After the grid's model: the grid shows the row being inserted before the cursor goes to it.
+    setRecordTable(nxTable1);
+    setInstance(FormAirports);
     FormCreate();
-}
-
-TFormAirports::~TFormAirports()
-{
-    ReleaseRecordForm(this, *nxTable1, QStringLiteral("FormAirports"));
-    if (FormAirports == this)
-        FormAirports = nullptr;
 }
 
 void TFormAirports::FormCreate()
 {
     m_keptHeight = height();
     m_keptWidth = width();
-    RestoreFormPosition(this, QStringLiteral("FormAirports"));
-    AirportsCaption = DataTitle + QStringLiteral(" Airport Records");
-    setWindowTitle(AirportsCaption);
-    AirportRecordMode = 0;
+    restoreRecordForm(AirportsCaption, QStringLiteral(" Airport Records"));
     nxTable1->open();
     updateCountLabel();
     for (QWidget* w : std::initializer_list<QWidget*>{wwIncrementalSearch1, wwIncrementalSearch2,
@@ -163,7 +150,6 @@ void TFormAirports::FormCreate()
 
 void TFormAirports::buildView()
 {
-    nalvor::setRecordCommandDatasets(this, nxTable1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 6);
     layout->setMenuBar(new QMenuBar(this));
@@ -183,7 +169,7 @@ void TFormAirports::buildView()
         if (FormMain)
             FormMain->HelpContextExecute();
     });
-    connect(pr, &QPushButton::clicked, this, [this] { runCommand([this] { prClick(); }); });
+    connect(pr, &QPushButton::clicked, this, [this] { runRecordCommand([this] { prClick(); }); });
     connect(cl, &QPushButton::clicked, this, &TFormAirports::clClick);
 
     auto* find = new QHBoxLayout;
@@ -195,8 +181,9 @@ void TFormAirports::buildView()
         edit->setMaxLength(width);
         edit->setFixedWidth(fontMetrics().averageCharWidth() * (width + 4));
         edit->setValidator(new AirportTextValidator(nalvor::AirportMask::None, edit));
-        connect(edit, &QLineEdit::textEdited, this,
-                [this, field](const QString& text) { runCommand([&] { incrementalSearch(field, text); }); });
+        connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
+            runRecordCommand([&] { incrementalSearch(field, text); });
+        });
         find->addWidget(edit);
         return edit;
     };
@@ -236,14 +223,14 @@ void TFormAirports::buildView()
                                               m_model->headerData(c, Qt::Horizontal).toString())) +
                                      16);
     connect(titles, &QHeaderView::sectionClicked, this,
-            [this](int column) { runCommand([&] { wwDBGrid1TitleButtonClick(column); }); });
+            [this](int column) { runRecordCommand([&] { wwDBGrid1TitleButtonClick(column); }); });
     connect(wwDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (m_followingRecord || !current.isValid() || current.row() == m_model->insertRow() ||
                     current.row() == nxTable1->currentRow())
                     return;
                 // Leaving a record posts it, as a grid does; a refused record keeps the cursor.
-                runCommand([this, row = current.row()] { nxTable1->setCurrentRow(row); });
+                runRecordCommand([this, row = current.row()] { nxTable1->setCurrentRow(row); });
                 showCurrentRecord();
             });
     layout->addWidget(wwDBGrid1, 1);
@@ -251,7 +238,6 @@ void TFormAirports::buildView()
     buildMenus();
     connect(nxTable1, &Dataset::rowsReset, this, &TFormAirports::updateCountLabel);
     connect(nxTable1, &Dataset::currentRowChanged, this, &TFormAirports::showCurrentRecord);
-    connect(nxTable1, &Dataset::stateChanged, this, &TFormAirports::DataSource1StateChange);
     for (QLineEdit* edit : {wwIncrementalSearch1, wwIncrementalSearch2, wwIncrementalSearch3})
         edit->installEventFilter(this);
     const int width = titles->length() + wwDBGrid1->verticalHeader()->sizeHint().width() + 40;
@@ -265,30 +251,12 @@ QWidget* TFormAirports::buildNavigator()
     auto* row = new QHBoxLayout(nav);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    struct Button
-    {
-        const char* name;
-        const char* caption;
-        const char* hint;
-        std::function<void(Dataset&)> command;
-    };
-    const Button buttons[] = {
-        {"NavFirst", "|<", "First record", [](Dataset& d) { d.first(); }},
-        {"NavPrior", "<", "Previous record", [](Dataset& d) { d.prior(); }},
-        {"NavNext", ">", "Next record", [](Dataset& d) { d.next(); }},
-        {"NavLast", ">|", "Last record", [](Dataset& d) { d.last(); }},
-        {"NavInsert", "+", "Add an airport", [](Dataset& d) { d.insert(); }},
-        {"NavDelete", "-", "Delete the airport", [](Dataset& d) { d.deleteRecord(); }},
-        {"NavPost", "Save", "Save the airport", [](Dataset& d) { d.post(); }},
-        {"NavCancel", "Cancel", "Cancel the changes", [](Dataset& d) { d.cancel(); }},
-    };
-    for (const Button& b : buttons) {
-        QPushButton* button =
-            AddToolButton(nav, row, b.name, QString::fromLatin1(b.caption), QString::fromLatin1(b.hint));
+    NavigatorTexts texts = standardNavigatorTexts();
+    texts[NavInsert] = {QStringLiteral("+"), QStringLiteral("Add an airport")};
+    texts[NavDelete] = {QStringLiteral("-"), QStringLiteral("Delete the airport")};
+    texts[NavPost].hint = QStringLiteral("Save the airport");
+    for (QPushButton* button : addNavigator(nav, row, texts))
         button->setFixedWidth(std::max(32, button->fontMetrics().horizontalAdvance(button->text()) + 16));
-        connect(button, &QPushButton::clicked, this,
-                [this, command = b.command] { runCommand([&] { command(*nxTable1); }); });
-    }
     return nav;
 }
 
@@ -298,7 +266,7 @@ void TFormAirports::buildMenus()
     QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
     QAction* print = file->addAction(QStringLiteral("&Print"));
     print->setObjectName(QStringLiteral("Print1"));
-    connect(print, &QAction::triggered, this, [this] { runCommand([this] { prClick(); }); });
+    connect(print, &QAction::triggered, this, [this] { runRecordCommand([this] { prClick(); }); });
     QAction* close = file->addAction(QStringLiteral("&Close"));
     close->setObjectName(QStringLiteral("Close1"));
     connect(close, &QAction::triggered, this, &TFormAirports::clClick);
@@ -345,17 +313,6 @@ void TFormAirports::buildMenus()
 
 // ---- the record workflow ------------------------------------------------------------------------
 
-void TFormAirports::wireRecordEvents()
-{
-    auto& e = nxTable1->events;
-    e.beforePost = [this](Dataset& ds) { nxTable1BeforePost(ds); };
-    e.afterPost = [this](Dataset& ds) { nxTable1AfterPost(ds); };
-    e.beforeDelete = [this](Dataset& ds) { nxTable1BeforeDelete(ds); };
-    e.afterDelete = [this](Dataset& ds) { nxTable1AfterDelete(ds); };
-    e.beforeCancel = [this](Dataset& ds) { nxTable1BeforeCancel(ds); };
-    e.afterCancel = [this](Dataset& ds) { nxTable1AfterCancel(ds); };
-}
-
 void TFormAirports::DataSource1StateChange()
 {
     switch (nxTable1->state()) {
@@ -367,12 +324,10 @@ void TFormAirports::DataSource1StateChange()
     case Dataset::State::Edit:
         MSave->setEnabled(true);
         MCancel->setEnabled(true);
-        AirportRecordMode = 2;
         break;
     case Dataset::State::Insert:
         MSave->setEnabled(true);
         MCancel->setEnabled(true);
-        AirportRecordMode = 1;
         setWindowTitle(QStringLiteral("New Airport Record"));
         wwDBGrid1->setFocus(); // the new airport is typed into its row
         break;
@@ -401,15 +356,9 @@ void TFormAirports::nxTable1AfterPost(Dataset&)
     DataChanged = true;
 }
 
-void TFormAirports::nxTable1BeforeDelete(Dataset&)
+void TFormAirports::nxTable1AfterDelete(Dataset& ds)
 {
-    ConfirmDeleteCurrentRecord();
-}
-
-void TFormAirports::nxTable1AfterDelete(Dataset&)
-{
-    AirportRecordMode = 0;
-    info(QStringLiteral("Record deleted."));
+    RecordEditor::nxTable1AfterDelete(ds);
     updateCountLabel();
 }
 
@@ -417,13 +366,6 @@ void TFormAirports::nxTable1BeforeCancel(Dataset&)
 {
     if (AirportRecordMode == 1 && !InConfirm)
         ConfirmDeleteCurrentRecord(); // a No keeps the new airport open for editing
-}
-
-void TFormAirports::nxTable1AfterCancel(Dataset&)
-{
-    info(AirportRecordMode == 1 ? QStringLiteral("New record deleted.")
-                                : QStringLiteral("Amendments cancelled."));
-    AirportRecordMode = 0;
 }
 
 // ---- sorting, finding, printing -------------------------------------------------------------------
@@ -513,18 +455,9 @@ void TFormAirports::commitOpenCell()
     }
 }
 
-void TFormAirports::runCommand(const std::function<void()>& command)
-{
-    nalvor::NalvorApplication::runGuarded(this, [&] {
-        commitOpenCell();
-        command();
-    });
-    showCurrentRecord();
-}
-
 void TFormAirports::runSharedCommand(QAction* shared, const std::function<void(Dataset&)>& direct)
 {
-    runCommand([&] {
+    runRecordCommand([&] {
         if (shared && QApplication::activeWindow() == this)
             shared->trigger();
         else
@@ -568,18 +501,4 @@ void TFormAirports::resizeEvent(QResizeEvent* event)
     ScaleForm(this, m_keptHeight, m_keptWidth);
     m_keptHeight = height();
     m_keptWidth = width();
-}
-
-void TFormAirports::closeEvent(QCloseEvent* event)
-{
-    const bool saved = nalvor::NalvorApplication::runGuarded(this, [this] {
-        commitOpenCell();
-        if (AirportRecordMode > 0)
-            ConfirmSaveRecord(AirportRecordMode, *nxTable1);
-    });
-    if (!saved) {
-        event->ignore(); // the airport being saved stays on screen
-        return;
-    }
-    event->accept();
 }

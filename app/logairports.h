@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "RecordEditor.h"
 #include "db/Table.h"
-
-#include <QDialog>
 
 #include <functional>
 
@@ -22,13 +21,12 @@ extern QString AirportsCaption;  // the caption while browsing
 
 // The airport editor: the airports in a grid that edits in place, sorted by name, ICAO or IATA code
 // (a click on the column title), found as the pilot types a name or code, and printed by ICAO range.
-class TFormAirports : public QDialog
+class TFormAirports : public nalvor::RecordEditor
 {
     Q_OBJECT
 
 public:
     explicit TFormAirports(QWidget* parent = nullptr);
-    ~TFormAirports() override;
 
     // A click on the title of a grid column: NAME, ICAO and IATA sort by their index.
     void wwDBGrid1TitleButtonClick(int column);
@@ -49,7 +47,6 @@ public:
     QString IcaoRange; // the ICAO prefix of the last print, upper case
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,20 +56,17 @@ private:
     void buildMenus();
     QWidget* buildNavigator();
     void FormCreate();
-    void wireRecordEvents();
-    void DataSource1StateChange();
-    void nxTable1BeforePost(nalvor::db::Dataset& ds);
-    void nxTable1AfterPost(nalvor::db::Dataset& ds);
-    void nxTable1BeforeDelete(nalvor::db::Dataset& ds);
-    void nxTable1AfterDelete(nalvor::db::Dataset& ds);
-    void nxTable1BeforeCancel(nalvor::db::Dataset& ds);
-    void nxTable1AfterCancel(nalvor::db::Dataset& ds);
+    void DataSource1StateChange() override;
+    void nxTable1BeforePost(nalvor::db::Dataset& ds) override;
+    void nxTable1AfterPost(nalvor::db::Dataset& ds) override;
+    void nxTable1AfterDelete(nalvor::db::Dataset& ds) override;
+    void nxTable1BeforeCancel(nalvor::db::Dataset& ds) override;
     void incrementalSearch(const QString& field, const QString& text);
     void updateCountLabel();
     void showCurrentRecord();
-    // A record command: the cell being typed goes in first; a failure reaches the program's
-    // exception handler (a declined question ends the command quietly).
-    void runCommand(const std::function<void()>& command);
+    // The cell being typed goes in before every command; the grid's cursor follows the record after.
+    void commitPendingEntry() override { commitOpenCell(); }
+    void recordCommandDone() override { showCurrentRecord(); }
     // A command of the main window's shared dataset actions; without a main window, on the table.
     void runSharedCommand(QAction* shared, const std::function<void(nalvor::db::Dataset&)>& direct);
     void commitOpenCell();

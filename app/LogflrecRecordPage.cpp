@@ -1,0 +1,363 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The flight record editor's record page: one flight, its details, hours, take-offs and landings and
+// the approaches group, which writes the approach counts into the remarks.
+#include "Logflrec.h"
+
+#include "LogflrecParts.h"
+#include "Loglib.h"
+#include "Logmain.h"
+#include "data/FlightRecord.h"
+#include "data/Formats.h"
+#include "ui/DateEdit.h"
+#include "ui/EditMask.h"
+#include "ui/FieldBinder.h"
+#include "ui/Messages.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <tuple>
+
+using nalvor::db::Dataset;
+using namespace nalvor::flightEditor;
+
+QLineEdit* nalvor::flightEditor::smallEdit(QWidget* parent, const QString& name, int width)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setFixedWidth(width);
+    edit->setAlignment(Qt::AlignRight);
+    return edit;
+}
+
+namespace {
+
+QVariant countValue(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0;
+    bool ok = false;
+    const int value = trimmed.toInt(&ok);
+    if (!ok || value < 0)
+        throw EMessage(QStringLiteral("Please enter a whole number."));
+    return value;
+}
+
+QComboBox* lookupCombo(QWidget* parent, const QString& name)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMinimumWidth(160);
+    return combo;
+}
+
+// Departure and arrival times take four digits around the colon: "0930" and "09:30" both give
+// 09:30. A time left half typed, or not a time of day, is refused.
+nalvor::ui::FieldFormat clockTimeFormat(QLineEdit* edit)
+{
+    nalvor::ui::FieldFormat time;
+    time.parse = [edit = QPointer<QLineEdit>(edit)](const QString& text) -> QVariant {
+        if (holdsNoDigit(text))
+            return QString();
+        const auto minutes =
+            edit && !edit->hasAcceptableInput() ? std::nullopt : nalvor::parseClockTime(text);
+        if (!minutes)
+            throw EMessage(QStringLiteral("Please enter a valid time in format 'HH:MM'."));
+        return QStringLiteral("%1:%2")
+            .arg(*minutes / 60, 2, 10, QLatin1Char('0'))
+            .arg(*minutes % 60, 2, 10, QLatin1Char('0'));
+    };
+    return time;
+}
+
+nalvor::ui::FieldFormat costFormat()
+{
+    nalvor::ui::FieldFormat money;
+    money.display = [](const QVariant& v) {
+        return v.isNull() ? QString() : nalvor::Formats().formatCurrency(v.toDouble());
+    };
+    money.parse = [](const QString& text) -> QVariant {
+        QString digits;
+        for (const QChar c : text) {
+            if (c.isDigit() || c == nalvor::Formats().decimalSeparator || c == u'-')
+                digits += c == nalvor::Formats().decimalSeparator ? u'.' : c;
+        }
+        bool ok = digits.isEmpty();
+        const double value = digits.isEmpty() ? 0.0 : digits.toDouble(&ok);
+        if (!ok)
+            throw EMessage(QStringLiteral("Please enter the cost as a number."));
+        return value;
+    };
+    return money;
+}
+
+} // namespace
+
+// The groups are built in tab order; the details are bound once the whole page stands.
+QWidget* TFormFlRec::buildRecordPage()
+{
+    auto* page = new QWidget(this);
+    auto* outer = new QVBoxLayout(page);
+    outer->addWidget(buildFlightDetails(page));
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(buildFlightHours(page));
+    lower->addWidget(buildMiscData(page));
+    lower->addWidget(buildApproaches(page));
+    lower->addStretch();
+    outer->addLayout(lower);
+    outer->addStretch();
+    bindFlightDetails();
+    return page;
+}
+
+QGroupBox* TFormFlRec::buildFlightDetails(QWidget* page)
+{
+    auto* details = new QGroupBox(QStringLiteral("Flight Details"), page);
+    auto* grid = new QGridLayout(details);
+    auto* date = new nalvor::ui::DateEdit(details);
+    date->setObjectName(QStringLiteral("wwDBDateTimePicker1"));
+    date->setMinimumWidth(120);
+    wwDBLookupCombo2 = lookupCombo(details, QStringLiteral("wwDBLookupCombo2"));
+    wwDBLookupCombo3 = lookupCombo(details, QStringLiteral("wwDBLookupCombo3"));
+    DBEdit5 = smallEdit(details, QStringLiteral("DBEdit5"), 60);
+    DBEdit6 = smallEdit(details, QStringLiteral("DBEdit6"), 60);
+    for (QLineEdit* time : {DBEdit5, DBEdit6})
+        time->setPlaceholderText(QStringLiteral("HH:MM"));
+    wwDBLookupCombo1 = lookupCombo(details, QStringLiteral("wwDBLookupCombo1"));
+    auto* type = new QLineEdit(details);
+    type->setObjectName(QStringLiteral("DBEdit7"));
+    type->setReadOnly(true);
+    wwDBComboBox2 = new QComboBox(details);
+    wwDBComboBox2->setObjectName(QStringLiteral("wwDBComboBox2"));
+    wwDBComboBox2->addItem(QStringLiteral("Single-pilot"), true);
+    wwDBComboBox2->addItem(QStringLiteral("Multi-pilot"), false);
+    wwDBLookupCombo4 = lookupCombo(details, QStringLiteral("wwDBLookupCombo4"));
+    auto* remarks = new QLineEdit(details);
+    remarks->setObjectName(QStringLiteral("DBEdit8"));
+    auto* cost = smallEdit(details, QStringLiteral("DBEdit10"), 90);
+
+    // Two captioned controls a row; the remarks take a whole row.
+    const std::pair<const char*, QWidget*> rows[][2] = {
+        {{"Date", date}, {"Operation", wwDBComboBox2}},
+        {{"From", wwDBLookupCombo2}, {"Dep. Time", DBEdit5}},
+        {{"To", wwDBLookupCombo3}, {"Arr. Time", DBEdit6}},
+        {{"Registration", wwDBLookupCombo1}, {"Type", type}},
+        {{"Pilot in Command", wwDBLookupCombo4}, {"Cost", cost}},
+    };
+    int row = 0;
+    for (const auto& pairs : rows) {
+        for (int column = 0; column < 2; ++column) {
+            grid->addWidget(new QLabel(QString::fromLatin1(pairs[column].first), details), row, 2 * column);
+            grid->addWidget(pairs[column].second, row, 2 * column + 1);
+        }
+        ++row;
+    }
+    grid->addWidget(new QLabel(QStringLiteral("Remarks"), details), row, 0);
+    grid->addWidget(remarks, row, 1, 1, 3);
+    return details;
+}
+
+void TFormFlRec::bindFlightDetails()
+{
+    Binder->bind(findChild<nalvor::ui::DateEdit*>(QStringLiteral("wwDBDateTimePicker1")),
+                 QStringLiteral("DATE"));
+    for (const auto& [combo, field] :
+         {std::pair{wwDBLookupCombo2, "FROM"}, std::pair{wwDBLookupCombo3, "TO"},
+          std::pair{wwDBLookupCombo1, "REGIST"}, std::pair{wwDBLookupCombo4, "CAPT"}})
+        Binder->bind(combo, QString::fromLatin1(field), true);
+    for (const auto& [edit, field] : {std::pair{DBEdit5, "DEP"}, std::pair{DBEdit6, "ARR"}}) {
+        edit->setInputMask(nalvor::ui::qtInputMask(u"!00:00;1;_"));
+        Binder->bind(edit, QString::fromLatin1(field), clockTimeFormat(edit));
+    }
+    connect(DBEdit5, &QLineEdit::editingFinished, this, &TFormFlRec::timeEdited);
+    connect(DBEdit6, &QLineEdit::editingFinished, this, &TFormFlRec::timeEdited);
+    auto* type = findChild<QLineEdit*>(QStringLiteral("DBEdit7"));
+    Binder->bind(type, QStringLiteral("TYPE"));
+    Binder->setReadOnly(type);
+    Binder->bind(wwDBComboBox2, QStringLiteral("S_CREW"));
+    Binder->bind(findChild<QLineEdit*>(QStringLiteral("DBEdit8")), QStringLiteral("REMARKS"));
+    Binder->bind(findChild<QLineEdit*>(QStringLiteral("DBEdit10")), QStringLiteral("COST"), costFormat());
+    Binder->bind(DBEdit9, QStringLiteral("I_A"));
+    DBEdit9->setMaxLength(1);
+    connect(DBEdit9, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
+            ShowApproaches(m_lastDurationWasIfr);
+    });
+}
+
+QGroupBox* TFormFlRec::buildFlightHours(QWidget* page)
+{
+    auto* hours = new QGroupBox(QStringLiteral("Flight Hours"), page);
+    auto* grid = new QGridLayout(hours);
+    addCapacityEdits(grid, hours, QString(), 70);
+    addDurationTotals(grid, hours, QString(), 70, 5);
+    grid->addWidget(new QLabel(QStringLiteral("IFR"), hours), 6, 0);
+    QLineEdit* ifr = smallEdit(hours, QStringLiteral("Ain"), 70);
+    grid->addWidget(ifr, 6, 1);
+    Binder->bind(ifr, QStringLiteral("INST"), durationFormat(QStringLiteral("INST"), ifr));
+    grid->addWidget(new QLabel(QStringLiteral("Instr. App. (Y/N)"), hours), 7, 0);
+    DBEdit9 = smallEdit(hours, QStringLiteral("DBEdit9"), 40);
+    grid->addWidget(DBEdit9, 7, 1);
+    DurationLabel = new QLabel(hours);
+    DurationLabel->setObjectName(QStringLiteral("DurationLabel"));
+    grid->addWidget(DurationLabel, 8, 0, 1, 3);
+    grid->setRowStretch(9, 1);
+    return hours;
+}
+
+QGroupBox* TFormFlRec::buildMiscData(QWidget* page)
+{
+    auto* misc = new QGroupBox(QStringLiteral("Misc Data"), page);
+    auto* grid = new QGridLayout(misc);
+    grid->addWidget(new QLabel(QStringLiteral("T/Os"), misc), 0, 1, Qt::AlignCenter);
+    grid->addWidget(new QLabel(QStringLiteral("LDGs"), misc), 0, 2, Qt::AlignCenter);
+    const std::tuple<const char*, const char*, const char*> counts[] = {{"Day", "DTO", "DLDG"},
+                                                                        {"Night", "NTO", "NLDG"}};
+    int countRow = 1;
+    for (const auto& [caption, takeOffs, landings] : counts) {
+        grid->addWidget(new QLabel(QString::fromLatin1(caption), misc), countRow, 0);
+        int column = 1;
+        for (const char* field : {takeOffs, landings}) {
+            QLineEdit* edit = smallEdit(misc, QString::fromLatin1(field), 40);
+            edit->setMaxLength(2);
+            grid->addWidget(edit, countRow, column++);
+            nalvor::ui::FieldFormat format;
+            format.display = [this](const QVariant& v) {
+                return v.toInt() == 0 && FlRecGridPage ? QString() : QString::number(v.toInt());
+            };
+            format.parse = countValue;
+            Binder->bind(edit, QString::fromLatin1(field), format);
+        }
+        ++countRow;
+    }
+    grid->setRowStretch(countRow, 1);
+    return misc;
+}
+
+QGroupBox* TFormFlRec::buildApproaches(QWidget* page)
+{
+    AppBox = new QGroupBox(QStringLiteral("Approaches"), page);
+    AppBox->setObjectName(QStringLiteral("AppBox"));
+    auto* approaches = new QGridLayout(AppBox);
+    for (int i = 0; i < 6; ++i) {
+        approaches->addWidget(new QLabel(nalvor::ApproachRemarkNames[i], AppBox), 0, i, Qt::AlignCenter);
+        QLineEdit* edit = smallEdit(AppBox, QStringLiteral("DBEdit%1").arg(21 + i), 30);
+        edit->setMaxLength(1);
+        approaches->addWidget(edit, 1, i);
+        nalvor::ui::FieldFormat format;
+        format.parse = countValue;
+        Binder->bind(edit, nalvor::ApproachNames[i], format);
+    }
+    AppBox->hide();
+    return AppBox;
+}
+
+void TFormFlRec::timeEdited()
+{
+    DurationLabel->setText(CalcHours(nxTable1->value(QStringLiteral("DEP")).toString(),
+                                     nxTable1->value(QStringLiteral("ARR")).toString()));
+}
+
+// ---- the approach group ---------------------------------------------------------------------------
+
+nalvor::ApproachCounts TFormFlRec::approachCounts() const
+{
+    nalvor::ApproachCounts counts{};
+    for (size_t i = 0; i < counts.size(); ++i)
+        counts[i] = nxTable1->value(nalvor::ApproachNames[int(i)]).toInt();
+    return counts;
+}
+
+void TFormFlRec::ShowApproaches(bool focusLastCount)
+{
+    AppBox->show();
+    auto* target =
+        findChild<QLineEdit*>(focusLastCount ? QStringLiteral("DBEdit26") : QStringLiteral("DBEdit21"));
+    if (target)
+        target->setFocus();
+}
+
+void TFormFlRec::focusMoved(QWidget* from, QWidget* to)
+{
+    if (!AppBox || !isVisible())
+        return;
+    // The control being typed into stands out in the edit colour.
+    if (from && isAncestorOf(from))
+        from->setPalette(QPalette());
+    if (to && isAncestorOf(to) && (qobject_cast<QLineEdit*>(to) || qobject_cast<QComboBox*>(to))) {
+        QPalette palette = to->palette();
+        palette.setColor(QPalette::Base, windowsColor(EditColor));
+        to->setPalette(palette);
+    }
+    const bool wasInGroup = from && AppBox->isAncestorOf(from);
+    const bool nowInGroup = to && AppBox->isAncestorOf(to);
+    if (!wasInGroup && nowInGroup) {
+        FlRecApproachesChanged = false;
+        m_writtenCounts = approachCounts();
+    } else if (wasInGroup && !nowInGroup) {
+        runRecordCommand([this] { ApproachesExit(); });
+    }
+    if (to == DBEdit9 && nxTable1->value(QStringLiteral("I_A")).toBool())
+        AppBox->show();
+    // A new flight's calendar opens where the previous flight was flown.
+    if (auto* picker = qobject_cast<nalvor::ui::DateEdit*>(to);
+        picker && nxTable1->value(QStringLiteral("DATE")).isNull() && PreviousFlight.DATE.isValid())
+        picker->calendarWidget()->setCurrentPage(PreviousFlight.DATE.year(), PreviousFlight.DATE.month());
+    if (auto* edit = qobject_cast<QLineEdit*>(to)) {
+        const QString name = edit->objectName().remove(QStringLiteral("Cum"));
+        if (nalvor::CapacityFields.contains(name) || name == QLatin1String("Ain") ||
+            name == QLatin1String("INST")) {
+            m_lastDurationWasIfr = name == QLatin1String("Ain") || name == QLatin1String("INST");
+            AppBox->hide();
+            // After Qt's own focus handling, which selects the text on a tab and puts the caret
+            // where a click landed.
+            QTimer::singleShot(0, edit, [this, edit] { placeDurationCaret(edit); });
+        }
+    }
+}
+
+// Leaving the group: the counts go into the flag and the remarks entry, written whole or not at all.
+void TFormFlRec::ApproachesExit()
+{
+    AppBox->hide();
+    Binder->commitPending();
+    const bool editing =
+        nxTable1->state() == Dataset::State::Insert || nxTable1->state() == Dataset::State::Edit;
+    if (editing) {
+        const nalvor::ApproachCounts counts = approachCounts();
+        int sum = 0;
+        for (int c : counts)
+            sum += c;
+        const nalvor::db::Field remarks = nxTable1->fieldByName(QStringLiteral("REMARKS"));
+        if (sum == 0) {
+            nxTable1->setValue(QStringLiteral("I_A"), false);
+            RemoveApproachRemarks(remarks, m_writtenCounts);
+        } else {
+            nxTable1->setValue(QStringLiteral("I_A"), true);
+            if (FlRecApproachesChanged) {
+                const QString without = nalvor::removeApproachEntry(remarks.asString(), m_writtenCounts);
+                if (!nalvor::approachEntryFits(without, counts)) {
+                    nalvor::ui::showWarning(
+                        QStringLiteral("Please note that there is not enough space in the Remarks "
+                                       "field for the full Instrument Approach entry."));
+                } else {
+                    remarks.setValue(without);
+                    AddApproachRemarks(remarks, counts);
+                }
+            }
+        }
+        m_writtenCounts = counts;
+    }
+    FlRecApproachesChanged = false;
+}
