@@ -2,8 +2,8 @@
 #include "RecordEditor.h"
 
 #include "LogDM.h"
-#include "Logmain.h"
 #include "Loglib.h"
+#include "Logmain.h"
 #include "Startup.h"
 #include "ui/Messages.h"
 
