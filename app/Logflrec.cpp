@@ -6,6 +6,7 @@
 #include "Loglib.h"
 #include "Logmain.h"
 #include "Logsel.h"
+#include "core/Clock.h"
 #include "data/AmendmentRegister.h"
 #include "data/FlightRecord.h"
 #include "data/Formats.h"
@@ -273,7 +274,7 @@ void TFormFlRec::wireRecordEvents()
     e.onCalcFields = [this](Dataset& ds) { nxTable1CalcFields(ds); };
     e.aroundWrite = [this](Dataset& ds, const std::function<void()>& write) {
         if (m_amending)
-            nalvor::writeAmendment(FormDM->nxDatabase1, ds, QDate::currentDate(), write);
+            nalvor::writeAmendment(FormDM->nxDatabase1, ds, nalvor::today(), write);
         else
             write();
     };

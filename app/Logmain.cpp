@@ -12,6 +12,7 @@
 #include "Logsel.h"
 #include "PrintJob.h"
 #include "Startup.h"
+#include "core/Clock.h"
 #include "data/Catalogue.h"
 #include "data/ExcelExport.h"
 #include "data/ExpiryWarnings.h"
@@ -574,7 +575,7 @@ void TFormMain::FormCreate()
     }
 
     // The update prompt comes every 90 days; a first run asks at once.
-    const QDate today = QDate::currentDate();
+    const QDate today = nalvor::today();
     const QString checkText = settings.readText(QStringLiteral("CheckUpdate"), QString()).trimmed();
     const QDate check = checkText.isEmpty() ? today : settings.checkUpdate();
     if (!check.isValid()) {
@@ -695,7 +696,7 @@ void TFormMain::ReportLauncherClick(QObject* sender)
     ReportKind = QChar(it->kind);
     if (!FormDatSel)
         return;
-    FormDatSel->FDate->setDate(it->daysBack < 0 ? FirstDate : QDate::currentDate().addDays(-it->daysBack));
+    FormDatSel->FDate->setDate(it->daysBack < 0 ? FirstDate : nalvor::today().addDays(-it->daysBack));
     if (FormDatSel->ShowModal() != QDialog::Accepted)
         return;
     nalvor::notAvailableYet(QString::fromLatin1(it->window));
@@ -962,7 +963,7 @@ void TFormMain::warnOfExpiries()
             record.push_back(pilot->value(i));
     }
     const QStringList warnings =
-        nalvor::expiryWarnings(record, IniFile, QDate::currentDate(), ExpiryWarnDays,
+        nalvor::expiryWarnings(record, IniFile, nalvor::today(), ExpiryWarnDays,
                                [](const QDate& d) { return Formats().formatDate(d); });
     for (const QString& warning : warnings)
         nalvor::ui::showWarning(warning, this);
@@ -972,7 +973,7 @@ void TFormMain::remindOfBackup()
 {
     nalvor::Settings settings = UserSettings();
     const QString text = settings.readText(QStringLiteral("BackupDate"), QString()).trimmed().left(10);
-    const QDate today = QDate::currentDate();
+    const QDate today = nalvor::today();
     if (text.isEmpty()) {
         if (DataChanged)
             settings.setBackupDate(today);
