@@ -60,10 +60,9 @@ void dumpPage(const ReportPage& page, QString& out)
 QString textDump(const ReportDocument& doc)
 {
     const PageSetup& setup = doc.setup();
-    QString out = u"title \"%1\", paper %2 x %3 in%4, %5 pages\n"_s
-                      .arg(doc.title(), inches(setup.width), inches(setup.height),
-                           setup.landscape ? u" landscape"_s : QString())
-                      .arg(doc.pageCount());
+    QString out = u"title \"%1\", paper %2 x %3 in%4, %5 pages\n"_s.arg(
+        doc.title(), inches(setup.width), inches(setup.height), setup.landscape ? u" landscape"_s : QString(),
+        QString::number(doc.pageCount()));
     for (int i = 0; i < doc.pageCount(); ++i) {
         out += u"\npage %1: "_s.arg(i + 1);
         dumpPage(doc.page(i), out);
