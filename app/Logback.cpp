@@ -4,6 +4,7 @@
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
+#include "core/Clock.h"
 #include "data/Backup.h"
 #include "data/DataFolder.h"
 #include "db/Database.h"
@@ -134,7 +135,7 @@ void TFormBackup::backup(bool Backup)
 void TFormBackup::externalBackup()
 {
     nalvor::Settings settings = UserSettings();
-    const QDate today = QDate::currentDate();
+    const QDate today = nalvor::today();
     const QString stored = settings.backupDir().trimmed();
     QString folder = stored;
     // A backup that does not succeed takes away the folders it made; rmdir leaves any that hold

@@ -7,6 +7,7 @@
 #include "LogflrecParts.h"
 #include "Loglib.h"
 #include "Logmain.h"
+#include "core/Clock.h"
 #include "data/AmendmentRegister.h"
 #include "data/FlightRecord.h"
 #include "data/Formats.h"
@@ -337,7 +338,7 @@ void TFormFlRec::nxTable1BeforePost(Dataset& ds)
 void TFormFlRec::nxTable1Write(Dataset& ds, const std::function<void()>& write)
 {
     if (m_amending)
-        nalvor::writeAmendment(FormDM->nxDatabase1, ds, QDate::currentDate(), write);
+        nalvor::writeAmendment(FormDM->nxDatabase1, ds, nalvor::today(), write);
     else
         write();
 }

@@ -4,6 +4,7 @@
 #include "LogDM.h"
 #include "Logflrec.h"
 #include "Logsel.h"
+#include "core/Clock.h"
 #include "data/DataFolder.h"
 #include "data/Duration.h"
 #include "data/Formats.h"
@@ -422,8 +423,7 @@ YearPopup yearPopupFor(const QDate& firstDate, const QDate& today, bool pilotFor
 
 void SetupDatePickers(QWidget* form, DatePickerYears years)
 {
-    const YearPopup popup =
-        yearPopupFor(FirstDate, QDate::currentDate(), years == DatePickerYears::PilotExpiries);
+    const YearPopup popup = yearPopupFor(FirstDate, nalvor::today(), years == DatePickerYears::PilotExpiries);
     const auto pickers = form->findChildren<nalvor::ui::DateEdit*>();
     for (nalvor::ui::DateEdit* picker : pickers) {
         picker->setDisplayFormat(nalvor::Formats().qtDateFormat());
@@ -448,7 +448,7 @@ namespace {
 // value and the message has been shown.
 QDate readTypedDate(const QString& text)
 {
-    const QDate date = nalvor::parseDateLenient(text, nalvor::Formats(), QDate::currentDate());
+    const QDate date = nalvor::parseDateLenient(text, nalvor::Formats(), nalvor::today());
     if (date.isValid())
         return date;
     QString shown = text;

@@ -8,6 +8,7 @@
 #include "Loglib.h"
 #include "Logprlib.h"
 #include "Startup.h"
+#include "core/Clock.h"
 #include "data/Formats.h"
 #include "db/DbError.h"
 #include "ui/Messages.h"
@@ -131,7 +132,7 @@ void TFormMain::FormCreate()
     }
 
     // The update prompt comes every 90 days; a first run asks at once.
-    const QDate today = QDate::currentDate();
+    const QDate today = nalvor::today();
     const QString checkText = settings.readText(QStringLiteral("CheckUpdate"), QString()).trimmed();
     const QDate check = checkText.isEmpty() ? today : settings.checkUpdate();
     if (!check.isValid()) {

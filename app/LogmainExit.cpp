@@ -4,6 +4,7 @@
 #include "Logmain.h"
 
 #include "Loglib.h"
+#include "core/Clock.h"
 #include "data/ExpiryWarnings.h"
 #include "data/Formats.h"
 #include "ui/Messages.h"
@@ -63,7 +64,7 @@ void TFormMain::warnOfExpiries()
             record.push_back(pilot->value(i));
     }
     const QStringList warnings =
-        nalvor::expiryWarnings(record, IniFile, QDate::currentDate(), ExpiryWarnDays,
+        nalvor::expiryWarnings(record, IniFile, nalvor::today(), ExpiryWarnDays,
                                [](const QDate& d) { return Formats().formatDate(d); });
     for (const QString& warning : warnings)
         nalvor::ui::showWarning(warning, this);
@@ -73,7 +74,7 @@ void TFormMain::remindOfBackup()
 {
     nalvor::Settings settings = UserSettings();
     const QString text = settings.readText(QStringLiteral("BackupDate"), QString()).trimmed().left(10);
-    const QDate today = QDate::currentDate();
+    const QDate today = nalvor::today();
     if (text.isEmpty()) {
         if (DataChanged)
             settings.setBackupDate(today);

@@ -6,6 +6,7 @@
 #include "Loglib.h"
 #include "Logsel.h"
 #include "PrintJob.h"
+#include "core/Clock.h"
 #include "ui/DateEdit.h"
 
 #include <optional>
@@ -77,8 +78,7 @@ void TFormMain::ReportLauncherClick(nalvor::ReportLauncher launcher)
     ReportKind = QChar(dated->kind);
     if (!FormDatSel)
         return;
-    FormDatSel->FDate->setDate(dated->daysBack < 0 ? FirstDate
-                                                   : QDate::currentDate().addDays(-dated->daysBack));
+    FormDatSel->FDate->setDate(dated->daysBack < 0 ? FirstDate : nalvor::today().addDays(-dated->daysBack));
     if (FormDatSel->ShowModal() != QDialog::Accepted)
         return;
     nalvor::notAvailableYet(QString::fromLatin1(dated->window));

@@ -4,6 +4,7 @@
 #include "HelpContexts.h"
 #include "Loglib.h"
 #include "Logsel.h"
+#include "core/Clock.h"
 #include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
@@ -63,7 +64,7 @@ void TFormDatSel::FormShow()
     setWindowTitle(QStringLiteral("Select Report Dates:"));
     // The report's letter is set by the opener; F1 then asks for the page the Help button shows.
     setProperty("helpContext", nalvor::help::contextForReportKind(ReportKind));
-    TDate->setDate(QDate::currentDate());
+    TDate->setDate(nalvor::today());
     SetEditColors(this);
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logprlib.h"
+#include "core/Clock.h"
 #include "logairports.h"
 
 #include "Logflrec.h"
@@ -143,7 +144,7 @@ void PrintPageHeader(ReportCanvas& Report, QWidget* TitleForm)
                               (ReportId < 30 || ReportId > riBiennialReviewStamps);
         if (numbered)
             Report.printFooter(u"Page %1"_s.arg(Report.currentPage() + FirstPageNo - 1), Justify::Left);
-        Report.printFooter(formats.formatDate(QDate::currentDate()), Justify::Right);
+        Report.printFooter(formats.formatDate(nalvor::today()), Justify::Right);
     }
 
     double bodyTop = 1.25;

@@ -9,6 +9,7 @@
 #include "Logprlib.h"
 #include "ReportIds.h"
 #include "ReportSystem.h"
+#include "core/Clock.h"
 #include "data/Formats.h"
 #include "db/Query.h"
 #include "db/Table.h"
@@ -177,8 +178,8 @@ TFormSel::TFormSel(QWidget* parent) : QDialog(parent)
     OpenFlightTables(true);
     FDate->setDate(FirstDate);
     FPDate->setDate(FirstDate);
-    TDate->setDate(QDate::currentDate());
-    TPDate->setDate(QDate::currentDate());
+    TDate->setDate(nalvor::today());
+    TPDate->setDate(nalvor::today());
     if (IniFile) {
         const nalvor::Settings settings = UserSettings();
         PrintDatePage = settings.printDatePage();
@@ -519,8 +520,8 @@ void TFormSel::ClearBtnClick()
 {
     FDate->setDate(FirstDate);
     FPDate->setDate(FirstDate);
-    TDate->setDate(QDate::currentDate());
-    TPDate->setDate(QDate::currentDate());
+    TDate->setDate(nalvor::today());
+    TPDate->setDate(nalvor::today());
     StartTime->setText(QStringLiteral("00:00"));
     EndTime->setText(QStringLiteral("00:00"));
     if (GroupBox1->isVisible() || isFind(SelCaller) || SelCaller == scTotalHours) {
@@ -614,7 +615,7 @@ void TFormSel::OKBtnClick()
     const QDate from = fromPicker->date();
     const QDate to = toPicker->date();
     const QDate start = from.isValid() ? from : FirstDate;
-    const QDate end = to.isValid() ? to : QDate::currentDate();
+    const QDate end = to.isValid() ? to : nalvor::today();
     if (end < start) {
         nalvor::ui::showWarning(QStringLiteral("\"TO\" date cannot be earlier than \"FROM\" date."), this);
         return;

@@ -29,7 +29,7 @@ void insertRegisterRow(db::Database& db, const std::vector<QVariant>& flightValu
 // the edit, the flight's own write, the register row of the values being saved. The flight editor
 // installs it as the aroundWrite handler of its dataset for a post that counts as an amendment:
 //     flights.events.aroundWrite = [&db](db::Dataset& ds, const std::function<void()>& write) {
-//         writeAmendment(db, ds, QDate::currentDate(), write);
+//         writeAmendment(db, ds, nalvor::today(), write);
 //     };
 // When any of the three writes fails, none is stored and the exception goes on to the post.
 void writeAmendment(db::Database& db, db::Dataset& flight, const QDate& today,

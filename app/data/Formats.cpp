@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/Formats.h"
 
+#include "core/Clock.h"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -306,7 +308,7 @@ QDate FormatSettings::parseDate(const QString& text) const
 {
     const QString trimmed = text.trimmed();
     const std::vector<Token> tokens = tokenize(shortDateFormat);
-    return DateReader(trimmed, tokens, false, QDate::currentDate()).read();
+    return DateReader(trimmed, tokens, false, nalvor::today()).read();
 }
 
 QString FormatSettings::formatCurrency(double amount) const

@@ -8,6 +8,7 @@
 #include "RunFixture.h"
 #include "support/QtPrinters.h"
 
+#include "core/Clock.h"
 #include "data/AircraftRecords.h"
 #include "db/DatasetModel.h"
 #include "db/Statement.h"
@@ -80,7 +81,7 @@ protected:
     void openMainWindow()
     {
         UserSettings().setNalClose(true);
-        UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
+        UserSettings().setCheckUpdate(nalvor::today().addDays(30));
         mainWindow = std::make_unique<TFormMain>();
     }
 

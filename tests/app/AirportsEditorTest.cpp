@@ -3,6 +3,7 @@
 #include "Logmain.h"
 #include "Logprlib.h"
 #include "RunFixture.h"
+#include "core/Clock.h"
 #include "logairports.h"
 #include "support/QtPrinters.h"
 
@@ -42,7 +43,7 @@ protected:
             "('E PERCENT', 'E%GG', NULL, '', '')"));
         // The main window of a run that follows an orderly one, its print command recorded.
         UserSettings().setNalClose(true);
-        UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
+        UserSettings().setCheckUpdate(nalvor::today().addDays(30));
         UserSettings().setLookupDate(QDate(2000, 1, 1));
         nalvor::MainCommands commands = nalvor::MainCommands::placeholders();
         commands.print = [this](TReportId reportId) {

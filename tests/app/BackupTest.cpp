@@ -5,6 +5,7 @@
 #include "Loglib.h"
 #include "Logmain.h"
 #include "RunFixture.h"
+#include "core/Clock.h"
 #include "data/Catalogue.h"
 #include "data/IndexRebuild.h"
 #include "db/Statement.h"
@@ -155,6 +156,9 @@ QList<QPair<QString, QByteArray>> readArchive(const QString& path)
 class BackupTest : public nalvor::test::MainWindowFixture
 {
 protected:
+    // Backup folders are named after one fixed day.
+    const nalvor::ScopedClock fixedClock{QDate(2026, 3, 1)};
+
     void SetUp() override
     {
         MainWindowFixture::SetUp();
@@ -185,7 +189,7 @@ protected:
 
     QString datedFolder() const
     {
-        return QDir(target.path()).filePath(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        return QDir(target.path()).filePath(nalvor::today().toString(QStringLiteral("yyyy-MM-dd")));
     }
 
     void backUp(const QString& outcome = QStringLiteral("Nalvor's tables have been backed up successfully."),
@@ -510,8 +514,8 @@ TEST_F(BackupTest, BackupToAFixedDriveIsConfirmedFirst)
         SCOPED_TRACE(c.name);
         removableTarget = c.removable;
         nalvor::test::TempDataFolder media;
-        const QString typed = media.file(QStringLiteral("NALVOR/") +
-                                         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        const QString typed =
+            media.file(QStringLiteral("NALVOR/") + nalvor::today().toString(QStringLiteral("yyyy-MM-dd")));
         const bool declined = c.fixedDriveAnswer == MsgResult::No;
         ScriptedDialogs dialogs;
         dialogs.expectInput(kFolderPrompt, typed);
@@ -537,7 +541,7 @@ TEST_F(BackupTest, BackupToAFixedDriveIsConfirmedFirst)
 
 TEST_F(BackupTest, FolderOfferedFollowsTheLastBackupFolder)
 {
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString today = nalvor::today().toString(QStringLiteral("yyyy-MM-dd"));
     const QString root = target.path();
     struct Case
     {

@@ -6,6 +6,7 @@
 #include "RunFixture.h"
 #include "support/QtPrinters.h"
 
+#include "core/Clock.h"
 #include "data/FlightRecord.h"
 #include "ui/DateEdit.h"
 #include "ui/FieldBinder.h"
@@ -329,6 +330,7 @@ TEST_F(FlightEditorTest, QuestionsAndTheSelfRuleBeforeAFlightIsSaved)
 
 TEST_F(FlightEditorTest, AnAmendmentMarksTheRecordAndFillsTheRegister)
 {
+    const nalvor::ScopedClock fixed(QDate(2026, 3, 1)); // the register's date of the amendment
     auto& flights = openEditor();
     ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
 
@@ -358,7 +360,7 @@ TEST_F(FlightEditorTest, AnAmendmentMarksTheRecordAndFillsTheRegister)
     }
     EXPECT_EQ(flights.fieldByName(QStringLiteral("REMARKS")).asString(), QStringLiteral("*NAV EX"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK7 WHERE ADATE = '%1'")
-                        .arg(QDate::currentDate().toString(Qt::ISODate))),
+                        .arg(nalvor::today().toString(Qt::ISODate))),
               2);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK7 WHERE DP1 = 60 AND REMARKS = 'NAV EX'")),
               1); // before

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/QtPrinters.h"
 
+#include "core/Clock.h"
 #include "data/Formats.h"
 
 #include <QLocale>
@@ -124,7 +125,8 @@ TEST(Formats, StrictParsingFollowsThePattern)
     }
 
     // Two digits name the year within 50 years of today: from 50 years back to 49 ahead.
-    const int thisYear = QDate::currentDate().year();
+    const nalvor::ScopedClock fixed(QDate(2026, 3, 1));
+    const int thisYear = nalvor::today().year();
     for (int year : {thisYear - 50, thisYear - 1, thisYear, thisYear + 49}) {
         const QString text = QStringLiteral("1/1/%1").arg(year % 100, 2, 10, QLatin1Char('0'));
         EXPECT_EQ(dateSettings("d/m/yy", u'/').parseDate(text), QDate(year, 1, 1)) << text.toStdString();

@@ -7,6 +7,7 @@
 #include "support/QtPrinters.h"
 #include "support/TempDataFolder.h"
 
+#include "core/Clock.h"
 #include "data/Catalogue.h"
 #include "data/Formats.h"
 #include "data/TableFiles.h"
@@ -408,7 +409,7 @@ TEST_F(LoglibTest, DatePickersOfferTheYearsFromTheFirstRecordOrAheadOnThePilotFo
     };
     const Case cases[] = {
         {"any form", DatePickerYears::FromFirstDate, 1995},
-        {"the pilot form", DatePickerYears::PilotExpiries, QDate::currentDate().year()},
+        {"the pilot form", DatePickerYears::PilotExpiries, nalvor::today().year()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -468,6 +469,36 @@ TEST_F(LoglibTest, TypedDatesAreReadLenientlyOrRefusedWithAMessage)
     EXPECT_EQ(picker.date(), QDate(2020, 1, 1));
     SetDateText(&picker, QStringLiteral("7/8/2021"));
     EXPECT_EQ(picker.date(), QDate(2021, 8, 7));
+    flights.cancel();
+}
+
+TEST_F(LoglibTest, TwoDigitYearsFollowTheClock)
+{
+    // Two digits name the year from 50 years before today's year to 49 after it.
+    struct Case
+    {
+        QDate today;
+        const char* text;
+        QDate expected;
+    };
+    const Case cases[] = {
+        {QDate(2026, 3, 1), "1/1/76", QDate(1976, 1, 1)}, {QDate(2026, 3, 1), "1/1/75", QDate(2075, 1, 1)},
+        {QDate(2040, 1, 1), "1/1/76", QDate(2076, 1, 1)}, {QDate(2040, 1, 1), "1/1/89", QDate(2089, 1, 1)},
+        {QDate(2040, 1, 1), "1/1/90", QDate(1990, 1, 1)},
+    };
+    nalvor::db::Table flights(&FormDM->nxDatabase1);
+    flights.setTableName(QStringLiteral("LOGBOOK1"));
+    flights.open();
+    flights.insert();
+    nalvor::ui::DateEdit picker;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString() + " <- " + c.text);
+        const nalvor::ScopedClock fixed(c.today);
+        SetDateText(flights.fieldByName(QStringLiteral("DATE")), QString::fromLatin1(c.text));
+        EXPECT_EQ(flights.fieldByName(QStringLiteral("DATE")).asDate(), c.expected);
+        SetDateText(&picker, QString::fromLatin1(c.text));
+        EXPECT_EQ(picker.date(), c.expected);
+    }
     flights.cancel();
 }
 

@@ -9,6 +9,7 @@
 #include "support/QtPrinters.h"
 #include "support/TempDataFolder.h"
 
+#include "core/Clock.h"
 #include "data/Catalogue.h"
 #include "data/Formats.h"
 #include "data/TableFiles.h"
@@ -64,6 +65,9 @@ QString launcherName(nalvor::ReportLauncher launcher)
 class MainWindowTest : public nalvor::test::RunFixture
 {
 protected:
+    // Update checks, expiries and backup reminders count from one fixed day.
+    const nalvor::ScopedClock fixedClock{QDate(2026, 3, 1)};
+
     void SetUp() override
     {
         RunFixture::SetUp();
@@ -105,7 +109,7 @@ protected:
     void openAfterCleanExit()
     {
         UserSettings().setNalClose(true);
-        UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
+        UserSettings().setCheckUpdate(nalvor::today().addDays(30));
         UserSettings().setLookupDate(QDate(2000, 1, 1));
         window = std::make_unique<TFormMain>(recorder());
     }
@@ -142,7 +146,7 @@ TEST_F(MainWindowTest, FirstRunRebuildsTheTablesThenOffersTheUpdate)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Nalvor Main Menu"));
     EXPECT_EQ(nalvor::Formats().shortDateFormat, QStringLiteral("dd/mm/yyyy")); // Country 44 by default
     EXPECT_EQ(settings().readText(QStringLiteral("DateFormat"), {}), QStringLiteral("dd/mm/yyyy"));
-    EXPECT_EQ(settings().checkUpdate(), QDate::currentDate().addDays(90));
+    EXPECT_EQ(settings().checkUpdate(), nalvor::today().addDays(90));
     EXPECT_FALSE(settings().nalClose());
     EXPECT_FALSE(window->MPalmRecs->isVisible());
 }
@@ -190,7 +194,7 @@ TEST_F(MainWindowTest, UnreadableCountryOrCurrencyUsesTheDefaults)
         SCOPED_TRACE(c.country);
         settings().writeText(QStringLiteral("Country"), QString::fromLatin1(c.country));
         settings().writeText(QStringLiteral("Costs"), QString::fromLatin1(c.costs));
-        settings().setCheckUpdate(QDate::currentDate()); // the last step must still be reached
+        settings().setCheckUpdate(nalvor::today()); // the last step must still be reached
         settings().setNalClose(true);
         ScriptedDialogs dialogs;
         dialogs.expectMessage(QStringLiteral("Check for a free update"), MsgResult::No);
@@ -302,14 +306,14 @@ TEST_F(MainWindowTest, EveryMenuCommandAndButtonReachesItsTarget)
 TEST_F(MainWindowTest, ReportLaunchersOpenTheirSelectionOrDateDialog)
 {
     UserSettings().setNalClose(true);
-    UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
+    UserSettings().setCheckUpdate(nalvor::today().addDays(30));
     window = std::make_unique<TFormMain>();
     FormMain = window.get();
     TFormSel selection;
     FormSel = &selection;
     TFormDatSel dates;
     FormDatSel = &dates;
-    const QDate today = QDate::currentDate();
+    const QDate today = nalvor::today();
     struct Case
     {
         const char* what;
@@ -380,7 +384,7 @@ TEST_F(MainWindowTest, PrintCommandsReachThePrintJobById)
 
 TEST_F(MainWindowTest, ExitWarnsOfExpiriesRemindsOfBackupAndTriggersTheInternalBackup)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = nalvor::today();
     FormDM->nxDatabase1.execute(
         QStringLiteral("UPDATE LOGBOOK SET LICEXP = :lic, MEDEXP = :med, IREXP = :ir"),
         {{QStringLiteral("lic"), today.addDays(10)},
@@ -413,7 +417,7 @@ TEST_F(MainWindowTest, ExitWithoutChangesOrOldBackupAsksNothing)
         bool dataChanged;
         QDate expectedBackupDate;
     };
-    const QDate today = QDate::currentDate();
+    const QDate today = nalvor::today();
     const Case cases[] = {
         {"backed up 30 days ago", today.addDays(-30).toString(Qt::ISODate), false, today.addDays(-30)},
         {"never backed up, nothing saved", QString(), false, QDate()},

@@ -3,6 +3,7 @@
 
 #include "Loglib.h"
 #include "Logmain.h"
+#include "core/Clock.h"
 #include "data/Catalogue.h"
 #include "data/Formats.h"
 #include "data/TableFiles.h"
@@ -39,7 +40,7 @@ void MainWindowFixture::SetUp()
     RunFixture::SetUp();
     InitUserSettings();
     UserSettings().setNalClose(true);
-    UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
+    UserSettings().setCheckUpdate(nalvor::today().addDays(30));
     UserSettings().setLookupDate(QDate(2000, 1, 1));
     window = std::make_unique<TFormMain>();
 }

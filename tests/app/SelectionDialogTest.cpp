@@ -11,6 +11,7 @@
 #include "RunFixture.h"
 #include "support/QtPrinters.h"
 
+#include "core/Clock.h"
 #include "data/Formats.h"
 #include "report/ReportCanvas.h"
 #include "report/ReportOutput.h"
@@ -64,7 +65,7 @@ protected:
             "60, 60), "
             "('2024-04-01', '08:00', 'SIM1', 'FNPT', 'SIM', '', '', 'SELF', 'SIM', 0, 60)"));
         UserSettings().setNalClose(true);
-        UserSettings().setCheckUpdate(QDate::currentDate().addDays(30));
+        UserSettings().setCheckUpdate(nalvor::today().addDays(30));
         UserSettings().setLookupDate(QDate(2000, 1, 1));
         window = std::make_unique<TFormMain>();
         FormMain = window.get();
@@ -322,6 +323,7 @@ TEST_F(SelectionDialogTest, TypedDatesAreReadLenientlyOrRefusedWithTheOldDateKep
 
 TEST_F(SelectionDialogTest, TheDateSelectionReadsTypedDatesByTheSameRule)
 {
+    const nalvor::ScopedClock fixed(QDate(2026, 3, 1)); // the selection ends today
     TFormDatSel dates;
     dates.FDate->setDate(QDate(2024, 1, 1));
     dates.FormShow();
@@ -350,7 +352,30 @@ TEST_F(SelectionDialogTest, TheDateSelectionReadsTypedDatesByTheSameRule)
         EXPECT_EQ(dates.FDate->text(), nalvor::Formats().formatDate(c.start));
         dates.OKBtnClick();
         EXPECT_EQ(StartDate, c.start);
-        EXPECT_EQ(EndDate, QDate::currentDate());
+        EXPECT_EQ(EndDate, nalvor::today());
+    }
+}
+
+TEST_F(SelectionDialogTest, ATypedTwoDigitYearIsReadAgainstTheClock)
+{
+    struct Case
+    {
+        QDate today;
+        QDate start;
+    };
+    const Case cases[] = {{QDate(2026, 3, 1), QDate(1980, 1, 1)}, {QDate(2100, 3, 1), QDate(2080, 1, 1)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString());
+        const nalvor::ScopedClock fixed(c.today);
+        TFormDatSel dates;
+        dates.FormShow();
+        dates.FDate->selectAll();
+        QTest::keyClick(dates.FDate, Qt::Key_Delete);
+        QTest::keyClicks(dates.FDate, QStringLiteral("1/1/80"));
+        QTest::keyClick(dates.FDate, Qt::Key_Return);
+        dates.OKBtnClick();
+        EXPECT_EQ(StartDate, c.start);
+        EXPECT_EQ(EndDate, c.today);
     }
 }
 

@@ -7,7 +7,10 @@
 #include "Logsel.h"
 #include "PrintJob.h"
 #include "RunFixture.h"
+#include "core/Clock.h"
+#include "report/ReportDump.h"
 #include "report/ReportOutput.h"
+#include "support/ReferenceFile.h"
 #include "ui/Messages.h"
 
 #include <QBuffer>
@@ -18,10 +21,13 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using nalvor::report::textDump;
+using nalvor::test::expectMatchesReference;
 
 namespace {
 
-// One flight of the fixture, with the figures a logbook page shows worked out by hand below.
+// One flight of the fixture. The figures its rows and the page totals show are kept in reference
+// dumps under tests/data/reports, checked by hand.
 struct Flight
 {
     QDate date;
@@ -33,51 +39,6 @@ struct Flight
     int inst, dldg, nldg;
     QString from, to, remarks;
 };
-
-QString hm(qint64 minutes)
-{
-    return u"%1:%2"_s.arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
-// The columns of the JAR layout, plain sums of the fields.
-std::array<qint64, 10> jarCells(const Flight& f)
-{
-    qint64 day = 0, night = 0;
-    for (int k = 0; k < 4; ++k) {
-        day += f.dp[k];
-        night += f.np[k];
-    }
-    const qint64 total = day + night;
-    return {f.singleCrew ? 0 : total,
-            total,
-            f.dldg,
-            f.nldg,
-            night,
-            f.inst,
-            f.dp[0] + f.dp[1] + f.np[0] + f.np[1],
-            f.dp[2] + f.np[2],
-            f.dp[3] + f.np[3],
-            0};
-}
-
-// The columns of the international layout: total, day S/E, day M/E, night S/E, night M/E (each
-// PIC and P2/dual), IFR.
-std::array<qint64, 10> intlCells(const Flight& f)
-{
-    std::array<qint64, 10> c{};
-    for (int k = 0; k < 4; ++k)
-        c[0] += f.dp[k] + f.np[k];
-    if (!f.cat.isEmpty()) {
-        const bool single = f.cat.size() > 1 && (f.cat[1] == u'S' || f.cat[1] == u'G');
-        const int base = single ? 1 : 3;
-        c[size_t(base)] = f.dp[0] + f.dp[1];
-        c[size_t(base + 1)] = f.dp[2] + f.dp[3];
-        c[size_t(base + 4)] = f.np[0] + f.np[1];
-        c[size_t(base + 5)] = f.np[2] + f.np[3];
-    }
-    c[9] = f.inst;
-    return c;
-}
 
 // Sixty flights in date order, one a day from 2 January 2023; among them multi-pilot flights,
 // multi-engine ones, a helicopter, a simulator session, one without a category, one without a
@@ -113,6 +74,9 @@ std::vector<Flight> fixtureFlights()
 class LogbookPagesTest : public nalvor::test::RunFixture
 {
 protected:
+    // The pages print the day they were printed on.
+    const nalvor::ScopedClock fixedClock{QDate(2026, 3, 1)};
+
     void SetUp() override
     {
         RunFixture::SetUp();
@@ -202,41 +166,6 @@ protected:
     std::unique_ptr<TFormFlRec> editor;
 };
 
-// The figures of a footer row: the texts after its label.
-QStringList footerValues(const QString& page, const QString& label)
-{
-    for (const QString& line : page.split(u'\n')) {
-        const qsizetype at = line.indexOf(label);
-        if (at < 0)
-            continue;
-        QStringList values;
-        static const QRegularExpression figure(u"^\\d+(:\\d\\d)?$"_s);
-        for (const QString& word : line.mid(at + label.size()).split(u' ', Qt::SkipEmptyParts))
-            if (figure.match(word).hasMatch())
-                values << word;
-        return values;
-    }
-    return {};
-}
-
-QStringList footerTexts(const std::array<qint64, 10>& sums, bool jar)
-{
-    QStringList texts;
-    for (size_t i = 0; i < sums.size(); ++i)
-        texts << (jar && (i == 2 || i == 3) ? QString::number(sums[i]) : hm(sums[i]));
-    return texts;
-}
-
-struct Sums
-{
-    std::array<qint64, 10> values{};
-    void add(const std::array<qint64, 10>& cells)
-    {
-        for (size_t i = 0; i < cells.size(); ++i)
-            values[i] += cells[i];
-    }
-};
-
 TEST_F(LogbookPagesTest, EveryPageShowsItsRowsTotalsAndRunningTotalsInBothLayouts)
 {
     for (const bool jar : {true, false}) {
@@ -244,29 +173,24 @@ TEST_F(LogbookPagesTest, EveryPageShowsItsRowsTotalsAndRunningTotalsInBothLayout
         for (const int startAt : {0, 25}) {
             SCOPED_TRACE(startAt);
             select(flights[size_t(startAt)].date, flights.back().date);
-            const QStringList pages = pdfPages(jar ? riFlightRecordsJAR : riFlightRecordsIntl);
+            const TReportId id = jar ? riFlightRecordsJAR : riFlightRecordsIntl;
+            // The rows, the page totals and the running totals, checked by hand once.
+            expectMatchesReference(
+                u"reports/logbook-%1-from-flight-%2.txt"_s.arg(jar ? u"jar"_s : u"intl"_s).arg(startAt + 1),
+                textDump(*print(id)));
+            const QStringList pages = pdfPages(id);
             const int printed = 60 - startAt;
             ASSERT_EQ(pages.size(), (printed + 19) / 20);
-            Sums carried;
-            for (int i = 0; i < startAt; ++i)
-                carried.add(jar ? jarCells(flights[size_t(i)]) : intlCells(flights[size_t(i)]));
             for (int p = 0; p < pages.size(); ++p) {
                 SCOPED_TRACE(p);
                 const QString& page = pages[p];
-                Sums onPage;
                 qsizetype previous = -1;
                 for (int r = 0; r < 20 && startAt + p * 20 + r < 60; ++r) {
                     const Flight& f = flights[size_t(startAt + p * 20 + r)];
-                    onPage.add(jar ? jarCells(f) : intlCells(f));
                     const qsizetype at = page.indexOf(f.date.toString(u"dd/MM/yyyy"_s));
                     ASSERT_GT(at, previous) << f.date.toString().toStdString();
                     previous = at;
                 }
-                EXPECT_EQ(footerValues(page, u"Total this Page:"_s), footerTexts(onPage.values, jar));
-                EXPECT_EQ(footerValues(page, u"Total from Previous Pages:"_s),
-                          footerTexts(carried.values, jar));
-                carried.add(onPage.values);
-                EXPECT_EQ(footerValues(page, u"Total Time:"_s), footerTexts(carried.values, jar));
                 EXPECT_TRUE(page.contains(u"Entries certified as true"_s));
                 EXPECT_TRUE(page.contains(u"Pilot's Signature"_s));
                 EXPECT_TRUE(page.contains(u"Page %1"_s.arg(p + 1)));
@@ -284,13 +208,8 @@ TEST_F(LogbookPagesTest, FoundRecordsCarryOnlyTheEarlierRecordsOfTheirOwnSelecti
     editor->nxTable1->setFiltered(true);
     BroughtForward.fill(999); // what an earlier selection left behind
     select(flights[30].date, flights.back().date);
-    const QStringList pages = pdfPages(riFlightRecordsJAR);
-    Sums carried;
-    for (int i = 0; i < 30; ++i)
-        if (flights[size_t(i)].cat.startsWith(u'F'))
-            carried.add(jarCells(flights[size_t(i)]));
-    ASSERT_FALSE(pages.isEmpty());
-    EXPECT_EQ(footerValues(pages[0], u"Total from Previous Pages:"_s), footerTexts(carried.values, true));
+    expectMatchesReference(u"reports/logbook-jar-fixed-wing-from-flight-31.txt"_s,
+                           textDump(*print(riFlightRecordsJAR)));
 }
 
 TEST_F(LogbookPagesTest, DepartureTimeWindowCarriesEarlierFlightsAndEndsTheJob)
@@ -302,17 +221,10 @@ TEST_F(LogbookPagesTest, DepartureTimeWindowCarriesEarlierFlightsAndEndsTheJob)
     const auto doc = print(riFlightRecordsJAR);
     ASSERT_EQ(doc->pageCount(), 1);    // the page loop stops after the window's end
     EXPECT_EQ(StartTime, QTime(0, 0)); // the job clears the window's start at its first printed record
+    expectMatchesReference(u"reports/logbook-jar-departure-window.txt"_s, textDump(*doc));
     StartTime = QTime(12, 0);
     const QStringList pages = pdfPages(riFlightRecordsJAR);
     ASSERT_EQ(pages.size(), 1);
-    Sums carried;
-    for (int i = 0; i <= 7; ++i)
-        carried.add(jarCells(flights[size_t(i)]));
-    EXPECT_EQ(footerValues(pages[0], u"Total from Previous Pages:"_s), footerTexts(carried.values, true));
-    Sums onPage;
-    for (int i = 8; i <= 11; ++i)
-        onPage.add(jarCells(flights[size_t(i)]));
-    EXPECT_EQ(footerValues(pages[0], u"Total this Page:"_s), footerTexts(onPage.values, true));
     EXPECT_FALSE(pages[0].contains(flights[12].date.toString(u"dd/MM/yyyy"_s)));
 }
 
