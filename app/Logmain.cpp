@@ -11,6 +11,7 @@
 #include "Logprlib.h"
 #include "Logsel.h"
 #include "PrintJob.h"
+#include "ReportStart.h"
 #include "Startup.h"
 #include "data/Catalogue.h"
 #include "data/ExcelExport.h"
