@@ -3,9 +3,11 @@
 
 #include "Logflrec.h"
 #include "Loglib.h"
+#include "Logprev.h"
 #include "Logprlib.h"
 #include "Logsel.h"
 #include "logairports.h"
+#include "ui/Messages.h"
 
 #include <QComboBox>
 #include <QScopeGuard>
@@ -46,6 +48,16 @@ report::PageSelection selectedPages(TReportId id)
 }
 
 } // namespace
+
+void ReportSystem1OverridePreview(ReportSystem& system, std::shared_ptr<report::ReportDocument> doc,
+                                  std::vector<int> pages)
+{
+    TFormPrintPreview form(system.parent);
+    form.setWindowTitle(system.titlePreview);
+    form.setReportSystem(&system);
+    form.ShowPreviewStream(std::move(doc), std::move(pages), system.previewZoom);
+    ui::execModal(form);
+}
 
 double logbookLeftMargin()
 {
@@ -104,7 +116,7 @@ void PrintReport(TReportId id, const QString& dataPath, QWidget* parent)
         if (isLogbookPrint(id))
             BroughtForward = {};
     });
-    PrintReport(request, dataPath, parent);
+    PrintReport(request, dataPath, parent, ReportSystem1OverridePreview);
     keepJobChanges(request);
 }
 

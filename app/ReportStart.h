@@ -27,6 +27,10 @@ ReportRequest requestFromSelection(TReportId id);
 // window's start, the first page number and the body font size.
 void keepJobChanges(const ReportRequest& request);
 
+// The job's preview: the recorded pages in the print preview window.
+void ReportSystem1OverridePreview(ReportSystem& system, std::shared_ptr<report::ReportDocument> doc,
+                                  std::vector<int> pages);
+
 // Prints or previews report id with the current selection; every failure is reported here.
 void PrintReport(TReportId id, const QString& dataPath, QWidget* parent = nullptr);
 

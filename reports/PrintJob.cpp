@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PrintJob.h"
 
-#include "Logprev.h"
 #include "Logprset.h"
 #include "data/Formats.h"
 #include "ui/Messages.h"
@@ -96,17 +95,7 @@ bool ReportSystem1OverrideSetup(ReportSystem& system)
     return ui::execModal(form) == QDialog::Accepted;
 }
 
-void ReportSystem1OverridePreview(ReportSystem& system, std::shared_ptr<report::ReportDocument> doc,
-                                  std::vector<int> pages)
-{
-    TFormPrintPreview form(system.parent);
-    form.setWindowTitle(system.titlePreview);
-    form.setReportSystem(&system);
-    form.ShowPreviewStream(std::move(doc), std::move(pages), system.previewZoom);
-    ui::execModal(form);
-}
-
-void PrintReport(ReportRequest& request, const QString& dataPath, QWidget* parent)
+void PrintReport(ReportRequest& request, const QString& dataPath, QWidget* parent, PreviewWindow preview)
 {
     PrintAborted = false;
     const TReportId id = request.id;
@@ -126,7 +115,7 @@ void PrintReport(ReportRequest& request, const QString& dataPath, QWidget* paren
     system.onBeforePrint = [&request](ReportSystem& s) { ReportSystem1BeforePrint(s, request); };
     system.onPrint = [&request](report::ReportCanvas& canvas) { ReportSystem1Print(canvas, request); };
     system.onAfterPrint = ReportSystem1AfterPrint;
-    system.onPreview = ReportSystem1OverridePreview;
+    system.onPreview = std::move(preview);
 
     try {
         system.execute();

@@ -34,11 +34,13 @@ void ReportSystem1BeforePrint(ReportSystem& system, const ReportRequest& request
 void ReportSystem1Print(report::ReportCanvas& canvas, ReportRequest& request);
 void ReportSystem1AfterPrint(ReportSystem& system);
 bool ReportSystem1OverrideSetup(ReportSystem& system);
-void ReportSystem1OverridePreview(ReportSystem& system, std::shared_ptr<report::ReportDocument> doc,
-                                  std::vector<int> pages);
+
+// Shows a job's recorded pages in the preview window, which belongs to the windows that start jobs.
+using PreviewWindow =
+    std::function<void(ReportSystem&, std::shared_ptr<report::ReportDocument>, std::vector<int>)>;
 
 // Prints or previews the report of a request; every failure is reported to the pilot here. The
 // request ends as the job left it.
-void PrintReport(ReportRequest& request, const QString& dataPath, QWidget* parent = nullptr);
+void PrintReport(ReportRequest& request, const QString& dataPath, QWidget* parent, PreviewWindow preview);
 
 } // namespace nalvor::reports
