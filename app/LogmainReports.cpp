@@ -6,6 +6,7 @@
 #include "Loglib.h"
 #include "Logsel.h"
 #include "PrintJob.h"
+#include "ReportStart.h"
 #include "core/Clock.h"
 #include "ui/DateEdit.h"
 

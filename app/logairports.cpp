@@ -5,7 +5,7 @@
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
-#include "Logprlib.h"
+#include "ReportStart.h"
 #include "Startup.h"
 #include "data/AircraftRecords.h"
 #include "db/DatasetModel.h"

@@ -9,6 +9,7 @@
 #include "Logprlib.h"
 #include "Logsel.h"
 #include "ReportIds.h"
+#include "ReportStart.h"
 #include "data/Catalogue.h"
 #include "data/TableFiles.h"
 #include "db/Table.h"

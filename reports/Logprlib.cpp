@@ -1,33 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logprlib.h"
-#include "core/Clock.h"
-#include "logairports.h"
 
-#include "Logflrec.h"
-#include "Logsel.h"
 #include "PrintJob.h"
 #include "ReportIds.h"
+#include "core/Clock.h"
+#include "data/Duration.h"
 #include "data/Formats.h"
 #include "db/Table.h"
 
 #include <QHash>
-#include <QWidget>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
 
-bool PrintDatePage = true;
-bool PrintDateRange = true;
-bool PrintAirportNames = false;
-int FirstPageNo = 1;
-
-QWidget* PrintForm = nullptr;
 QString PageTitle;
 QString TitlePeriod;
 float TableLeft = 0.295f;
 float RightAllowance = 0.2f;
 float RemarksWidth = 0;
-TBroughtForward PageTotals{};
+nalvor::BroughtForwardCells PageTotals{};
 
 using namespace Qt::StringLiterals;
 using nalvor::report::BoxAll;
@@ -39,17 +31,26 @@ using nalvor::report::Justify;
 using nalvor::report::ReportCanvas;
 using nalvor::report::ReportError;
 using nalvor::report::TabStop;
+using nalvor::reports::ReportRequest;
 
 namespace {
 
-bool idIn(std::initializer_list<TReportId> ids)
+bool idIn(TReportId id, std::initializer_list<TReportId> ids)
 {
-    return std::find(ids.begin(), ids.end(), ReportId) != ids.end();
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+QString formatMinutes(const ReportRequest& request, qint64 minutes)
+{
+    return nalvor::formatDuration(nalvor::Minutes(minutes),
+                                  request.timeInHhMm ? nalvor::DurationForm::HoursMinutes
+                                                     : nalvor::DurationForm::DecimalHours,
+                                  nalvor::Formats().decimalSeparator);
 }
 
 } // namespace
 
-void PrintPageHeader(ReportCanvas& Report, QWidget* TitleForm)
+void PrintPageHeader(ReportCanvas& Report, ReportRequest& request)
 {
     if (Report.leftWaste() > Report.marginLeft())
         Report.setMargins(Report.leftWaste(), Report.marginTop(), Report.marginRight(),
@@ -62,50 +63,9 @@ void PrintPageHeader(ReportCanvas& Report, QWidget* TitleForm)
     Report.setUnderline(false);
 
     const nalvor::FormatSettings& formats = nalvor::Formats();
-    TitlePeriod = formats.formatDate(StartDate) + u" - "_s + formats.formatDate(EndDate);
-    const QString caption = TitleForm ? TitleForm->windowTitle() : QString();
-    switch (ReportId) {
-    case riFlightRecordsJAR:
-    case riFlightRecordsIntl:
-        PageTitle = PrintDateRange ? caption : caption.left(std::max<qsizetype>(0, caption.size() - 24));
-        break;
-    case riSignatureRecordsJAR:
-    case riSignatureRecordsIntl:
-        PageTitle = DataTitle + u" Register of Flight Records Requiring Signature"_s;
-        break;
-    case riInstrumentApproaches:
-        PageTitle = u"Instrument Approaches "_s + TitlePeriod;
-        break;
-    case riPilotData:
-        PageTitle = DataTitle + u" Pilot Data"_s;
-        break;
-    case riSimulatorRecords:
-        PageTitle =
-            u"Synthetic Training Devices Session Records "_s + (PrintDateRange ? TitlePeriod : QString());
-        break;
-    case riDualCheckStamps:
-        PageTitle = DataTitle + u" Dual Check Stamps"_s;
-        break;
-    case riLogbookCertStamps:
-        PageTitle = DataTitle + u" Logbook Certification Stamps"_s;
-        break;
-    case riBiennialReviewStamps:
-        PageTitle = DataTitle + u" Biennial Flight Review Stamps"_s;
-        break;
-    case riCheckDates:
-        PageTitle = DataTitle + u" Last Flight & Flight/Simulator Check Dates"_s;
-        break;
-    case riSimulatorCheckRecords:
-        PageTitle = DataTitle + u" Synthetic Training Devices Check Records"_s;
-        break;
-    case riAirportCodes:
-        PageTitle = DataTitle + u" Airport ICAO Codes "_s +
-                    (FormAirports ? FormAirports->IcaoRange : QString()) + u".."_s;
-        break;
-    default:
-        PageTitle = caption;
-        break;
-    }
+    const TReportId id = request.id;
+    TitlePeriod = nalvor::reports::titlePeriod(request);
+    PageTitle = nalvor::reports::pageTitle(request);
     // The first page's title names the report in its output.
     if (Report.document().title().isEmpty())
         Report.document().setTitle(PageTitle);
@@ -113,45 +73,46 @@ void PrintPageHeader(ReportCanvas& Report, QWidget* TitleForm)
     Report.setStatusText((colon < 0 ? PageTitle : PageTitle.mid(colon + 1)).left(50));
 
     const double center = Report.pageWidth() / 2;
-    if (ReportId == riInstrumentApproaches) {
+    if (id == riInstrumentApproaches) {
         Report.gotoXY(Report.marginLeft(), 1.0 - Report.lineHeight() / 2);
-        Report.printCenter(u"Nalvor Report for "_s + PilotName, center);
-    } else if (ReportId == riSimulatorRecords) {
+        Report.printCenter(u"Nalvor Report for "_s + request.pilotName, center);
+    } else if (id == riSimulatorRecords) {
         Report.gotoXY(Report.marginLeft(), 1.0 - Report.lineHeight() / 2);
-        Report.printCenter(DataTitle, center);
+        Report.printCenter(request.dataTitle, center);
     }
     double titleY = 1.0;
-    if (idIn({riFlightRecordsJAR, riFlightRecordsIntl, riSignatureRecordsJAR, riSignatureRecordsIntl,
-              riCheckFlightRecords, riCheckDates, riSimulatorCheckRecords}))
+    if (idIn(id, {riFlightRecordsJAR, riFlightRecordsIntl, riSignatureRecordsJAR, riSignatureRecordsIntl,
+                  riCheckFlightRecords, riCheckDates, riSimulatorCheckRecords}))
         titleY = 0.5;
-    else if (idIn({riInstrumentApproaches, riSimulatorRecords}))
+    else if (idIn(id, {riInstrumentApproaches, riSimulatorRecords}))
         titleY = 1.25;
     // The title's line is centred on its position.
     Report.gotoXY(Report.marginLeft(), titleY - Report.lineHeight() / 2);
     Report.printCenter(PageTitle, center);
-    if (TitleForm && TitleForm == FormFlRec && !SelectionCriteria.isEmpty()) {
+    if (!request.selectionCriteria.isEmpty()) {
         Report.newLine();
-        Report.printCenter(u"Selection Criteria: "_s + SelectionCriteria, center);
+        Report.printCenter(u"Selection Criteria: "_s + request.selectionCriteria, center);
     }
     const double headerEnd = Report.yPos() + Report.lineHeight();
     Report.setFont(u"Times New Roman"_s, 12);
     Report.setBold(false);
 
-    if (!idIn({riFlightRecordsJAR, riFlightRecordsIntl, riSimulatorRecords}))
-        FirstPageNo = 1;
-    if (PrintDatePage) {
-        const bool numbered = !idIn({riSignatureRecordsJAR, riSignatureRecordsIntl}) &&
-                              (ReportId < 30 || ReportId > riBiennialReviewStamps);
+    if (!idIn(id, {riFlightRecordsJAR, riFlightRecordsIntl, riSimulatorRecords}))
+        request.firstPageNo = 1;
+    if (request.printDatePage) {
+        const bool numbered = !idIn(id, {riSignatureRecordsJAR, riSignatureRecordsIntl}) &&
+                              (id < 30 || id > riBiennialReviewStamps);
         if (numbered)
-            Report.printFooter(u"Page %1"_s.arg(Report.currentPage() + FirstPageNo - 1), Justify::Left);
+            Report.printFooter(u"Page %1"_s.arg(Report.currentPage() + request.firstPageNo - 1),
+                               Justify::Left);
         Report.printFooter(formats.formatDate(nalvor::today()), Justify::Right);
     }
 
     double bodyTop = 1.25;
-    if (idIn({riFlightRecordsJAR, riFlightRecordsIntl, riSignatureRecordsJAR, riSignatureRecordsIntl,
-              riCheckFlightRecords, riCheckDates, riSimulatorCheckRecords}))
+    if (idIn(id, {riFlightRecordsJAR, riFlightRecordsIntl, riSignatureRecordsJAR, riSignatureRecordsIntl,
+                  riCheckFlightRecords, riCheckDates, riSimulatorCheckRecords}))
         bodyTop = 0.75;
-    else if (idIn({riInstrumentApproaches, riSimulatorRecords}))
+    else if (idIn(id, {riInstrumentApproaches, riSimulatorRecords}))
         bodyTop = 1.5;
     // A selection-criteria line must not run into the table below it.
     bodyTop = std::max(bodyTop, headerEnd);
@@ -174,11 +135,6 @@ void PrintTableRule(ReportCanvas& Report, double LineWidth, double X, double Wid
 }
 
 namespace nalvor::reports {
-
-double logbookLeftMargin()
-{
-    return FormSel && FormSel->LeftMargin > 0 ? FormSel->LeftMargin : DefaultLeftMargin(false);
-}
 
 namespace {
 
@@ -402,9 +358,9 @@ std::pair<QString, QString> splitRemarks(const ReportCanvas& Report, const QStri
     return {text.left(cut).trimmed(), text.mid(cut).trimmed()};
 }
 
-QString durationText(qint64 minutes)
+QString durationText(const ReportRequest& request, qint64 minutes)
 {
-    return minutes == 0 ? QString() : FormatMinutes(minutes);
+    return minutes == 0 ? QString() : formatMinutes(request, minutes);
 }
 
 QString countText(qint64 count)
@@ -444,12 +400,12 @@ LogbookRecordValues recordValues(const db::Dataset& ds)
 class AirportNames
 {
 public:
-    AirportNames()
+    explicit AirportNames(const ReportRequest& request)
     {
-        if (!PrintAirportNames || !FormFlRec || !FormFlRec->nxTable4)
+        if (!request.printAirportNames || !request.airports)
             return;
-        m_key = airportLookupFieldsFor(FRLookup).value(0);
-        m_table = FormFlRec->nxTable4;
+        m_key = request.airportKey;
+        m_table = request.airports;
         if (!m_key.isEmpty() && !m_table->isOpen())
             m_table->open();
     }
@@ -481,11 +437,13 @@ private:
 class LogbookJob
 {
 public:
-    LogbookJob(ReportCanvas& report, db::Table& records, bool signatureRegister, bool jar)
-        : m_report(report), m_ds(records), m_signature(signatureRegister),
-          m_layout(layoutOf(jar, RemarksWidth))
+    LogbookJob(ReportCanvas& report, ReportRequest& request, BroughtForwardCells& broughtForward,
+               db::Table& records, bool signatureRegister, bool jar)
+        : m_report(report), m_request(request), m_broughtForward(broughtForward), m_ds(records),
+          m_signature(signatureRegister), m_layout(layoutOf(jar, RemarksWidth)), m_airports(request)
     {
-        m_recordsPerPage = PrintRecsNo >= 1 && PrintRecsNo <= 20 ? PrintRecsNo : 20;
+        m_recordsPerPage =
+            request.recordsPerPage >= 1 && request.recordsPerPage <= 20 ? request.recordsPerPage : 20;
     }
 
     void run()
@@ -500,7 +458,7 @@ public:
             if (m_signature)
                 PrintTableRule(m_report, -1, TableLeft, columnEdges(m_layout).back() - TableLeft);
             else
-                PrintPageFooter(m_report, m_layout.firstSlot, m_layout.lastSlot);
+                PrintPageFooter(m_report, m_request, m_broughtForward, m_layout.firstSlot, m_layout.lastSlot);
         }
     }
 
@@ -508,11 +466,11 @@ private:
     void startPage()
     {
         m_report.setLineHeightFromFont();
-        PrintPageHeader(m_report, PrintForm);
+        PrintPageHeader(m_report, m_request);
         m_report.setLinesPerInch(1 / kBodyLineHeight);
         printHeadingBlock(m_report, m_layout);
-        if (PrintFontSize > 0)
-            m_report.setFont(u"Times New Roman"_s, PrintFontSize);
+        if (m_request.printFontSize > 0)
+            m_report.setFont(u"Times New Roman"_s, m_request.printFontSize);
         PageTotals = {};
     }
 
@@ -522,19 +480,21 @@ private:
         for (int row = 1; row <= m_recordsPerPage;) {
             const QDate date = m_ds.value(u"DATE"_s).toDate();
             const QTime departure = departureOf(m_ds);
-            if (afterMidnight(EndTime) && date == EndDate && departure > EndTime)
+            if (afterMidnight(m_request.endTime) && date == m_request.endDate &&
+                departure > m_request.endTime)
                 return blankRows(m_recordsPerPage - row + 1);
             const BroughtForwardCells slots = logbookRecordSlots(m_layout.totals, recordValues(m_ds));
-            if (afterMidnight(StartTime) && date == StartDate && departure < StartTime) {
+            if (afterMidnight(m_request.startTime) && date == m_request.startDate &&
+                departure < m_request.startTime) {
                 // Flown before the selection's start time: carried forward, not printed.
                 for (size_t i = 0; i < slots.size(); ++i)
-                    BroughtForward[i] += slots[i];
+                    m_broughtForward[i] += slots[i];
                 m_ds.next();
                 if (m_ds.eof())
                     return blankRows(m_recordsPerPage - row + 1);
                 continue;
             }
-            StartTime = QTime(0, 0);
+            m_request.startTime = QTime(0, 0);
             for (size_t i = 0; i < slots.size(); ++i)
                 PageTotals[i] += slots[i];
             printRecord(slots);
@@ -624,7 +584,7 @@ private:
                 const bool count =
                     m_layout.totals == LogbookLayout::Jar && (column.slot == 2 || column.slot == 3);
                 const qint64 value = slots[size_t(column.slot)];
-                m_report.printTab(count ? countText(value) : durationText(value));
+                m_report.printTab(count ? countText(value) : durationText(m_request, value));
                 break;
             }
             case Cell::Remarks:
@@ -636,6 +596,8 @@ private:
     }
 
     ReportCanvas& m_report;
+    ReportRequest& m_request;
+    BroughtForwardCells& m_broughtForward;
     db::Table& m_ds;
     bool m_signature;
     Layout m_layout;
@@ -643,41 +605,29 @@ private:
     AirportNames m_airports;
 };
 
-// Clears what a logbook job carried, however the job ends.
-class BroughtForwardScope
-{
-public:
-    BroughtForwardScope() = default;
-    ~BroughtForwardScope()
-    {
-        BroughtForward = {};
-        PageTotals = {};
-    }
-    BroughtForwardScope(const BroughtForwardScope&) = delete;
-    BroughtForwardScope& operator=(const BroughtForwardScope&) = delete;
-};
-
 } // namespace
 } // namespace nalvor::reports
 
-void PrintPageFooter(ReportCanvas& Report, int FirstSlot, int LastSlot)
+void PrintPageFooter(ReportCanvas& Report, ReportRequest& request,
+                     nalvor::BroughtForwardCells& broughtForward, int FirstSlot, int LastSlot)
 {
-    const bool jar = ReportId == riFlightRecordsJAR;
+    const TReportId id = request.id;
+    const bool jar = id == riFlightRecordsJAR;
     double labelWidth = 4.35;
     std::vector<double> widths;
     if (jar) {
         labelWidth = 4.95;
         widths = {0.45, 0.45, 0.31, 0.31, 0.45, 0.45, 0.45, 0.45, 0.45, 0.45};
-    } else if (ReportId == riFlightRecordsIntl) {
+    } else if (id == riFlightRecordsIntl) {
         labelWidth = 4.65;
         widths.assign(10, 0.45);
     } else {
-        PrintFontSize = 8;
+        request.printFontSize = 8;
         widths.assign(3, 0.45);
     }
     const int first = FirstSlot - 10;
     const int last = std::min(LastSlot - 10, first + int(widths.size()) - 1);
-    const bool landingCounts = ReportId == riFlightRecordsJAR || ReportId == riSimulatorRecords;
+    const bool landingCounts = id == riFlightRecordsJAR || id == riSimulatorRecords;
 
     struct FooterRow
     {
@@ -702,18 +652,18 @@ void PrintPageFooter(ReportCanvas& Report, int FirstSlot, int LastSlot)
         Report.setFont(u"Times New Roman"_s, 8);
         Report.setBold(true);
         Report.printTab(QString::fromLatin1(rows[r].label));
-        const TBroughtForward& values = r == 0 ? PageTotals : BroughtForward;
-        Report.setFont(u"Times New Roman"_s, PrintFontSize > 0 ? PrintFontSize : 9);
+        const nalvor::BroughtForwardCells& values = r == 0 ? PageTotals : broughtForward;
+        Report.setFont(u"Times New Roman"_s, request.printFontSize > 0 ? request.printFontSize : 9);
         Report.setBold(true);
         for (int slot = first; slot <= last; ++slot) {
             const qint64 value = values[size_t(slot)];
             Report.printTab(landingCounts && (slot == 2 || slot == 3) ? QString::number(value)
-                                                                      : FormatMinutes(value));
+                                                                      : formatMinutes(request, value));
         }
         if (r == 1) {
             // After the values carried in, this page joins them: row 3 shows the running total.
             for (int slot = first; slot <= last; ++slot)
-                BroughtForward[size_t(slot)] += PageTotals[size_t(slot)];
+                broughtForward[size_t(slot)] += PageTotals[size_t(slot)];
         }
         Report.setFont(u"Times New Roman"_s, 8);
         Report.setBold(true);
@@ -722,56 +672,56 @@ void PrintPageFooter(ReportCanvas& Report, int FirstSlot, int LastSlot)
     }
     Report.clearTabs();
     Report.setBold(false);
-    if (PrintFontSize > 0)
-        Report.setFont(u"Times New Roman"_s, PrintFontSize);
+    if (request.printFontSize > 0)
+        Report.setFont(u"Times New Roman"_s, request.printFontSize);
 }
 
-void PrintLogbookPages(ReportCanvas& Report)
+void PrintLogbookPages(ReportCanvas& Report, ReportRequest& request)
 {
     using namespace nalvor;
     using namespace nalvor::reports;
-    const TReportId id = ReportId;
+    const TReportId id = request.id;
     if (id < riFlightRecordsJAR || id > riSignatureRecordsIntl) {
         const ReportIdInfo* info = reportIdInfo(id);
         throw ReportError(u"Printing the report %1 is not available in this version of Nalvor yet."_s.arg(
             info ? QString::fromUtf16(info->constant) : QString::number(id)));
     }
-    if (!FormFlRec || !FormFlRec->nxTable1)
+    if (!request.records)
         throw ReportError(u"The flight records are not open."_s);
-    db::Table& records = *FormFlRec->nxTable1;
+    db::Table& records = *request.records;
     const bool jar = id == riFlightRecordsJAR || id == riSignatureRecordsJAR;
     const bool signatureRegister = id == riSignatureRecordsJAR || id == riSignatureRecordsIntl;
 
-    const BroughtForwardScope carried;
+    const auto clearPageTotals = qScopeGuard([] { PageTotals = {}; });
     RightAllowance = Report.rightWaste() > 0.2 ? float(Report.rightWaste() + 0.01) : 0.2f;
-    TableLeft = float(logbookLeftMargin());
+    TableLeft = float(request.leftMargin);
     RemarksWidth =
         float(Report.pageWidth() - (double(TableLeft) + double(RightAllowance) + (jar ? 9.17 : 9.15)));
     if (RemarksWidth < kMinRemarksWidth)
         throw ReportError(
             u"A left margin of %1 cm leaves no room for the remarks column on this paper. Please choose a "
             "smaller left margin."_s.arg(double(TableLeft) * 2.54, 0, 'f', 2));
-    PrintForm = FormFlRec;
 
     if (!records.isOpen())
         records.open();
     records.first();
     if (records.isEmpty())
         return;
+    BroughtForwardCells broughtForward{};
     if (signatureRegister) {
         records.last();
-    } else {
-        BroughtForward = {};
-        if (StartDate.isValid())
-            BroughtForward = logbookBroughtForward(*records.database(),
-                                                   jar ? LogbookLayout::Jar : LogbookLayout::International,
-                                                   SelectionFilter, StartDate);
+    } else if (request.startDate.isValid()) {
+        broughtForward = logbookBroughtForward(*records.database(),
+                                               jar ? LogbookLayout::Jar : LogbookLayout::International,
+                                               request.filter, request.startDate);
     }
-    LogbookJob(Report, records, signatureRegister, jar).run();
+    LogbookJob(Report, request, broughtForward, records, signatureRegister, jar).run();
     Report.setLineHeightFromFont();
 }
 
 void RegisterLogbookPagePrinters()
 {
-    nalvor::reports::registerPagePrinter(u"PrintLogbookPages"_s, PrintLogbookPages);
+    nalvor::reports::registerPagePrinter(
+        u"PrintLogbookPages"_s,
+        [](ReportCanvas& canvas, ReportRequest& request) { PrintLogbookPages(canvas, request); });
 }

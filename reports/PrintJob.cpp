@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PrintJob.h"
 
-#include "Logprev.h"
 #include "Logprset.h"
-#include "Logsel.h"
 #include "data/Formats.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QHash>
 
@@ -68,49 +65,20 @@ QString shortenedDateFormat(const QString& format)
     return format.left(8);
 }
 
-PrintChoices printChoicesFor(TReportId id)
+void ReportSystem1BeforePrint(ReportSystem& system, const ReportRequest& request)
 {
-    PrintChoices choices;
-    if (!FormSel)
-        return choices;
-    if (const auto* size = FormSel->findChild<QComboBox*>(u"wwDBComboBox2"_s)) {
-        bool ok = false;
-        const int value = size->currentText().toInt(&ok);
-        if (ok && value > 0)
-            choices.printFontSize = value;
-    }
-    // The page choice was made for the flight and signature record prints only.
-    if (id < riFlightRecordsJAR || id > riSignatureRecordsIntl)
-        return choices;
-    if (const auto* pages = FormSel->findChild<QComboBox*>(u"PrintPages"_s)) {
-        switch (pages->currentIndex()) {
-        case 1:
-            choices.pages = report::PageSelection::Odd;
-            break;
-        case 2:
-            choices.pages = report::PageSelection::Even;
-            break;
-        default:
-            break;
-        }
-    }
-    return choices;
-}
-
-void ReportSystem1BeforePrint(ReportSystem& system, const PrintChoices& choices)
-{
-    const ReportIdInfo* info = reportIdInfo(ReportId);
+    const ReportIdInfo* info = reportIdInfo(request.id);
     system.landscape = info && info->landscape;
-    system.previewZoom = info && info->zoomByFontSize && choices.printFontSize < 8 ? 110 : 100;
-    system.selection = choices.pages;
+    system.previewZoom = info && info->zoomByFontSize && request.printFontSize < 8 ? 110 : 100;
+    system.selection = request.pages;
 }
 
-void ReportSystem1Print(report::ReportCanvas& canvas)
+void ReportSystem1Print(report::ReportCanvas& canvas, ReportRequest& request)
 {
-    const ReportIdInfo* info = reportIdInfo(ReportId);
+    const ReportIdInfo* info = reportIdInfo(request.id);
     const ShortDateScope dates(info && info->shortDate);
-    if (const PagePrinter printer = pagePrinterOf(ReportId))
-        printer(canvas);
+    if (const PagePrinter printer = pagePrinterOf(request.id))
+        printer(canvas, request);
 }
 
 void ReportSystem1AfterPrint(ReportSystem& system)
@@ -127,20 +95,10 @@ bool ReportSystem1OverrideSetup(ReportSystem& system)
     return ui::execModal(form) == QDialog::Accepted;
 }
 
-void ReportSystem1OverridePreview(ReportSystem& system, std::shared_ptr<report::ReportDocument> doc,
-                                  std::vector<int> pages)
-{
-    TFormPrintPreview form(system.parent);
-    form.setWindowTitle(system.titlePreview);
-    form.setReportSystem(&system);
-    form.ShowPreviewStream(std::move(doc), std::move(pages), system.previewZoom);
-    ui::execModal(form);
-}
-
-void PrintReport(TReportId id, const QString& dataPath, QWidget* parent)
+void PrintReport(ReportRequest& request, const QString& dataPath, QWidget* parent, PreviewWindow preview)
 {
     PrintAborted = false;
-    ReportId = id;
+    const TReportId id = request.id;
     if (!pagePrinterOf(id)) {
         const ReportIdInfo* info = reportIdInfo(id);
         const QString name = info ? QString::fromUtf16(info->constant) : QString::number(id);
@@ -148,18 +106,16 @@ void PrintReport(TReportId id, const QString& dataPath, QWidget* parent)
             u"Printing the report %1 is not available in this version of Nalvor yet."_s.arg(name), parent);
         return;
     }
-    const PrintChoices choices = printChoicesFor(id);
-
     ReportSystem system;
     system.dataPath = dataPath;
     system.parent = parent;
     system.options.destination =
         ReportSystem::printerInstalled() ? Destination::Printer : Destination::Preview;
     system.onSetup = ReportSystem1OverrideSetup;
-    system.onBeforePrint = [&choices](ReportSystem& s) { ReportSystem1BeforePrint(s, choices); };
-    system.onPrint = ReportSystem1Print;
+    system.onBeforePrint = [&request](ReportSystem& s) { ReportSystem1BeforePrint(s, request); };
+    system.onPrint = [&request](report::ReportCanvas& canvas) { ReportSystem1Print(canvas, request); };
     system.onAfterPrint = ReportSystem1AfterPrint;
-    system.onPreview = ReportSystem1OverridePreview;
+    system.onPreview = std::move(preview);
 
     try {
         system.execute();
@@ -167,7 +123,7 @@ void PrintReport(TReportId id, const QString& dataPath, QWidget* parent)
         throw; // a test's script went wrong: let the test see it
     } catch (const ui::SilentAbort&) {
     } catch (const std::exception& e) {
-        if (PrintAborted && choices.pages == report::PageSelection::Even) {
+        if (PrintAborted && request.pages == report::PageSelection::Even) {
             ui::showWarning(u"No even numbered pages are available. Printing failed."_s, parent);
         } else {
             const auto* error = dynamic_cast<const report::ReportError*>(&e);

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The printing glue: a form asks for a report by id, the job runs through the output dialog, the
+// The printing glue: a window fills a report request, the job runs through the output dialog, the
 // report id's page printer, and the preview, printer or file; every failure ends in one message.
 
 #include "ReportIds.h"
+#include "ReportRequest.h"
 #include "ReportSystem.h"
 
 #include <functional>
@@ -17,8 +18,8 @@ extern bool PrintAborted;
 
 namespace nalvor::reports {
 
-// A page printer draws every page of a job on the canvas.
-using PagePrinter = std::function<void(report::ReportCanvas&)>;
+// A page printer draws every page of a job on the canvas, from the job's request.
+using PagePrinter = std::function<void(report::ReportCanvas&, ReportRequest&)>;
 
 // The dispatch table: page printers register under their name ("PrintLogbookPages"), and every id
 // whose row names that printer dispatches to it.
@@ -28,24 +29,18 @@ void unregisterPagePrinter(const QString& name);
 // The job's date format: four leading "yyyy" become "yy", anything else is cut to eight characters.
 QString shortenedDateFormat(const QString& format);
 
-// The choices of the selection dialog that a job reads. The odd/even page choice belongs to the
-// flight and signature record prints the dialog starts; any other report prints all pages.
-struct PrintChoices
-{
-    report::PageSelection pages = report::PageSelection::All;
-    int printFontSize = 8;
-};
-PrintChoices printChoicesFor(TReportId id);
-
 // The events of a job, as the main window's report system calls them.
-void ReportSystem1BeforePrint(ReportSystem& system, const PrintChoices& choices);
-void ReportSystem1Print(report::ReportCanvas& canvas);
+void ReportSystem1BeforePrint(ReportSystem& system, const ReportRequest& request);
+void ReportSystem1Print(report::ReportCanvas& canvas, ReportRequest& request);
 void ReportSystem1AfterPrint(ReportSystem& system);
 bool ReportSystem1OverrideSetup(ReportSystem& system);
-void ReportSystem1OverridePreview(ReportSystem& system, std::shared_ptr<report::ReportDocument> doc,
-                                  std::vector<int> pages);
 
-// Prints or previews one report; every failure is reported to the pilot here.
-void PrintReport(TReportId id, const QString& dataPath, QWidget* parent = nullptr);
+// Shows a job's recorded pages in the preview window, which belongs to the windows that start jobs.
+using PreviewWindow =
+    std::function<void(ReportSystem&, std::shared_ptr<report::ReportDocument>, std::vector<int>)>;
+
+// Prints or previews the report of a request; every failure is reported to the pilot here. The
+// request ends as the job left it.
+void PrintReport(ReportRequest& request, const QString& dataPath, QWidget* parent, PreviewWindow preview);
 
 } // namespace nalvor::reports

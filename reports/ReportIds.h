@@ -2,8 +2,8 @@
 #pragma once
 
 // Every printed report is named by a one-byte report id. The table below gives, per id, the page
-// printer that draws it and how its job is set up: orientation, preview zoom and whether dates
-// print in the shortened date format.
+// printer that draws it, how its job is set up (orientation, preview zoom, whether dates print in
+// the shortened date format) and the title of its pages.
 
 #include <QString>
 
@@ -43,6 +43,19 @@ extern TReportId ReportId;
 
 namespace nalvor::reports {
 
+struct ReportRequest;
+
+// How a report's page title is made from the request and the title text of its row.
+enum class TitleKind
+{
+    Caption,             // the printed window's caption
+    CaptionWithRange,    // the caption, less its closing date range when the range is not printed
+    DataTitle,           // the pilot's data title, then the text
+    Period,              // the text, then the selected period
+    PeriodWithRange,     // the text, then the selected period when the range is printed
+    AirportCodesFromIcao // the data title, the text, the first ICAO letters and ".."
+};
+
 struct ReportIdInfo
 {
     TReportId id;
@@ -51,11 +64,18 @@ struct ReportIdInfo
     bool landscape;
     bool zoomByFontSize; // preview at 110 % when the print font size is below 8
     bool shortDate;      // dates print in the shortened date format
+    TitleKind title = TitleKind::Caption;
+    const char16_t* titleText = u"";
 };
 
 // The row of an id; nullptr for a value that names no report.
 const ReportIdInfo* reportIdInfo(TReportId id);
 // The id of a constant name ("riRoutes"); none for an unknown name.
 std::optional<TReportId> reportIdByName(const QString& constant);
+
+// The selected period as page titles print it: both dates in the short date format, joined by " - ".
+QString titlePeriod(const ReportRequest& request);
+// The title of the pages of request.id.
+QString pageTitle(const ReportRequest& request);
 
 } // namespace nalvor::reports

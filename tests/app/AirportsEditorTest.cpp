@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Loglib.h"
 #include "Logmain.h"
-#include "Logprlib.h"
+#include "ReportStart.h"
 #include "RunFixture.h"
 #include "core/Clock.h"
 #include "logairports.h"

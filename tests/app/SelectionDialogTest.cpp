@@ -7,6 +7,7 @@
 #include "Logprset.h"
 #include "Logsel.h"
 #include "PrintJob.h"
+#include "ReportStart.h"
 #include "ReportSystem.h"
 #include "RunFixture.h"
 #include "support/QtPrinters.h"
@@ -384,14 +385,15 @@ TEST_F(SelectionDialogTest, TheLogbookPrintSelectionSetsWhatThePagePrinterReads)
     QStringList printed;
     QString captionSeen;
     nalvor::FlightFilter filterSeen;
-    nalvor::reports::registerPagePrinter(QStringLiteral("PrintLogbookPages"),
-                                         [&](nalvor::report::ReportCanvas& canvas) {
-                                             for (flights().first(); !flights().eof(); flights().next())
-                                                 printed << flights().value(QStringLiteral("DEP")).toString();
-                                             captionSeen = editor->windowTitle();
-                                             filterSeen = SelectionFilter;
-                                             canvas.printXY(1, 1, QStringLiteral("page"));
-                                         });
+    nalvor::reports::registerPagePrinter(
+        QStringLiteral("PrintLogbookPages"),
+        [&](nalvor::report::ReportCanvas& canvas, nalvor::reports::ReportRequest& request) {
+            for (flights().first(); !flights().eof(); flights().next())
+                printed << flights().value(QStringLiteral("DEP")).toString();
+            captionSeen = editor->windowTitle();
+            filterSeen = request.filter;
+            canvas.printXY(1, 1, QStringLiteral("page"));
+        });
     MarginEdited = true; // left from an earlier show
     QTemporaryDir out;
     const QString snapshot = out.filePath(QStringLiteral("logbook.ndr"));
@@ -687,8 +689,9 @@ TEST_F(SelectionDialogTest, RecordsPerPageMustBeANumberAndEntriesTakeTheFieldWid
     EXPECT_EQ(sel->wwDBLookupCombo3->lineEdit()->maxLength(), 7);  // registration
 
     bool printed = false;
-    nalvor::reports::registerPagePrinter(QStringLiteral("PrintLogbookPages"),
-                                         [&](nalvor::report::ReportCanvas&) { printed = true; });
+    nalvor::reports::registerPagePrinter(
+        QStringLiteral("PrintLogbookPages"),
+        [&](nalvor::report::ReportCanvas&, nalvor::reports::ReportRequest&) { printed = true; });
     for (const char* typed : {"x", "0"}) {
         SCOPED_TRACE(typed);
         RecsPerPageEdited = true; // left from an earlier show

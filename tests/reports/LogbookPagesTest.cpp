@@ -6,6 +6,7 @@
 #include "Logprset.h"
 #include "Logsel.h"
 #include "PrintJob.h"
+#include "ReportStart.h"
 #include "RunFixture.h"
 #include "core/Clock.h"
 #include "report/ReportDump.h"

@@ -3,6 +3,7 @@
 #include "Logprev.h"
 #include "Logprset.h"
 #include "Logsel.h"
+#include "ReportStart.h"
 #include "TestPagePrinter.h"
 #include "data/Formats.h"
 #include "support/FakePrinter.h"
@@ -58,9 +59,11 @@ protected:
         pageChoice = new QComboBox(FormSel);
         pageChoice->setObjectName(u"PrintPages"_s);
         pageChoice->addItems({u"All pages"_s, u"Odd pages"_s, u"Even pages"_s});
-        registerPagePrinter(u"PrintLogbookPages"_s, [this](report::ReportCanvas& c) { draw(c); });
-        registerPagePrinter(u"PrintAircraftRecords"_s, [this](report::ReportCanvas& c) { draw(c); });
-        registerPagePrinter(u"PrintRoutes"_s, [this](report::ReportCanvas& c) { draw(c); });
+        registerPagePrinter(u"PrintLogbookPages"_s,
+                            [this](report::ReportCanvas& c, ReportRequest&) { draw(c); });
+        registerPagePrinter(u"PrintAircraftRecords"_s,
+                            [this](report::ReportCanvas& c, ReportRequest&) { draw(c); });
+        registerPagePrinter(u"PrintRoutes"_s, [this](report::ReportCanvas& c, ReportRequest&) { draw(c); });
     }
     void TearDown() override
     {
@@ -385,9 +388,11 @@ TEST_F(PrintJobTest, OrientationAndPreviewZoomById)
                  {riCheckDates, 6, true, 100},       {riRoutes, 8, false, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.id));
-        ReportId = c.id;
+        ReportRequest request;
+        request.id = c.id;
+        request.printFontSize = c.fontSize;
         ReportSystem system;
-        ReportSystem1BeforePrint(system, PrintChoices{PageSelection::All, c.fontSize});
+        ReportSystem1BeforePrint(system, request);
         EXPECT_EQ(system.landscape, c.landscape);
         EXPECT_EQ(system.previewZoom, c.zoom);
     }
@@ -644,14 +649,15 @@ TEST_F(PrintJobTest, TheStatusWindowEndsEveryJobWithItsOutcome)
 TEST_F(PrintJobTest, CancelInTheStatusWindowStopsTheJobAtTheNextPageAndOutputsNothing)
 {
     int pagesStarted = 0;
-    registerPagePrinter(u"PrintAircraftRecords"_s, [&pagesStarted](report::ReportCanvas& canvas) {
-        for (int page = 1; page <= 5; ++page) {
-            if (page > 1)
-                canvas.newPage();
-            pagesStarted = page;
-            canvas.print(u"Aircraft page %1"_s.arg(page));
-        }
-    });
+    registerPagePrinter(u"PrintAircraftRecords"_s,
+                        [&pagesStarted](report::ReportCanvas& canvas, ReportRequest&) {
+                            for (int page = 1; page <= 5; ++page) {
+                                if (page > 1)
+                                    canvas.newPage();
+                                pagesStarted = page;
+                                canvas.print(u"Aircraft page %1"_s.arg(page));
+                            }
+                        });
     const auto preview = [](QDialog& dialog) {
         auto& form = static_cast<TFormPrintSetup&>(dialog);
         form.PreviewRB->setChecked(true);

@@ -8,6 +8,7 @@
 #include "Logmain.h"
 #include "Logprlib.h"
 #include "ReportIds.h"
+#include "ReportStart.h"
 #include "ReportSystem.h"
 #include "core/Clock.h"
 #include "data/Formats.h"

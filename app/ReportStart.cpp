@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ReportStart.h"
+
+#include "Logflrec.h"
+#include "Loglib.h"
+#include "Logprev.h"
+#include "Logprlib.h"
+#include "Logsel.h"
+#include "logairports.h"
+#include "ui/Messages.h"
+
+#include <QComboBox>
+#include <QScopeGuard>
+
+bool PrintDatePage = true;
+bool PrintDateRange = true;
+bool PrintAirportNames = false;
+int FirstPageNo = 1;
+
+namespace nalvor::reports {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isLogbookPrint(TReportId id)
+{
+    return id >= riFlightRecordsJAR && id <= riSignatureRecordsIntl;
+}
+
+// The odd or even pages chosen for the flight and signature record prints; any other report
+// prints all pages.
+report::PageSelection selectedPages(TReportId id)
+{
+    if (!FormSel || !isLogbookPrint(id))
+        return report::PageSelection::All;
+    if (const auto* pages = FormSel->findChild<QComboBox*>(u"PrintPages"_s)) {
+        switch (pages->currentIndex()) {
+        case 1:
+            return report::PageSelection::Odd;
+        case 2:
+            return report::PageSelection::Even;
+        default:
+            break;
+        }
+    }
+    return report::PageSelection::All;
+}
+
+} // namespace
+
+void ReportSystem1OverridePreview(ReportSystem& system, std::shared_ptr<report::ReportDocument> doc,
+                                  std::vector<int> pages)
+{
+    TFormPrintPreview form(system.parent);
+    form.setWindowTitle(system.titlePreview);
+    form.setReportSystem(&system);
+    form.ShowPreviewStream(std::move(doc), std::move(pages), system.previewZoom);
+    ui::execModal(form);
+}
+
+double logbookLeftMargin()
+{
+    return FormSel && FormSel->LeftMargin > 0 ? FormSel->LeftMargin : DefaultLeftMargin(false);
+}
+
+ReportRequest requestFromSelection(TReportId id)
+{
+    ReportRequest request;
+    request.id = id;
+    request.startDate = StartDate;
+    request.endDate = EndDate;
+    request.startTime = StartTime;
+    request.endTime = EndTime;
+    request.filter = SelectionFilter;
+    request.pages = selectedPages(id);
+    request.printFontSize = PrintFontSize;
+    request.recordsPerPage = PrintRecsNo;
+    request.leftMargin = logbookLeftMargin();
+    request.printDatePage = PrintDatePage;
+    request.printDateRange = PrintDateRange;
+    request.printAirportNames = PrintAirportNames;
+    request.firstPageNo = FirstPageNo;
+    request.timeInHhMm = TimeInHHMM;
+    request.pilotName = PilotName;
+    request.dataTitle = DataTitle;
+    if (FormAirports)
+        request.airportIcaoRange = FormAirports->IcaoRange;
+    if (FormFlRec) {
+        // The logbook pages print the flight record editor's table, titled with its caption.
+        request.caption = FormFlRec->windowTitle();
+        request.selectionCriteria = SelectionCriteria;
+        request.records = FormFlRec->nxTable1;
+        if (PrintAirportNames && FormFlRec->nxTable4) {
+            request.airports = FormFlRec->nxTable4;
+            request.airportKey = airportLookupFieldsFor(FRLookup).value(0);
+        }
+    }
+    return request;
+}
+
+void keepJobChanges(const ReportRequest& request)
+{
+    ReportId = request.id;
+    StartTime = request.startTime;
+    FirstPageNo = request.firstPageNo;
+    PrintFontSize = request.printFontSize;
+}
+
+void PrintReport(TReportId id, const QString& dataPath, QWidget* parent)
+{
+    ReportId = id;
+    ReportRequest request = requestFromSelection(id);
+    // The logbook pages carry their totals in BroughtForward no longer than the job.
+    const auto carried = qScopeGuard([id] {
+        if (isLogbookPrint(id))
+            BroughtForward = {};
+    });
+    PrintReport(request, dataPath, parent, ReportSystem1OverridePreview);
+    keepJobChanges(request);
+}
+
+} // namespace nalvor::reports
+
+void PrintLogbookPages(nalvor::report::ReportCanvas& Report)
+{
+    using namespace nalvor::reports;
+    ReportRequest request = requestFromSelection(ReportId);
+    const auto carried = qScopeGuard([] { BroughtForward = {}; });
+    PrintLogbookPages(Report, request);
+    keepJobChanges(request);
+}

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Everything a print job needs to know, as one value: which report, the dates and flights it
+// covers, how its pages look and where its data comes from. The windows that start a job fill it;
+// the page printers read it and nothing else, so a job can be started and tested without them.
+// A job owns its request: a page printer may change it as the job runs (a chained job moves on to
+// its next report id, the departure-time window closes once its first record is printed).
+
+#include "ReportIds.h"
+#include "data/Totals.h"
+#include "report/ReportOutput.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+namespace nalvor::db {
+class Table;
+}
+
+namespace nalvor::reports {
+
+struct ReportRequest
+{
+    TReportId id = 0;
+
+    // The selection: the date range, the departure-time window on its first and last day (an
+    // invalid or 00:00 time leaves that end open), the flight filter and its text for the header.
+    QDate startDate;
+    QDate endDate;
+    QTime startTime;
+    QTime endTime;
+    FlightFilter filter;
+    QString selectionCriteria; // printed under the title when not empty
+
+    // Options of the printed pages.
+    report::PageSelection pages = report::PageSelection::All; // odd or even pages of the logbook prints
+    int printFontSize = 8;                                    // body font size: 6, 7 or 8
+    int recordsPerPage = 20;
+    double leftMargin = 0.295; // inches, of the logbook pages
+    bool printDatePage = true; // the date and page number at the foot of each page
+    bool printDateRange = true;
+    bool printAirportNames = false;
+    int firstPageNo = 1;
+    bool timeInHhMm = true; // durations as "H:MM" or decimal hours
+
+    // What the titles name.
+    QString pilotName;
+    QString dataTitle;        // "Nalvor Data for <pilot>:"
+    QString caption;          // the caption of the window whose data is printed
+    QString airportIcaoRange; // the first letters of the ICAO codes of an airport list
+
+    // The data: the flight records in the selection's order and range, and the airports to look
+    // places up in on airportKey (no key prints places as stored).
+    db::Table* records = nullptr;
+    db::Table* airports = nullptr;
+    QString airportKey;
+};
+
+} // namespace nalvor::reports
