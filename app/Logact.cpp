@@ -6,6 +6,7 @@
 
 #include "Logact.h"
 
+#include "FormErrors.h"
 #include "HelpContexts.h"
 #include "LogDM.h"
 #include "Logflrec.h"

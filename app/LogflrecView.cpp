@@ -4,6 +4,7 @@
 
 #include "Logflrec.h"
 
+#include "FormErrors.h"
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
