@@ -18,6 +18,7 @@
 #include "data/Formats.h"
 #include "db/DbError.h"
 #include "logairports.h"
+#include "ui/BusyCursor.h"
 #include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -807,17 +809,10 @@ void TFormMain::ExportFlightRecords1Click()
             nalvor::ui::showInformation(QStringLiteral("There are no flight records to export."));
             return;
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const nalvor::ui::BusyCursor busy;
         setEnabled(false);
-        try {
-            written = nalvor::exportToWorkbook(*table, path, DataTitle + QStringLiteral(" Flight Records"));
-        } catch (...) {
-            setEnabled(true);
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        setEnabled(true);
-        QApplication::restoreOverrideCursor();
+        const auto enable = qScopeGuard([this] { setEnabled(true); });
+        written = nalvor::exportToWorkbook(*table, path, DataTitle + QStringLiteral(" Flight Records"));
     }
     if (written > 0)
         nalvor::ui::showInformation(
