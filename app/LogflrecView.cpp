@@ -16,6 +16,7 @@
 #include "ui/DateEdit.h"
 #include "ui/EditMask.h"
 #include "ui/FieldBinder.h"
+#include "ui/Guard.h"
 #include "ui/Messages.h"
 
 #include <QAction>
@@ -296,7 +297,7 @@ void TFormFlRec::buildView()
         Binder->discardPending();
         runRecordCommand([this] { nxTable1->cancel(); });
     });
-    connect(copy, &QPushButton::clicked, this, &TFormFlRec::CopyPreviousRecord);
+    connect(copy, &QPushButton::clicked, this, nalvor::ui::guarded(this, [this] { CopyPreviousRecord(); }));
     connect(lc, &QPushButton::clicked, this, [this] { runRecordCommand([this] { lcClick(); }); });
     connect(print, &QPushButton::clicked, this, [this] { runRecordCommand([this] { prClick(); }); });
     connect(aircraft, &QPushButton::clicked, this, [this] { runRecordCommand([this] { acClick(); }); });
@@ -310,7 +311,7 @@ void TFormFlRec::buildView()
     layout->addWidget(PageControl1, 1);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
         if (page != m_page)
-            SetActivePage(page);
+            nalvor::NalvorApplication::runGuarded(this, [this, page] { SetActivePage(page); });
     });
 
     buildMenus();

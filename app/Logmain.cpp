@@ -20,6 +20,7 @@
 #include "logairports.h"
 #include "ui/BusyCursor.h"
 #include "ui/DateEdit.h"
+#include "ui/Guard.h"
 #include "ui/Messages.h"
 
 #include <QAction>
@@ -158,8 +159,10 @@ public:
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
             return false;
-        if (!key->isAutoRepeat()) // a held key opens the page once
-            m_main->ShowHelpOf(static_cast<QWidget*>(watched)->window());
+        if (!key->isAutoRepeat()) { // a held key opens the page once
+            nalvor::ui::runGuarded(
+                m_main, [this, watched] { m_main->ShowHelpOf(static_cast<QWidget*>(watched)->window()); });
+        }
         return true;
     }
 
@@ -790,8 +793,10 @@ void TFormMain::datasetAction(const std::function<void(nalvor::db::Dataset&)>& a
     auto* dataset = qobject_cast<nalvor::db::Dataset*>(active->property(property).value<QObject*>());
     if (!dataset)
         dataset = qobject_cast<nalvor::db::Dataset*>(active->property("activeDataset").value<QObject*>());
+    // A form triggers these actions from its own guarded commands too: the error stops here, in
+    // the slot, and is shown as the form's.
     if (dataset && dataset->isOpen())
-        action(*dataset);
+        nalvor::ui::runGuarded(active, [&] { action(*dataset); });
 }
 
 void TFormMain::ExportFlightRecords1Click()

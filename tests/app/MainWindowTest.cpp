@@ -11,6 +11,7 @@
 #include "data/Formats.h"
 #include "data/TableFiles.h"
 #include "db/DbError.h"
+#include "ui/Guard.h"
 #include "ui/Messages.h"
 
 #include <QAction>
@@ -367,9 +368,9 @@ TEST_F(MainWindowTest, ExceptionsBecomeThePilotsMessages)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Thrown in an event handler, reached through the event loop as a pilot's click is.
+        // Thrown in a guarded handler, reached through the event loop as a pilot's click is.
         QPushButton button;
-        QObject::connect(&button, &QPushButton::clicked, c.raise);
+        QObject::connect(&button, &QPushButton::clicked, nalvor::ui::guarded(&button, c.raise));
         ScriptedDialogs dialogs;
         dialogs.expectMessage(MsgKind::Error, c.message);
         QMetaObject::invokeMethod(&button, &QPushButton::click, Qt::QueuedConnection);
@@ -380,7 +381,8 @@ TEST_F(MainWindowTest, ExceptionsBecomeThePilotsMessages)
 
     // A declined question ends the action without a word.
     QPushButton button;
-    QObject::connect(&button, &QPushButton::clicked, [] { throw nalvor::ui::SilentAbort(); });
+    QObject::connect(&button, &QPushButton::clicked,
+                     nalvor::ui::guarded(&button, [] { throw nalvor::ui::SilentAbort(); }));
     ScriptedDialogs dialogs;
     QMetaObject::invokeMethod(&button, &QPushButton::click, Qt::QueuedConnection);
     QCoreApplication::processEvents();
