@@ -6,6 +6,7 @@
 
 #include "Logact.h"
 
+#include "FormErrors.h"
 #include "HelpContexts.h"
 #include "LogDM.h"
 #include "Logflrec.h"
@@ -16,6 +17,7 @@
 #include "data/AircraftRecords.h"
 #include "data/Formats.h"
 #include "db/DatasetModel.h"
+#include "ui/Guard.h"
 #include "ui/Messages.h"
 
 #include <QAction>
@@ -253,13 +255,13 @@ void TFormAct::buildView()
     pr = button("pr", QStringLiteral("Print"), QStringLiteral("Print"));
     cl = button("cl", QStringLiteral("Close"), QStringLiteral("Close"));
     layout->addLayout(tools);
-    connect(lc, &QPushButton::clicked, this, &TFormAct::lcClick);
+    connect(lc, &QPushButton::clicked, this, nalvor::ui::guarded(this, [this] { lcClick(); }));
     connect(pf1, &QPushButton::clicked, this, &TFormAct::pfClick);
     connect(help, &QPushButton::clicked, this, [] {
         if (FormMain)
             FormMain->HelpContextExecute();
     });
-    connect(pr, &QPushButton::clicked, this, &TFormAct::prClick);
+    connect(pr, &QPushButton::clicked, this, nalvor::ui::guarded(this, [this] { prClick(); }));
     connect(cl, &QPushButton::clicked, this, &QDialog::close);
 
     Panel2 = new QWidget(this);

@@ -5,9 +5,11 @@
 #include "Loglib.h"
 #include "Logmain.h"
 #include "core/Clock.h"
+#include "core/ScopeGuard.h"
 #include "data/Backup.h"
 #include "data/DataFolder.h"
 #include "db/Database.h"
+#include "ui/BusyCursor.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QScopeGuard>
 
 using nalvor::BackupError;
+using nalvor::ui::BusyCursor;
 using nalvor::ui::MsgButtons;
 using nalvor::ui::MsgKind;
 using nalvor::ui::MsgResult;
@@ -41,16 +44,6 @@ QString proposedFolder(const QString& current, const QDate& today)
                                      today.toString(QStringLiteral("yyyy-MM-dd")));
     return nalvor::datedBackupFolder(current, today);
 }
-
-// The hourglass for the length of a scope.
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 } // namespace
 
@@ -100,6 +93,11 @@ void TFormBackup::backup(bool Backup)
 {
     BackupResult = 5;
     m_restoreMode = !Backup;
+    const auto closeProgress = qScopeGuard([this] { m_progress.reset(); });
+    auto failed = qScopeGuard([this] {
+        if (BackupResult != 2) // a cancel stays a cancel
+            BackupResult = 0;
+    });
     try {
         if (Backup)
             externalBackup();
@@ -123,13 +121,8 @@ void TFormBackup::backup(bool Backup)
                    QStringLiteral("\n\n") + e.text();
         }
         message(text, MsgKind::Error, MsgButtons::Ok);
-    } catch (...) {
-        m_progress.reset();
-        if (BackupResult != 2)
-            BackupResult = 0;
-        throw;
     }
-    m_progress.reset();
+    failed.dismiss();
 }
 
 void TFormBackup::externalBackup()
@@ -279,12 +272,9 @@ void TFormBackup::InternalRestore(bool Internal)
     if (Internal)
         nalvor::settleBackupSet(folder);
     OpenFlightTables(false);
-    try {
-        nalvor::restoreFromFolder(FormDM->nxDatabase1, folder, SettingsCopyName, settingsTarget);
-    } catch (...) {
-        OpenFlightTables(true);
-        throw;
-    }
+    auto reopen = nalvor::undoOnFailure([] { OpenFlightTables(true); });
+    nalvor::restoreFromFolder(FormDM->nxDatabase1, folder, SettingsCopyName, settingsTarget);
+    reopen.dismiss();
     if (IniFile && !settingsTarget.isEmpty())
         IniFile->reload();
     OpenFlightTables(true);

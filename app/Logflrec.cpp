@@ -5,12 +5,14 @@
 // LogflrecFind.cpp.
 #include "Logflrec.h"
 
+#include "FormErrors.h"
 #include "HelpContexts.h"
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
 #include "data/Formats.h"
 #include "ui/FieldBinder.h"
+#include "ui/Guard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -306,7 +308,7 @@ void TFormFlRec::buildView()
     QPushButton* close = button("cl", QStringLiteral("Close"), QStringLiteral("Close"));
     layout->addLayout(tools);
 
-    connect(copy, &QPushButton::clicked, this, &TFormFlRec::CopyPreviousRecord);
+    connect(copy, &QPushButton::clicked, this, nalvor::ui::guarded(this, [this] { CopyPreviousRecord(); }));
     connect(lc, &QPushButton::clicked, this, [this] { runRecordCommand([this] { lcClick(); }); });
     connect(print, &QPushButton::clicked, this, [this] { runRecordCommand([this] { prClick(); }); });
     connect(aircraft, &QPushButton::clicked, this, [this] { runRecordCommand([this] { acClick(); }); });
@@ -320,7 +322,7 @@ void TFormFlRec::buildView()
     layout->addWidget(PageControl1, 1);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
         if (page != m_page)
-            SetActivePage(page);
+            nalvor::ui::runGuarded(this, [this, page] { SetActivePage(page); });
     });
 
     buildMenus();

@@ -2,6 +2,7 @@
 // The duration edits of the flight record editor: the day and night minutes of each capacity, their
 // totals and the IFR minutes, shown and parsed in the duration form of the settings through an edit
 // mask, and the caret placed for overtyping the hours.
+#include "FormErrors.h"
 #include "Logflrec.h"
 
 #include "LogflrecParts.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The flight record editor's record page: one flight, its details, hours, take-offs and landings and
 // the approaches group, which writes the approach counts into the remarks.
+#include "FormErrors.h"
 #include "Logflrec.h"
 
 #include "LogflrecParts.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The flight record editor's record workflow: previous-flight memory, new-record defaults, the
 // field rules, validation and the amendment rule of a post, and the delete and cancel questions.
+#include "FormErrors.h"
 #include "Logflrec.h"
 
 #include "LogDM.h"

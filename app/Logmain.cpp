@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's construction, the settings of the run that its creation loads, and the
-// program's exception handler. The window's other concerns are in the LogmainX.cpp files beside it.
+// The main window's construction and the settings of the run that its creation loads. The window's
+// other concerns are in the LogmainX.cpp files beside it.
 #include "Logmain.h"
 
 #include "HelpContexts.h"
@@ -145,54 +145,4 @@ void TFormMain::FormCreate()
                 "available updates at any time by selecting Main Menu->Help->Check for Updates.")))
             Commands.updateWizard();
     }
-}
-
-// ---- errors -------------------------------------------------------------------------------------
-
-void TFormMain::ExceptionHandler(QObject* sender, const std::exception& e)
-{
-    QApplication::beep();
-    QString text;
-    if (const auto* dbError = dynamic_cast<const nalvor::db::DbError*>(&e)) {
-        using Kind = nalvor::db::DbError::Kind;
-        switch (dbError->kind()) {
-        case Kind::FieldTooLong:
-        case Kind::FieldOutOfRange:
-        case Kind::Constraint: {
-            QString shown = dbError->text();
-            if (shown.endsWith(u'.'))
-                shown.chop(1);
-            text = shown + QStringLiteral(". See Help for valid entries.");
-            break;
-        }
-        case Kind::NotBoolean:
-            text = QStringLiteral("Please enter Y or N in this field.");
-            break;
-        default:
-            text = QStringLiteral("Database error: ") + dbError->text() +
-                   QStringLiteral(
-                       ". Please re-start Nalvor. If the problem persists, please re-boot your computer.");
-            nalvor::ui::showError(text);
-            return; // the cursor stays as it is, as after any failure the pilot must restart from
-        }
-    } else if (const auto* maskError = dynamic_cast<const EEditMaskError*>(&e)) {
-        const QString control =
-            sender && maskError->controlName().isEmpty() ? sender->objectName() : maskError->controlName();
-        if (control == QLatin1String("DBEdit5") || control == QLatin1String("DBEdit6"))
-            text = QStringLiteral("Please enter a valid time in format 'HH:MM'.");
-        else
-            text = QStringLiteral("Please enter hours in %1 format.")
-                       .arg(TimeInHHMM
-                                ? QStringLiteral("HH:MM")
-                                : QStringLiteral("HH") + Formats().decimalSeparator + QStringLiteral("M"));
-    } else if (const auto* message = dynamic_cast<const EMessage*>(&e)) {
-        text = message->text();
-    } else if (const auto* ini = dynamic_cast<const nalvor::IniError*>(&e)) {
-        text = ini->text();
-    } else {
-        text = QString::fromUtf8(e.what());
-    }
-    nalvor::ui::showError(text);
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
 }

@@ -7,39 +7,12 @@
 #include <QMainWindow>
 
 #include <functional>
-#include <stdexcept>
 
 class QAction;
 class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-
-// A validation of a record editor refused the record; its text is shown as it stands.
-class EMessage : public std::runtime_error
-{
-public:
-    explicit EMessage(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
-    const QString& text() const { return m_text; }
-
-private:
-    QString m_text;
-};
-
-// A typed text did not fit a field's edit mask (a time or a duration box); controlName says which
-// box, since the message depends on it.
-class EEditMaskError : public std::runtime_error
-{
-public:
-    explicit EEditMaskError(const QString& controlName)
-        : std::runtime_error("text does not fit the edit mask"), m_controlName(controlName)
-    {
-    }
-    const QString& controlName() const { return m_controlName; }
-
-private:
-    QString m_controlName;
-};
 
 enum TSelCaller : quint8; // the selection dialog's modes (Logsel.h)
 

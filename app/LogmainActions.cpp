@@ -6,6 +6,7 @@
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "data/Formats.h"
+#include "ui/Guard.h"
 
 #include <QApplication>
 
@@ -57,6 +58,8 @@ void TFormMain::datasetAction(const std::function<void(nalvor::db::Dataset&)>& a
         kind == RecordCommandKind::Navigation ? datasetOf(nalvor::kNavigatedDataset) : nullptr;
     if (!dataset)
         dataset = datasetOf(nalvor::kEditedDataset);
+    // A form triggers these actions from its own guarded commands too: the error stops here, in
+    // the slot, and is shown as the form's.
     if (dataset && dataset->isOpen())
-        action(*dataset);
+        nalvor::ui::runGuarded(active, [&] { action(*dataset); });
 }

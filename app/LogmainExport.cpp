@@ -4,10 +4,12 @@
 
 #include "Loglib.h"
 #include "data/ExcelExport.h"
+#include "ui/BusyCursor.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 
 using nalvor::TableLoan;
 
@@ -26,17 +28,10 @@ void TFormMain::ExportFlightRecords1Click()
             nalvor::ui::showInformation(QStringLiteral("There are no flight records to export."));
             return;
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const nalvor::ui::BusyCursor busy;
         setEnabled(false);
-        try {
-            written = nalvor::exportToWorkbook(*table, path, DataTitle + QStringLiteral(" Flight Records"));
-        } catch (...) {
-            setEnabled(true);
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        setEnabled(true);
-        QApplication::restoreOverrideCursor();
+        const auto enable = qScopeGuard([this] { setEnabled(true); });
+        written = nalvor::exportToWorkbook(*table, path, DataTitle + QStringLiteral(" Flight Records"));
     }
     if (written > 0)
         nalvor::ui::showInformation(

@@ -6,6 +6,7 @@
 #include "LogDM.h"
 #include "Logabout.h"
 #include "Loglib.h"
+#include "ui/Guard.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
@@ -28,8 +29,10 @@ public:
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
             return false;
-        if (!key->isAutoRepeat()) // a held key opens the page once
-            m_main->ShowHelpOf(static_cast<QWidget*>(watched)->window());
+        if (!key->isAutoRepeat()) { // a held key opens the page once
+            nalvor::ui::runGuarded(
+                m_main, [this, watched] { m_main->ShowHelpOf(static_cast<QWidget*>(watched)->window()); });
+        }
         return true;
     }
 

@@ -3,6 +3,7 @@
 #include "Logmain.h"
 
 #include "Loglib.h"
+#include "ui/Guard.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -71,17 +72,22 @@ void TFormMain::buildButtons()
 
     using nalvor::Editor;
     using nalvor::ReportLauncher;
-    connect(ButtonPD, &QPushButton::clicked, this, [this] { Commands.editor(Editor::Pilot); });
-    connect(ButtonFR, &QPushButton::clicked, this, [this] { Commands.editor(Editor::FlightRecords); });
-    connect(ButtonSIM, &QPushButton::clicked, this, [this] {
-        ReportKind = u'S';
-        Commands.editor(Editor::Simulator);
-    });
-    connect(ButtonAD, &QPushButton::clicked, this, [this] { ButtonADClick(); });
-    connect(ButtonAP, &QPushButton::clicked, this, [this] { Commands.editor(Editor::Airports); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Commands.backup(nalvor::BackupCommand::Backup); });
-    connect(ButtonHP, &QPushButton::clicked, this, &TFormMain::HelpContextExecute);
-    connect(ButtonEX, &QPushButton::clicked, this, &TFormMain::ButtonEXClick);
+    connect(ButtonPD, &QPushButton::clicked, this,
+            nalvor::ui::guarded(this, [this] { Commands.editor(Editor::Pilot); }));
+    connect(ButtonFR, &QPushButton::clicked, this,
+            nalvor::ui::guarded(this, [this] { Commands.editor(Editor::FlightRecords); }));
+    connect(ButtonSIM, &QPushButton::clicked, this, nalvor::ui::guarded(this, [this] {
+                ReportKind = u'S';
+                Commands.editor(Editor::Simulator);
+            }));
+    connect(ButtonAD, &QPushButton::clicked, this, nalvor::ui::guarded(this, [this] { ButtonADClick(); }));
+    connect(ButtonAP, &QPushButton::clicked, this,
+            nalvor::ui::guarded(this, [this] { Commands.editor(Editor::Airports); }));
+    connect(Button2, &QPushButton::clicked, this,
+            nalvor::ui::guarded(this, [this] { Commands.backup(nalvor::BackupCommand::Backup); }));
+    connect(ButtonHP, &QPushButton::clicked, this,
+            nalvor::ui::guarded(this, [this] { HelpContextExecute(); }));
+    connect(ButtonEX, &QPushButton::clicked, this, nalvor::ui::guarded(this, [this] { ButtonEXClick(); }));
     const std::pair<QPushButton*, ReportLauncher> launchers[] = {
         {ButtonTH, ReportLauncher::TotalHours},   {ButtonAH, ReportLauncher::AnnualHours},
         {ButtonMH, ReportLauncher::MonthlyHours}, {ButtonIA, ReportLauncher::InstrumentApproaches},
@@ -89,7 +95,8 @@ void TFormMain::buildButtons()
         {ButtonRT, ReportLauncher::Routes},       {ButtonDS, ReportLauncher::Destinations},
     };
     for (const auto& [button, launcher] : launchers)
-        connect(button, &QPushButton::clicked, this, [this, launcher] { Commands.report(launcher); });
+        connect(button, &QPushButton::clicked, this,
+                nalvor::ui::guarded(this, [this, launcher] { Commands.report(launcher); }));
 
     // Navy bold Arial on light panels; a button lights up under the pointer.
     central->setStyleSheet(QStringLiteral(
@@ -150,31 +157,44 @@ void TFormMain::buildActions()
     Calculator1 = action("Calculator1", QStringLiteral("&Flight Hours Calculator..."));
     CheckforUpdates1 = action("CheckforUpdates1", QStringLiteral("Check for Updates..."));
 
-    connect(HelpContents1, &QAction::triggered, this, &TFormMain::HelpTopicSearch1Execute);
-    connect(HelpTopicSearch1, &QAction::triggered, this, &TFormMain::HelpTopicSearch1Execute);
-    connect(HelpOnHelp1, &QAction::triggered, this, &TFormMain::HelpTopicSearch1Execute);
-    connect(HelpContext, &QAction::triggered, this, &TFormMain::HelpContextExecute);
-    connect(DialogHelp, &QAction::triggered, this, &TFormMain::DialogHelpExecute);
-    connect(NalvorURL, &QAction::triggered, this, &TFormMain::HelpTopicSearch1Execute);
-    connect(About, &QAction::triggered, this, &TFormMain::AboutExecute);
-    connect(DataSetFirst1, &QAction::triggered, this,
-            [this] { datasetAction([](auto& d) { d.first(); }, RecordCommandKind::Navigation); });
-    connect(DataSetLast1, &QAction::triggered, this,
-            [this] { datasetAction([](auto& d) { d.last(); }, RecordCommandKind::Navigation); });
-    connect(DataSetNext1, &QAction::triggered, this,
-            [this] { datasetAction([](auto& d) { d.next(); }, RecordCommandKind::Navigation); });
-    connect(DataSetPrior1, &QAction::triggered, this,
-            [this] { datasetAction([](auto& d) { d.prior(); }, RecordCommandKind::Navigation); });
+    connect(HelpContents1, &QAction::triggered, this,
+            nalvor::ui::guarded(this, [this] { HelpTopicSearch1Execute(); }));
+    connect(HelpTopicSearch1, &QAction::triggered, this,
+            nalvor::ui::guarded(this, [this] { HelpTopicSearch1Execute(); }));
+    connect(HelpOnHelp1, &QAction::triggered, this,
+            nalvor::ui::guarded(this, [this] { HelpTopicSearch1Execute(); }));
+    connect(HelpContext, &QAction::triggered, this,
+            nalvor::ui::guarded(this, [this] { HelpContextExecute(); }));
+    connect(DialogHelp, &QAction::triggered, this,
+            nalvor::ui::guarded(this, [this] { DialogHelpExecute(); }));
+    connect(NalvorURL, &QAction::triggered, this,
+            nalvor::ui::guarded(this, [this] { HelpTopicSearch1Execute(); }));
+    connect(About, &QAction::triggered, this, nalvor::ui::guarded(this, [this] { AboutExecute(); }));
+    connect(DataSetFirst1, &QAction::triggered, this, nalvor::ui::guarded(this, [this] {
+                datasetAction([](auto& d) { d.first(); }, RecordCommandKind::Navigation);
+            }));
+    connect(DataSetLast1, &QAction::triggered, this, nalvor::ui::guarded(this, [this] {
+                datasetAction([](auto& d) { d.last(); }, RecordCommandKind::Navigation);
+            }));
+    connect(DataSetNext1, &QAction::triggered, this, nalvor::ui::guarded(this, [this] {
+                datasetAction([](auto& d) { d.next(); }, RecordCommandKind::Navigation);
+            }));
+    connect(DataSetPrior1, &QAction::triggered, this, nalvor::ui::guarded(this, [this] {
+                datasetAction([](auto& d) { d.prior(); }, RecordCommandKind::Navigation);
+            }));
     connect(DataSetInsert1, &QAction::triggered, this,
-            [this] { datasetAction([](auto& d) { d.insert(); }); });
+            nalvor::ui::guarded(this, [this] { datasetAction([](auto& d) { d.insert(); }); }));
     connect(DataSetDelete1, &QAction::triggered, this,
-            [this] { datasetAction([](auto& d) { d.deleteRecord(); }); });
-    connect(DataSetPost1, &QAction::triggered, this, [this] { datasetAction([](auto& d) { d.post(); }); });
+            nalvor::ui::guarded(this, [this] { datasetAction([](auto& d) { d.deleteRecord(); }); }));
+    connect(DataSetPost1, &QAction::triggered, this,
+            nalvor::ui::guarded(this, [this] { datasetAction([](auto& d) { d.post(); }); }));
     connect(DataSetCancel1, &QAction::triggered, this,
-            [this] { datasetAction([](auto& d) { d.cancel(); }); });
-    connect(Copy, &QAction::triggered, this, &TFormMain::CopyExecute);
-    connect(Calculator1, &QAction::triggered, this, &TFormMain::Calculator1Execute);
-    connect(CheckforUpdates1, &QAction::triggered, this, [this] { Commands.updateWizard(); });
+            nalvor::ui::guarded(this, [this] { datasetAction([](auto& d) { d.cancel(); }); }));
+    connect(Copy, &QAction::triggered, this, nalvor::ui::guarded(this, [this] { CopyExecute(); }));
+    connect(Calculator1, &QAction::triggered, this,
+            nalvor::ui::guarded(this, [this] { Calculator1Execute(); }));
+    connect(CheckforUpdates1, &QAction::triggered, this,
+            nalvor::ui::guarded(this, [this] { Commands.updateWizard(); }));
 }
 
 void TFormMain::buildMenus()
@@ -184,7 +204,8 @@ void TFormMain::buildMenus()
     auto item = [this](QMenu* menu, const char* name, const QString& caption, FileCommand command) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, command] { FileMenuClick(command); });
+        connect(a, &QAction::triggered, this,
+                nalvor::ui::guarded(this, [this, command] { FileMenuClick(command); }));
         return a;
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
@@ -198,15 +219,18 @@ void TFormMain::buildMenus()
     ReIndex1 = item(file, "ReIndex1", QStringLiteral("&Re-build Database"), FileCommand::IndexBuild);
     RepairDatabase1 = file->addAction(QStringLiteral("Repair &Database"));
     RepairDatabase1->setObjectName(QStringLiteral("RepairDatabase1"));
-    connect(RepairDatabase1, &QAction::triggered, this, [this] { Commands.repairDatabase(); });
+    connect(RepairDatabase1, &QAction::triggered, this,
+            nalvor::ui::guarded(this, [this] { Commands.repairDatabase(); }));
     file->addSeparator();
     MPalmRecs = item(file, "MPalmRecs", QStringLiteral("P&alm Flight Records"), FileCommand::HandheldRecords);
     ExportFlightRecords1 = file->addAction(QStringLiteral("&Export Flight Records"));
     ExportFlightRecords1->setObjectName(QStringLiteral("ExportFlightRecords1"));
-    connect(ExportFlightRecords1, &QAction::triggered, this, &TFormMain::ExportFlightRecords1Click);
+    connect(ExportFlightRecords1, &QAction::triggered, this,
+            nalvor::ui::guarded(this, [this] { ExportFlightRecords1Click(); }));
     ResetWindows1 = file->addAction(QStringLiteral("Reset &Windows"));
     ResetWindows1->setObjectName(QStringLiteral("ResetWindows1"));
-    connect(ResetWindows1, &QAction::triggered, this, &TFormMain::ResetWindows1Click);
+    connect(ResetWindows1, &QAction::triggered, this,
+            nalvor::ui::guarded(this, [this] { ResetWindows1Click(); }));
     file->addSeparator();
     FileExitItem = item(file, "FileExitItem", QStringLiteral("E&xit"), FileCommand::Exit);
     FileExitItem->setStatusTip(QStringLiteral("Exit this application"));
@@ -239,7 +263,8 @@ void TFormMain::buildMenus()
     for (const auto& [name, caption, launcher] : reportItems) {
         QAction* a = reports->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, launcher] { Commands.report(launcher); });
+        connect(a, &QAction::triggered, this,
+                nalvor::ui::guarded(this, [this, launcher] { Commands.report(launcher); }));
     }
 
     QMenu* certification = menuBar()->addMenu(QStringLiteral("&Certification"));
@@ -257,7 +282,8 @@ void TFormMain::buildMenus()
          FileCommand::BiennialReviewStamps);
     QAction* audit = certification->addAction(QStringLiteral("&Audit Table"));
     audit->setObjectName(QStringLiteral("AuditTable1"));
-    connect(audit, &QAction::triggered, this, [this] { Commands.editor(nalvor::Editor::Audit); });
+    connect(audit, &QAction::triggered, this,
+            nalvor::ui::guarded(this, [this] { Commands.editor(nalvor::Editor::Audit); }));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("HelpMenu"));

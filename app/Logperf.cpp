@@ -8,6 +8,7 @@
 #include "Logunits.h"
 #include "Startup.h"
 #include "ui/FieldBinder.h"
+#include "ui/Guard.h"
 #include "ui/Messages.h"
 
 #include <QAction>
@@ -126,12 +127,12 @@ QBoxLayout* TFormPerf::buildToolbar()
     QPushButton* help = button("HelpBtn", QStringLiteral("Help"), QStringLiteral("Help"));
     pr = button("pr", QStringLiteral("Print"), QStringLiteral("Print"));
     cl = button("cl", QStringLiteral("Close"), QStringLiteral("Close"));
-    connect(un, &QPushButton::clicked, this, &TFormPerf::unClick);
+    connect(un, &QPushButton::clicked, this, nalvor::ui::guarded(this, [this] { unClick(); }));
     connect(help, &QPushButton::clicked, this, [] {
         if (FormMain)
             FormMain->HelpContextExecute();
     });
-    connect(pr, &QPushButton::clicked, this, &TFormPerf::prClick);
+    connect(pr, &QPushButton::clicked, this, nalvor::ui::guarded(this, [this] { prClick(); }));
     connect(cl, &QPushButton::clicked, this, &QDialog::close);
     return tools;
 }
@@ -246,7 +247,8 @@ void TFormPerf::buildMenus()
         return a;
     };
     QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
-    connect(file->addAction(QStringLiteral("&Print")), &QAction::triggered, this, &TFormPerf::prClick);
+    connect(file->addAction(QStringLiteral("&Print")), &QAction::triggered, this,
+            nalvor::ui::guarded(this, [this] { prClick(); }));
     connect(file->addAction(QStringLiteral("&Close")), &QAction::triggered, this, &QDialog::close);
     QMenu* aircraft = menuBar->addMenu(QStringLiteral("&Aircraft"));
     item(aircraft, "MFirst", QStringLiteral("&First"), 0);

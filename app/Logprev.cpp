@@ -7,6 +7,7 @@
 
 #include "ReportSystem.h"
 #include "report/ReportOutput.h"
+#include "ui/Guard.h"
 #include "ui/Messages.h"
 
 #include <QAction>
@@ -434,10 +435,12 @@ bool TFormPrintPreview::eventFilter(QObject* watched, QEvent* event)
             event->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
                                                   static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
         if (enter || event->type() == QEvent::FocusOut) {
-            if (watched == PageEdit)
-                PageEditExit();
-            else
-                ZoomEditExit();
+            nalvor::ui::runGuarded(watched, [this, watched] {
+                if (watched == PageEdit)
+                    PageEditExit();
+                else
+                    ZoomEditExit();
+            });
         }
         if (enter)
             return true;

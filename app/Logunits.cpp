@@ -4,6 +4,7 @@
 #include "HelpContexts.h"
 #include "Loglib.h"
 #include "Logmain.h"
+#include "ui/Guard.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -80,7 +81,8 @@ TFormUnits::TFormUnits(QWidget* parent) : QDialog(parent)
     FormUnits = this;
     FormCreate();
     for (QComboBox* combo : {Caps, Speeds})
-        connect(combo, &QComboBox::currentTextChanged, this, [this, combo] { CapsChange(combo); });
+        connect(combo, &QComboBox::currentTextChanged, this,
+                nalvor::ui::guarded(this, [this, combo] { CapsChange(combo); }));
 }
 
 TFormUnits::~TFormUnits()

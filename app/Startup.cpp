@@ -8,6 +8,7 @@
 #include "Logmain.h"
 #include "data/DataFolder.h"
 #include "ui/DateEdit.h"
+#include "ui/Guard.h"
 #include "ui/Messages.h"
 
 #include "Logdatst.h"
@@ -19,15 +20,24 @@ NalvorApplication::NalvorApplication(int& argc, char** argv) : QApplication(argc
 {
     ui::DateEdit::setTypedTextReader(
         [](ui::DateEdit& edit, const QString& text) { SetDateText(&edit, text); });
+    ui::setErrorReporter([](const std::exception& e, QObject* context) { handleException(e, context); });
+}
+
+NalvorApplication::~NalvorApplication()
+{
+    ui::setErrorReporter({});
 }
 
 bool NalvorApplication::notify(QObject* receiver, QEvent* event)
 {
+    // The last resort: our handlers stop their exceptions at runGuarded, since one that unwinds
+    // through Qt's event code leaves Qt in an undefined state.
     try {
         return QApplication::notify(receiver, event);
     } catch (const ui::SilentAbort&) {
         return false;
     } catch (const std::exception& e) {
+        qWarning("An exception reached the event loop: %s", e.what());
         handleException(e, receiver);
         return false;
     }
@@ -42,13 +52,7 @@ void NalvorApplication::handleException(const std::exception& e, QObject* sender
 
 bool NalvorApplication::runGuarded(QObject* sender, const std::function<void()>& command)
 {
-    try {
-        command();
-        return true;
-    } catch (const std::exception& e) {
-        handleException(e, sender);
-        return false;
-    }
+    return ui::runGuarded(sender, command);
 }
 
 Startup::Startup(QString programFolder) : m_programFolder(std::move(programFolder)) {}

@@ -19,13 +19,14 @@ class TFormFlRec;
 
 namespace nalvor {
 
-// The application object. Every exception that escapes an event handler arrives in notify() and
-// goes to the main window's exception handler; a SilentAbort is dropped. It makes every date picker
-// read typed dates through SetDateText.
+// The application object. It installs the main window's exception handler as the reporter of every
+// guarded handler (ui/Guard.h), and notify() hands it anything that still escapes an event
+// handler. It makes every date picker read typed dates through SetDateText.
 class NalvorApplication : public QApplication
 {
 public:
     NalvorApplication(int& argc, char** argv);
+    ~NalvorApplication() override;
     bool notify(QObject* receiver, QEvent* event) override;
 
     // sender: the object whose event handler threw (may be null).

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logairports.h"
 
+#include "FormErrors.h"
 #include "HelpContexts.h"
 #include "LogDM.h"
 #include "Loglib.h"

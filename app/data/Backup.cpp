@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -227,6 +228,7 @@ void backupToFolder(db::Database& live, const QString& settingsFile, const QStri
     const QString previous = folder + kOldSetSuffix;
     makePrivateFolderOrFail(fresh);
     const QDir dir(fresh);
+    auto removeFresh = qScopeGuard([&fresh] { removeTree(fresh); });
     try {
         for (const QString& table : TableNames) {
             const QString copy = dir.filePath(table + db::Database::tableFileExtension());
@@ -240,12 +242,9 @@ void backupToFolder(db::Database& live, const QString& settingsFile, const QStri
         if (QFile::exists(settingsFile))
             copyFileSafely(settingsFile, dir.filePath(settingsCopyName), kMaxSettingsBytes);
     } catch (const db::DbError& e) {
-        removeTree(fresh);
         fail(BackupError::Kind::Failed, e.text());
-    } catch (...) {
-        removeTree(fresh);
-        throw;
     }
+    removeFresh.dismiss();
     // The set is swapped in by two renames of whole folders; a run ended between them leaves the
     // previous set beside the new one, and settleBackupSet puts it back.
     backupStep(QStringLiteral("written"));
@@ -309,55 +308,51 @@ void writeBackupArchive(const QString& tablesFolder, const QString& settingsFile
 
     const QString temp = archivePath + kArchiveTempSuffix;
     removeStaleArchiveTemps(archivePath);
-    try {
-        createPrivateFile(temp);
-        ZipPtr archive = openArchive(temp, ZIP_CREATE | ZIP_TRUNCATE);
-        for (int i = 0; i < names.size(); ++i) {
-            const QByteArray sourcePath = QFile::encodeName(sources[i]);
-            zip_source_t* source = zip_source_file(archive.get(), sourcePath.constData(), 0, 0);
-            const QByteArray entry = names[i].toUtf8();
-            const zip_int64_t index =
-                source ? zip_file_add(archive.get(), entry.constData(), source, ZIP_FL_ENC_UTF_8) : -1;
-            if (index < 0) {
-                if (source)
-                    zip_source_free(source);
-                fail(BackupError::Kind::Failed,
-                     QStringLiteral("%1 cannot be added to the backup.").arg(names[i]));
-            }
-            zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, kCompressionLevel);
+    auto removeTemp = qScopeGuard([&temp] { QFile::remove(temp); });
+    createPrivateFile(temp);
+    ZipPtr archive = openArchive(temp, ZIP_CREATE | ZIP_TRUNCATE);
+    for (int i = 0; i < names.size(); ++i) {
+        const QByteArray sourcePath = QFile::encodeName(sources[i]);
+        zip_source_t* source = zip_source_file(archive.get(), sourcePath.constData(), 0, 0);
+        const QByteArray entry = names[i].toUtf8();
+        const zip_int64_t index =
+            source ? zip_file_add(archive.get(), entry.constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (source)
+                zip_source_free(source);
+            fail(BackupError::Kind::Failed,
+                 QStringLiteral("%1 cannot be added to the backup.").arg(names[i]));
         }
-        struct ProgressState
-        {
-            const BackupProgress* progress;
-            QStringList names;
-        } state{&progress, names};
-        if (progress) {
-            zip_register_progress_callback_with_state(
-                archive.get(), 0.01,
-                [](zip_t*, double share, void* data) {
-                    auto* s = static_cast<ProgressState*>(data);
-                    const int percent = progressPercent(share);
-                    const auto file =
-                        std::min<qsizetype>(s->names.size() - 1, s->names.size() * percent / 100);
-                    (*s->progress)(s->names[file], percent);
-                },
-                nullptr, &state);
-        }
-        // zip_close writes the archive; on failure the handle stays open and is discarded.
-        if (zip_close(archive.get()) != 0) {
-            const QString reason = QString::fromUtf8(zip_strerror(archive.get()));
-            fail(BackupError::Kind::Failed, QStringLiteral("The backup cannot be written: %1.").arg(reason));
-        }
-        (void)archive.release();
-        // The archive holds the whole logbook: readable by the pilot only, as the data folder is.
-        QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner);
-        syncFile(temp);
-        verifyBackupArchive(temp, names);
-        renameOver(temp, archivePath);
-    } catch (...) {
-        QFile::remove(temp);
-        throw;
+        zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, kCompressionLevel);
     }
+    struct ProgressState
+    {
+        const BackupProgress* progress;
+        QStringList names;
+    } state{&progress, names};
+    if (progress) {
+        zip_register_progress_callback_with_state(
+            archive.get(), 0.01,
+            [](zip_t*, double share, void* data) {
+                auto* s = static_cast<ProgressState*>(data);
+                const int percent = progressPercent(share);
+                const auto file = std::min<qsizetype>(s->names.size() - 1, s->names.size() * percent / 100);
+                (*s->progress)(s->names[file], percent);
+            },
+            nullptr, &state);
+    }
+    // zip_close writes the archive; on failure the handle stays open and is discarded.
+    if (zip_close(archive.get()) != 0) {
+        const QString reason = QString::fromUtf8(zip_strerror(archive.get()));
+        fail(BackupError::Kind::Failed, QStringLiteral("The backup cannot be written: %1.").arg(reason));
+    }
+    (void)archive.release();
+    // The archive holds the whole logbook: readable by the pilot only, as the data folder is.
+    QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner);
+    syncFile(temp);
+    verifyBackupArchive(temp, names);
+    renameOver(temp, archivePath);
+    removeTemp.dismiss();
 }
 
 void verifyBackupArchive(const QString& archivePath, const QStringList& names)

@@ -9,6 +9,7 @@
 // replaced as a whole set: every file that may replace a live one is checked first, and the swap
 // itself is journalled by the database layer.
 
+#include "core/Error.h"
 #include "db/Database.h"
 
 #include <QDate>
@@ -25,7 +26,7 @@ inline const QString kInternalBackupFolder = QStringLiteral("Backup");
 inline const QString kRestoreFolder = QStringLiteral("Restore");
 inline const QString kVerificationCopyName = QStringLiteral("Backup.zip");
 
-class BackupError : public std::runtime_error
+class BackupError : public Error
 {
 public:
     enum class Kind
@@ -36,16 +37,11 @@ public:
         PreviousVersion, // an archive of the earlier program's table files
         InternalFolder,  // the data folder's Backup folder cannot be made; the text says so whole
     };
-    BackupError(Kind kind, const QString& text)
-        : std::runtime_error(text.toStdString()), m_kind(kind), m_text(text)
-    {
-    }
+    BackupError(Kind kind, const QString& text) : Error(text), m_kind(kind) {}
     Kind kind() const { return m_kind; }
-    const QString& text() const { return m_text; } // what went wrong, for the pilot
 
 private:
     Kind m_kind;
-    QString m_text;
 };
 
 // Called with the file being worked on and the share of the whole operation done (0-100).

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/ExcelExport.h"
 
+#include "core/ScopeGuard.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -195,13 +197,9 @@ int exportToWorkbook(db::Dataset& records, const QString& path, const QString& t
     const int current = records.currentRow();
     if (records.isEmpty())
         return 0;
-    int written = 0;
-    try {
-        written = writeWorkbook(records, path, title);
-    } catch (...) {
-        records.setCurrentRow(current);
-        throw;
-    }
+    auto back = undoOnFailure([&] { records.setCurrentRow(current); });
+    const int written = writeWorkbook(records, path, title);
+    back.dismiss();
     records.setCurrentRow(current);
     return written;
 }

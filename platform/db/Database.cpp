@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "db/Database.h"
 
+#include "core/ScopeGuard.h"
 #include "db/Collation.h"
 #include "db/DbError.h"
 #include "db/TableFile.h"
@@ -179,18 +180,15 @@ void Database::open(const QString& folder, const QStringList& tables, Access acc
     m_folder = folder;
     m_access = access;
     m_expected = std::move(expected);
-    try {
-        sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_timeout(m_db, 0);
-        refuseQuotedStrings(m_db);
-        registerCollations(m_db);
-        runPragma(m_db, QStringLiteral("PRAGMA main.journal_mode=DELETE"));
-        for (const QString& table : tables)
-            attach(table);
-    } catch (...) {
-        close();
-        throw;
-    }
+    auto closeAgain = qScopeGuard([this] { close(); });
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 0);
+    refuseQuotedStrings(m_db);
+    registerCollations(m_db);
+    runPragma(m_db, QStringLiteral("PRAGMA main.journal_mode=DELETE"));
+    for (const QString& table : tables)
+        attach(table);
+    closeAgain.dismiss();
 }
 
 void Database::close()
@@ -228,22 +226,18 @@ void Database::attach(const QString& table)
         st.execute();
     });
     m_attached << table;
-    try {
-        // Reading the schema proves the file is a database at all.
-        readingFile(path,
-                    [&] { scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(schema)); });
-        // Before the journal mode and the exclusive transaction, which may write to the file.
-        requireSchema(table, path);
-        if (m_access != Access::ReadOnly)
-            runPragma(m_db, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema));
-        if (m_access == Access::Exclusive) {
-            runPragma(m_db, QStringLiteral("PRAGMA %1.locking_mode=EXCLUSIVE").arg(schema));
-            holdExclusively();
-        }
-    } catch (...) {
-        detach(table);
-        throw;
+    auto detachAgain = undoOnFailure([&] { detach(table); });
+    // Reading the schema proves the file is a database at all.
+    readingFile(path, [&] { scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(schema)); });
+    // Before the journal mode and the exclusive transaction, which may write to the file.
+    requireSchema(table, path);
+    if (m_access != Access::ReadOnly)
+        runPragma(m_db, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema));
+    if (m_access == Access::Exclusive) {
+        runPragma(m_db, QStringLiteral("PRAGMA %1.locking_mode=EXCLUSIVE").arg(schema));
+        holdExclusively();
     }
+    detachAgain.dismiss();
 }
 
 void Database::requireSchema(const QString& table, const QString& path)
@@ -382,14 +376,13 @@ void Database::replaceTableFiles(const std::vector<std::pair<QString, QString>>&
         liveNames << QFileInfo(filePath(table)).fileName();
     }
     // Staging: nothing live has changed until the journal exists.
-    try {
-        for (int i = 0; i < liveNames.size(); ++i)
-            copyDurably(replacements[size_t(i)].second, dir.filePath(liveNames[i]) + kStagedSuffix);
-    } catch (...) {
+    auto removeStaged = qScopeGuard([&] {
         for (const QString& name : liveNames)
             QFile::remove(dir.filePath(name) + kStagedSuffix);
-        throw;
-    }
+    });
+    for (int i = 0; i < liveNames.size(); ++i)
+        copyDurably(replacements[size_t(i)].second, dir.filePath(liveNames[i]) + kStagedSuffix);
+    removeStaged.dismiss();
     {
         QSaveFile journal(dir.filePath(kReplaceJournal));
         if (!journal.open(QIODevice::WriteOnly))

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "db/Dataset.h"
 
+#include "core/ScopeGuard.h"
 #include "db/Collation.h"
 #include "db/DbError.h"
 #include "db/Statement.h"
+
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -124,14 +127,13 @@ void Dataset::open()
     m_columns.clear();
     for (const auto& f : m_fields)
         m_columns.emplace_back(f.type);
-    try {
-        loadRows();
-    } catch (...) {
+    auto forget = qScopeGuard([this] {
         m_fields.clear();
         m_columns.clear();
         m_ids.clear();
-        throw;
-    }
+    });
+    loadRows();
+    forget.dismiss();
     m_state = State::Browse;
     m_row = isEmpty() ? -1 : 0;
     m_bof = true;
@@ -225,15 +227,11 @@ void Dataset::calculateRow(int row)
 {
     m_inCalc = true;
     m_calcRow = row;
-    try {
-        events.onCalcFields(*this);
-    } catch (...) {
+    const auto done = qScopeGuard([this] {
         m_inCalc = false;
         m_calcRow = -1;
-        throw;
-    }
-    m_inCalc = false;
-    m_calcRow = -1;
+    });
+    events.onCalcFields(*this);
 }
 
 void Dataset::requireBrowseOrOpen() const
@@ -436,15 +434,9 @@ void Dataset::setValue(int index, const QVariant& v)
     if (events.onFieldChange)
         events.onFieldChange(*this, def.name);
     if (!m_calculated.empty() && events.onCalcFields) {
-        m_inCalc = true;
+        const QScopedValueRollback<bool> calculating(m_inCalc, true);
         m_calcRow = -1;
-        try {
-            events.onCalcFields(*this);
-        } catch (...) {
-            m_inCalc = false;
-            throw;
-        }
-        m_inCalc = false;
+        events.onCalcFields(*this);
     }
     Q_EMIT currentValuesChanged();
 }
@@ -618,12 +610,9 @@ void Dataset::insert()
         events.beforeScroll(*this);
     beginEditing(State::Insert, m_row);
     if (events.onNewRecord) {
-        try {
-            events.onNewRecord(*this);
-        } catch (...) {
-            cancel();
-            throw;
-        }
+        auto undo = undoOnFailure([this] { cancel(); });
+        events.onNewRecord(*this);
+        undo.dismiss();
     }
     Q_EMIT currentValuesChanged();
     if (events.afterInsert)

@@ -8,8 +8,36 @@
 namespace nalvor::db {
 
 DbError::DbError(Kind kind, const QString& text, const QString& field)
-    : std::runtime_error(text.toStdString()), m_kind(kind), m_text(text), m_field(field)
+    : Error(text), m_kind(kind), m_field(field)
 {
+}
+
+bool DbError::needsRestart() const
+{
+    switch (m_kind) {
+    case Kind::FieldTooLong:
+    case Kind::FieldOutOfRange:
+    case Kind::Constraint:
+    case Kind::NotBoolean:
+        return false;
+    default:
+        return true;
+    }
+}
+
+QString DbError::shownText(const QObject* source) const
+{
+    Q_UNUSED(source);
+    if (m_kind == Kind::NotBoolean)
+        return QStringLiteral("Please enter Y or N in this field.");
+    if (needsRestart())
+        return QStringLiteral("Database error: ") + text() +
+               QStringLiteral(
+                   ". Please re-start Nalvor. If the problem persists, please re-boot your computer.");
+    QString shown = text();
+    if (shown.endsWith(u'.'))
+        shown.chop(1);
+    return shown + QStringLiteral(". See Help for valid entries.");
 }
 
 DbError DbError::tooLong(const QString& field, int width)

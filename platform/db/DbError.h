@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QString>
+#include "core/Error.h"
 
-#include <stdexcept>
+#include <QString>
 
 struct sqlite3;
 
@@ -11,7 +11,7 @@ namespace nalvor::db {
 
 // The one exception type of the database layer. `kind` lets callers react to the cases the
 // program treats differently; `text` is a message that can be shown to the pilot as it stands.
-class DbError : public std::runtime_error
+class DbError : public Error
 {
 public:
     enum class Kind
@@ -33,8 +33,12 @@ public:
     DbError(Kind kind, const QString& text, const QString& field = {});
 
     Kind kind() const { return m_kind; }
-    const QString& text() const { return m_text; }
     const QString& field() const { return m_field; } // the field concerned, when known
+
+    // A refused value points to the help on valid entries; any other failure of the database asks
+    // for a restart, which needsRestart() says too.
+    QString shownText(const QObject* source) const override;
+    bool needsRestart() const override;
 
     // Builds the error for a failed SQLite call; `doing` says what was attempted.
     static DbError fromSqlite(sqlite3* db, int rc, const QString& doing);
@@ -44,7 +48,6 @@ public:
 
 private:
     Kind m_kind;
-    QString m_text;
     QString m_field;
 };
 

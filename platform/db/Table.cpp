@@ -4,6 +4,8 @@
 #include "db/Collation.h"
 #include "db/DbError.h"
 
+#include <QScopeGuard>
+
 #include <sqlite3.h>
 
 namespace nalvor::db {
@@ -84,14 +86,11 @@ void Table::setIndexName(const QString& name)
         return;
     const QString previous = m_indexName;
     m_indexName = name;
-    try {
-        if (isOpen())
-            currentIndex(); // an unknown index is refused before anything changes
-        reopenIfOpen();
-    } catch (...) {
-        m_indexName = previous;
-        throw;
-    }
+    auto keepPrevious = qScopeGuard([&] { m_indexName = previous; });
+    if (isOpen())
+        currentIndex(); // an unknown index is refused before anything changes
+    reopenIfOpen();
+    keepPrevious.dismiss();
 }
 
 void Table::setFilter(const QString& where, const QVariantMap& params)

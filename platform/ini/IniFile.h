@@ -6,6 +6,8 @@
 // once, atomically (a temporary file renamed over the old one), and keeps the rest of the file as it
 // was: other sections, keys, comments and the order of lines.
 
+#include "core/Error.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,14 +16,10 @@
 
 namespace nalvor {
 
-class IniError : public std::runtime_error
+class IniError : public Error
 {
 public:
-    explicit IniError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
-    const QString& text() const { return m_text; }
-
-private:
-    QString m_text;
+    using Error::Error;
 };
 
 class IniFile

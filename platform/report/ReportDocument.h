@@ -6,6 +6,8 @@
 // the printer, PDF, HTML or a snapshot file. Pages are kept encoded; once they outgrow a memory
 // budget they move to a temporary file, so a long job never holds every page at once.
 
+#include "core/Error.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -19,14 +21,10 @@
 namespace nalvor::report {
 
 // A damaged snapshot file or another report the program cannot read or write.
-class ReportError : public std::runtime_error
+class ReportError : public Error
 {
 public:
-    explicit ReportError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
-    const QString& text() const { return m_text; }
-
-private:
-    QString m_text;
+    using Error::Error;
 };
 
 // The paper of a job, in inches, with the printer's non-printable widths at the left and right

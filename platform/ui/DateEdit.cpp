@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/DateEdit.h"
 
+#include "ui/Guard.h"
+
 #include <QAction>
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyleOption>
@@ -98,12 +101,9 @@ void DateEdit::commitTypedText()
     }
     if (!typedTextReader())
         throw std::logic_error("no reader for typed dates is installed");
-    try {
-        typedTextReader()(*this, typed);
-    } catch (...) {
-        setText(shownText());
-        throw;
-    }
+    auto showOldDate = qScopeGuard([this] { setText(shownText()); });
+    typedTextReader()(*this, typed);
+    showOldDate.dismiss();
 }
 
 QCalendarWidget* DateEdit::calendarWidget()
@@ -157,14 +157,15 @@ void DateEdit::focusOutEvent(QFocusEvent* event)
     QLineEdit::focusOutEvent(event);
     // A calendar opening or another window coming to the front is no end of the editing.
     if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
-        commitTypedText();
+        runGuarded(this, [this] { commitTypedText(); });
 }
 
 void DateEdit::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        commitTypedText(); // a refused text stops the key here, before a default button sees it
+        if (!runGuarded(this, [this] { commitTypedText(); }))
+            return; // a refused text stops the key here, before a default button sees it
     } else if (key == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
         showCalendar();
         return;

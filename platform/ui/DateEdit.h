@@ -11,8 +11,9 @@
 // blank. The date is shown in the edit's display format; a date picked from the calendar is taken as
 // it is.
 //
-// The reader's exception leaves through the key or focus event that finished the editing, so it
-// reaches the application's notify(); commitTypedText() called from code throws to that code.
+// When the pilot finished the editing, the reader's exception goes to the program's error reporter
+// (ui/Guard.h) and never into Qt's event code; commitTypedText() called from code throws to that
+// code.
 
 #include <QDate>
 #include <QLineEdit>

@@ -2,6 +2,7 @@
 #include "ui/FieldBinder.h"
 
 #include "ui/DateEdit.h"
+#include "ui/Guard.h"
 
 #include "db/DatasetModel.h"
 #include "db/DbError.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QValidator>
 
@@ -109,8 +111,8 @@ void FieldBinder::bind(QLineEdit* edit, const QString& field, Format format)
     b.format = std::move(format);
     if (b.format.upperCase)
         edit->setValidator(new UpperCaseValidator(edit));
-    b.connections.push_back(
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit] { commitText(edit); }));
+    b.connections.push_back(connect(edit, &QLineEdit::editingFinished, this,
+                                    [this, edit] { fromSignal(edit, [&] { commitText(edit); }); }));
     edit->installEventFilter(this);
     applyFieldProperties(b);
     if (isReadOnly(b))
@@ -125,13 +127,15 @@ void FieldBinder::bind(QComboBox* combo, const QString& field, bool upperCase)
         line->setValidator(new UpperCaseValidator(line));
     applyFieldProperties(b);
     b.connections.push_back(connect(combo, &QComboBox::activated, this, [this, combo](int index) {
-        commit(
-            combo, [combo, index](Binding&) { return itemValue(combo, index); }, true);
+        fromSignal(combo, [&] {
+            commit(
+                combo, [combo, index](Binding&) { return itemValue(combo, index); }, true);
+        });
     }));
     if (QLineEdit* line = combo->lineEdit()) {
         combo->setInsertPolicy(QComboBox::NoInsert);
-        b.connections.push_back(
-            connect(line, &QLineEdit::editingFinished, this, [this, combo] { commitText(combo); }));
+        b.connections.push_back(connect(line, &QLineEdit::editingFinished, this,
+                                        [this, combo] { fromSignal(combo, [&] { commitText(combo); }); }));
     }
     if (isReadOnly(b))
         applyReadOnly(b);
@@ -144,8 +148,10 @@ void FieldBinder::bind(QCheckBox* box, const QString& field, QVariant checkedVal
     b.checkedValue = std::move(checkedValue);
     b.uncheckedValue = std::move(uncheckedValue);
     b.connections.push_back(connect(box, &QCheckBox::clicked, this, [this, box](bool checked) {
-        commit(
-            box, [checked](Binding& bb) { return checked ? bb.checkedValue : bb.uncheckedValue; }, true);
+        fromSignal(box, [&] {
+            commit(
+                box, [checked](Binding& bb) { return checked ? bb.checkedValue : bb.uncheckedValue; }, true);
+        });
     }));
     show(b);
 }
@@ -157,7 +163,8 @@ void FieldBinder::bind(DateEdit* edit, const QString& field)
     if (!m_dateFormat.isEmpty())
         edit->setDisplayFormat(m_dateFormat);
     // The edit changes its date only when the pilot finished typing or picked from the calendar.
-    b.connections.push_back(connect(edit, &DateEdit::dateChanged, this, [this, edit] { commitDate(edit); }));
+    b.connections.push_back(connect(edit, &DateEdit::dateChanged, this,
+                                    [this, edit] { fromSignal(edit, [&] { commitDate(edit); }); }));
     if (isReadOnly(b))
         applyReadOnly(b);
     show(b);
@@ -401,25 +408,22 @@ void FieldBinder::commit(const QObject* control, const std::function<QVariant(Bi
         show(*b);
         return;
     }
-    try {
-        const QVariant value = valueOf(*b);
-        const QString field = b->field;
-        const db::FieldDef* def = fieldDef(*b);
-        if (!(skipWhenUnchanged && def && holds(*def, currentValue(*b), value))) {
-            const auto state = m_dataset->state();
-            if (state != Dataset::State::Insert && state != Dataset::State::Edit) {
-                const QScopedValueRollback<bool> starting(m_startingEdit, true);
-                m_dataset->edit();
-            }
-            m_dataset->setValue(field, value);
-        }
-    } catch (...) {
+    // The control shows the field's value afterwards, the refused one's too.
+    const auto showAgain = qScopeGuard([this, control] {
         if (Binding* again = find(control))
             show(*again);
-        throw;
+    });
+    const QVariant value = valueOf(*b);
+    const QString field = b->field;
+    const db::FieldDef* def = fieldDef(*b);
+    if (!(skipWhenUnchanged && def && holds(*def, currentValue(*b), value))) {
+        const auto state = m_dataset->state();
+        if (state != Dataset::State::Insert && state != Dataset::State::Edit) {
+            const QScopedValueRollback<bool> starting(m_startingEdit, true);
+            m_dataset->edit();
+        }
+        m_dataset->setValue(field, value);
     }
-    if (Binding* again = find(control))
-        show(*again);
 }
 
 void FieldBinder::commitText(const QObject* control)
@@ -447,7 +451,14 @@ void FieldBinder::commitDate(const QObject* control)
         return;
     auto* edit = b->as<DateEdit>();
     if (edit->hasTypedText()) {
-        edit->commitTypedText(); // a date read from the text comes back through dateChanged
+        // A date read from the text comes back through dateChanged; its refusal is thrown here.
+        std::exception_ptr refused;
+        {
+            const QScopedValueRollback<std::exception_ptr*> holding(m_heldError, &refused);
+            edit->commitTypedText();
+        }
+        if (refused)
+            std::rethrow_exception(refused);
         return;
     }
     commit(
@@ -457,6 +468,20 @@ void FieldBinder::commitDate(const QObject* control)
             return date.isValid() ? QVariant(date) : QVariant();
         },
         true);
+}
+
+void FieldBinder::fromSignal(QObject* control, const std::function<void()>& write)
+{
+    if (!m_heldError) {
+        runGuarded(control, write);
+        return;
+    }
+    try {
+        write();
+    } catch (...) {
+        if (!*m_heldError)
+            *m_heldError = std::current_exception();
+    }
 }
 
 void FieldBinder::commitPending()
@@ -489,7 +514,7 @@ bool FieldBinder::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusOut) {
         auto* line = qobject_cast<QLineEdit*>(watched);
         if (line && !line->inputMask().isEmpty() && !line->hasAcceptableInput() && find(line))
-            commitText(line);
+            fromSignal(line, [&] { commitText(line); });
     }
     return false;
 }

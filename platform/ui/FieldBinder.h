@@ -18,10 +18,10 @@
 //
 // A value that does not fit (a parse function throws, or the dataset refuses it with a DbError)
 // puts the control back to the field's value, and the exception goes on. The binder writes from the
-// controls' signals: editingFinished, activated, clicked and a date edit's dateChanged are emitted
-// while Qt delivers a key, mouse or focus-out event, so the exception leaves through the
-// application's notify(), where the program's exception handler shows it. A write started from code
-// (commitPending, or a date set on a date edit) throws to that code.
+// controls' signals (editingFinished, activated, clicked, a date edit's dateChanged), which Qt emits
+// while it delivers a key, mouse or focus-out event: there the exception goes to the program's error
+// reporter (ui/Guard.h), which shows it, and never into Qt's code. A write started by commitPending
+// throws to its caller; a date set on a date edit from code is reported like the pilot's.
 
 #include "db/Dataset.h"
 
@@ -31,6 +31,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -135,7 +136,12 @@ private:
                 bool skipWhenUnchanged);
     void commitText(const QObject* control);
     void commitDate(const QObject* control);
+    // Runs a write a control's signal or event started. Qt's code that called us must see no
+    // exception: the error goes to the program's reporter, or is held for commitDate to throw when
+    // it made the control emit.
+    void fromSignal(QObject* control, const std::function<void()>& write);
 
+    std::exception_ptr* m_heldError = nullptr;
     QPointer<db::Dataset> m_dataset;
     std::vector<std::unique_ptr<Binding>> m_bindings;
     QString m_dateFormat;

@@ -674,6 +674,15 @@ TEST_F(PerformanceEditorTest, PerformanceRowsAreNeitherAddedNorDeletedHere)
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM LOGBOOK3")), QStringList{QStringLiteral("1")});
 }
 
+TEST_F(PerformanceEditorTest, AUnitTheSettingsRefuseIsShownWhereItWasTyped)
+{
+    TFormUnits units;
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(MsgKind::Error, QStringLiteral("cannot be stored in the settings file"));
+    units.Caps->setCurrentText(QStringLiteral("KG\u0001L")); // a control character cannot be stored
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
 TEST_F(PerformanceEditorTest, TheUnitsDialogKeepsAChosenDefaultAndNeverBlanksTheRowsUnits)
 {
     UserSettings().setSpeeds(QStringLiteral("(MPH)"));

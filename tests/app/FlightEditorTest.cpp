@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FormErrors.h"
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "Logmain.h"

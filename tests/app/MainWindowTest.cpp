@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FormErrors.h"
 #include "LogDM.h"
 #include "Logdatst.h"
 #include "Loglib.h"
@@ -14,7 +15,10 @@
 #include "data/Formats.h"
 #include "data/TableFiles.h"
 #include "db/DbError.h"
+#include "ini/IniFile.h"
+#include "report/ReportDocument.h"
 #include "ui/DateEdit.h"
+#include "ui/Guard.h"
 #include "ui/Messages.h"
 
 #include <QAction>
@@ -448,6 +452,7 @@ TEST_F(MainWindowTest, ExceptionsBecomeThePilotsMessages)
         const char* what;
         std::function<void()> raise;
         QString message;
+        bool cursorKept = false; // the pilot must restart: the wait cursor stays
     };
     const Case cases[] = {
         {"range", [] { throw DbError::outOfRange(QStringLiteral("NTO"), -32768, 32767); },
@@ -462,31 +467,41 @@ TEST_F(MainWindowTest, ExceptionsBecomeThePilotsMessages)
         {"database", [] { throw DbError(DbError::Kind::InUse, QStringLiteral("The data files are in use")); },
          QStringLiteral(
              "Database error: The data files are in use. Please re-start Nalvor. If the problem persists, "
-             "please re-boot your computer.")},
+             "please re-boot your computer."),
+         true},
         {"time box", [] { throw EEditMaskError(QStringLiteral("DBEdit5")); },
          QStringLiteral("Please enter a valid time in format 'HH:MM'.")},
         {"duration box", [] { throw EEditMaskError(QStringLiteral("DBEdit11")); },
          QStringLiteral("Please enter hours in HH.M format.")},
         {"validation", [] { throw EMessage(QStringLiteral("Please enter the Date.")); },
          QStringLiteral("Please enter the Date.")},
+        {"settings", [] { throw nalvor::IniError(QStringLiteral("The settings cannot be saved.")); },
+         QStringLiteral("The settings cannot be saved.")},
+        {"report", [] { throw nalvor::report::ReportError(QStringLiteral("The report has no page 3.")); },
+         QStringLiteral("The report has no page 3.")},
         {"anything else", [] { throw std::runtime_error("disk full"); }, QStringLiteral("disk full")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Thrown in an event handler, reached through the event loop as a pilot's click is.
+        // Thrown in a guarded handler, reached through the event loop as a pilot's click is.
         QPushButton button;
-        QObject::connect(&button, &QPushButton::clicked, c.raise);
+        QObject::connect(&button, &QPushButton::clicked, nalvor::ui::guarded(&button, c.raise));
         ScriptedDialogs dialogs;
         dialogs.expectMessage(MsgKind::Error, c.message);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
         QMetaObject::invokeMethod(&button, &QPushButton::click, Qt::QueuedConnection);
         QCoreApplication::processEvents();
         EXPECT_EQ(dialogs.pendingCount(), 0);
         EXPECT_EQ(dialogs.shownTexts(), QStringList{c.message});
+        EXPECT_EQ(QApplication::overrideCursor() != nullptr, c.cursorKept);
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
     }
 
     // A declined question ends the action without a word.
     QPushButton button;
-    QObject::connect(&button, &QPushButton::clicked, [] { throw nalvor::ui::SilentAbort(); });
+    QObject::connect(&button, &QPushButton::clicked,
+                     nalvor::ui::guarded(&button, [] { throw nalvor::ui::SilentAbort(); }));
     ScriptedDialogs dialogs;
     QMetaObject::invokeMethod(&button, &QPushButton::click, Qt::QueuedConnection);
     QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 // navigator gets the record mode, the cancel notices, the guarded commands with the pending typing
 // taken first, the close question and its form variable.
 #include "RecordEditor.h"
+#include "FormErrors.h"
 #include "HelpContexts.h"
 #include "Loglib.h"
 #include "Logmain.h"

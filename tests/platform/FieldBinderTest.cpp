@@ -2,6 +2,7 @@
 #include "ui/FieldBinder.h"
 #include "support/DbFixture.h"
 #include "support/QtPrinters.h"
+#include "support/ReportedErrors.h"
 #include "ui/DateEdit.h"
 
 #include "db/DbError.h"
@@ -329,14 +330,20 @@ TEST_F(FieldBinderTest, RefusedValueRevertsTheControlAndReachesTheCaller)
         }
         const QString before = shown();
         const QVariant valueBefore = value(c.field);
+        // The pilot's key or pick ends in Qt's code: the error goes to the program's reporter, with
+        // the control, and nothing is thrown through Qt.
+        nalvor::test::ReportedErrors reported;
+        if (auto* combo = qobject_cast<QComboBox*>(typedInto)) {
+            const int item = combo->findText(c.typed);
+            combo->setCurrentIndex(item);
+            Q_EMIT combo->activated(item); // as a pick from the list does
+        } else {
+            typeInto(typedInto, c.typed);
+        }
+        ASSERT_EQ(reported.count(), 1);
+        EXPECT_EQ(reported.context(0), typedInto);
         try {
-            if (auto* combo = qobject_cast<QComboBox*>(typedInto)) {
-                const int item = combo->findText(c.typed);
-                combo->setCurrentIndex(item);
-                Q_EMIT combo->activated(item); // as a pick from the list does
-            } else {
-                typeInto(typedInto, c.typed);
-            }
+            reported.rethrowFirst();
             ADD_FAILURE() << "accepted";
         } catch (const DbError& e) {
             EXPECT_EQ(std::optional(e.kind()), c.kind);
@@ -481,7 +488,12 @@ TEST_F(FieldBinderTest, ARefusedDateLeavesTheFieldAndTheEditAsTheyWere)
     binder.bind(date, u"DATE"_s);
     flights.open();
     const std::function<void()> finishings[] = {
-        [date] { QTest::keyClick(date, Qt::Key_Return); },
+        [date] {
+            nalvor::test::ReportedErrors reported;
+            QTest::keyClick(date, Qt::Key_Return);
+            EXPECT_EQ(reported.count(), 1);
+            reported.rethrowFirst();
+        },
         [this] { binder.commitPending(); },
     };
     for (const auto& finish : finishings) {
@@ -491,6 +503,29 @@ TEST_F(FieldBinderTest, ARefusedDateLeavesTheFieldAndTheEditAsTheyWere)
         EXPECT_EQ(date->text(), u"01/01/2024"_s);
         EXPECT_EQ(flights.state(), Dataset::State::Browse);
     }
+}
+
+TEST_F(FieldBinderTest, ADateTheDatasetRefusesStopsWhoeverFinishedTheEditing)
+{
+    auto* date = control<DateEdit>();
+    binder.bind(date, u"NTO"_s); // a number: the dataset refuses any date
+    flights.open();
+    const QVariant before = value("NTO");
+
+    // A command that commits first stops there.
+    typeInto(date, u"5/3/2024"_s, false);
+    EXPECT_THROW(binder.commitPending(), DbError);
+    EXPECT_EQ(value("NTO"), before);
+    flights.cancel();
+
+    // The pilot's Return: the program's reporter shows it.
+    typeInto(date, u"5/3/2024"_s, false);
+    nalvor::test::ReportedErrors reported;
+    QTest::keyClick(date, Qt::Key_Return);
+    ASSERT_EQ(reported.count(), 1);
+    EXPECT_EQ(reported.context(0), date);
+    EXPECT_THROW(reported.rethrowFirst(), DbError);
+    EXPECT_EQ(value("NTO"), before);
 }
 
 TEST_F(FieldBinderTest, PendingTextWaitsForCommitAndGoesWithTheRecord)
