@@ -7,6 +7,7 @@
 #include "ui/Messages.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 namespace {
 
@@ -54,13 +55,8 @@ void TFormMain::RepairDatabase1Click(QObject*)
         nalvor::TableLoan work = borrowTable2();
         work->close();
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            corrected = nalvor::repairNullNumbers(*work->database());
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
+        const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        corrected = nalvor::repairNullNumbers(*work->database());
     }
     nalvor::ui::showInformation(corrected > 0 ? QString::number(corrected) +
                                                     QStringLiteral(" error(s) found and corrected")

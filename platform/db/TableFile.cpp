@@ -49,7 +49,7 @@ void createTableFile(const QString& path, const TableDef& def, bool withEmptyRec
             Statement st(raw, sql);
             st.execute();
         };
-        run(QStringLiteral("BEGIN"));
+        Transaction transaction(raw);
         run(createTableSql(def));
         for (const auto& index : def.indexes)
             run(createIndexSql(def, index));
@@ -57,7 +57,7 @@ void createTableFile(const QString& path, const TableDef& def, bool withEmptyRec
             run(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(def.name)));
         if (fill)
             fill(raw);
-        run(QStringLiteral("COMMIT"));
+        transaction.commit();
     } catch (...) {
         conn.reset();
         QFile::remove(tempPath);
