@@ -17,12 +17,17 @@ QString shownTableName(const QString& table)
     return table.compare(TableNames[1], Qt::CaseInsensitive) == 0 ? QStringLiteral("Logbook1") : table;
 }
 
+QString withDetail(const QString& text, const QString& detail)
+{
+    return detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail;
+}
+
 } // namespace
 
 void TFormMain::IndexBuildClick()
 {
     const QString prefix = QStringLiteral("Re-building Database Index: ");
-    nalvor::IndexRebuildResult result;
+    QString failure;
     {
         // The work table stays closed while its indexes change and goes back to its default after.
         nalvor::TableLoan work = borrowTable2();
@@ -30,22 +35,22 @@ void TFormMain::IndexBuildClick()
         nalvor::ui::ProgressWindow progress(QStringLiteral("Nalvor Pro"), prefix + QStringLiteral("Logbook1"),
                                             0);
         try {
-            result = nalvor::rebuildIndexes(
+            nalvor::rebuildIndexes(
                 *work->database(), nalvor::indexedLogbookTables(),
                 [&](const QString& table) { progress.setText(prefix + shownTableName(table)); });
+        } catch (const nalvor::IndexRebuildError& e) {
+            failure = withDetail(e.filteredIndexFailed()
+                                     ? shownTableName(e.table()) + QStringLiteral(" Table re-build failed.")
+                                     : QStringLiteral("Database re-build failed."),
+                                 e.text());
         } catch (const std::exception& e) {
-            result.ok = false;
-            result.error = QString::fromUtf8(e.what());
+            failure = withDetail(QStringLiteral("Database re-build failed."), QString::fromUtf8(e.what()));
         }
     }
-    if (result.ok) {
+    if (failure.isEmpty())
         nalvor::ui::showInformation(QStringLiteral("Nalvor's Tables Re-built."));
-        return;
-    }
-    const QString text = result.filteredIndexFailed
-                             ? shownTableName(result.table) + QStringLiteral(" Table re-build failed.")
-                             : QStringLiteral("Database re-build failed.");
-    nalvor::ui::showError(result.error.isEmpty() ? text : text + QStringLiteral("\n\n") + result.error);
+    else
+        nalvor::ui::showError(failure);
 }
 
 void TFormMain::RepairDatabase1Click(QObject*)

@@ -696,10 +696,15 @@ TEST_F(BackupTest, RefusedFilteredIndexStopsTheRebuildAndIsReported)
             index.filter = QStringLiteral("NOSUCHFIELD = ''");
     }
     liveDb().execute(QStringLiteral("DROP INDEX LOGBOOK2.Type"));
-    const auto result = nalvor::rebuildIndexes(liveDb(), tables);
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.filteredIndexFailed);
-    EXPECT_EQ(result.table, QStringLiteral("LOGBOOK1"));
+    std::optional<nalvor::IndexRebuildError> failure;
+    try {
+        nalvor::rebuildIndexes(liveDb(), tables);
+    } catch (const nalvor::IndexRebuildError& e) {
+        failure = e;
+    }
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->filteredIndexFailed());
+    EXPECT_EQ(failure->table(), QStringLiteral("LOGBOOK1"));
     // The failing table keeps the indexes it had; the tables after it are not touched.
     EXPECT_EQ(indexNames(QStringLiteral("LOGBOOK1")), catalogueIndexNames(QStringLiteral("LOGBOOK1")));
     EXPECT_EQ(indexNames(QStringLiteral("LOGBOOK2")), QStringList{QStringLiteral("Regist")});
