@@ -22,11 +22,34 @@ QString withDetail(const QString& text, const QString& detail)
     return detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail;
 }
 
+// What the pilot is told of the tables that were made again from their readable records; whether
+// records were lost is said, never left out.
+void showSalvaged(const std::vector<nalvor::SalvagedTable>& salvaged)
+{
+    QStringList lines;
+    bool complete = true;
+    for (const nalvor::SalvagedTable& s : salvaged) {
+        QString line = QStringLiteral("%1 was re-built from its readable records: %2 records saved.")
+                           .arg(shownTableName(s.table))
+                           .arg(s.records.saved);
+        if (!s.records.complete)
+            line += QStringLiteral(" Some records could not be read.");
+        complete = complete && s.records.complete;
+        lines << line;
+    }
+    const QString text = lines.join(u'\n');
+    if (complete)
+        nalvor::ui::showInformation(text);
+    else
+        nalvor::ui::showWarning(text);
+}
+
 } // namespace
 
 void TFormMain::IndexBuildClick()
 {
     const QString prefix = QStringLiteral("Re-building Database Index: ");
+    std::vector<nalvor::SalvagedTable> salvaged;
     QString failure;
     {
         // The work table stays closed while its indexes change and goes back to its default after.
@@ -35,7 +58,7 @@ void TFormMain::IndexBuildClick()
         nalvor::ui::ProgressWindow progress(QStringLiteral("Nalvor Pro"), prefix + QStringLiteral("Logbook1"),
                                             0);
         try {
-            nalvor::rebuildIndexes(
+            salvaged = nalvor::rebuildIndexes(
                 *work->database(), nalvor::indexedLogbookTables(),
                 [&](const QString& table) { progress.setText(prefix + shownTableName(table)); });
         } catch (const nalvor::IndexRebuildError& e) {
@@ -47,10 +70,12 @@ void TFormMain::IndexBuildClick()
             failure = withDetail(QStringLiteral("Database re-build failed."), QString::fromUtf8(e.what()));
         }
     }
-    if (failure.isEmpty())
-        nalvor::ui::showInformation(QStringLiteral("Nalvor's Tables Re-built."));
-    else
+    if (!failure.isEmpty())
         nalvor::ui::showError(failure);
+    else if (!salvaged.empty())
+        showSalvaged(salvaged);
+    else
+        nalvor::ui::showInformation(QStringLiteral("Nalvor's Tables Re-built."));
 }
 
 void TFormMain::RepairDatabase1Click(QObject*)

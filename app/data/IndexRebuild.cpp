@@ -61,9 +61,11 @@ IndexRebuildError::IndexRebuildError(const db::DbError& cause, QString table, bo
 {
 }
 
-void rebuildIndexes(db::Database& database, const std::vector<db::TableDef>& tables,
-                    const std::function<void(const QString&)>& beforeTable)
+std::vector<SalvagedTable> rebuildIndexes(db::Database& database, const std::vector<db::TableDef>& tables,
+                                          const std::function<void(const QString&)>& beforeTable,
+                                          const std::function<void(db::SalvageStep)>& salvageStep)
 {
+    std::vector<SalvagedTable> salvaged;
     for (const db::TableDef& def : tables) {
         if (beforeTable)
             beforeTable(def.name);
@@ -72,10 +74,17 @@ void rebuildIndexes(db::Database& database, const std::vector<db::TableDef>& tab
             rebuildTableIndexes(database, def, current);
         } catch (const db::DbError& e) {
             database.forgetTableInfo();
-            throw IndexRebuildError(e, def.name, current && !current->filter.isEmpty());
+            if (e.kind() != db::DbError::Kind::Damaged)
+                throw IndexRebuildError(e, def.name, current && !current->filter.isEmpty());
+            try {
+                salvaged.push_back({def.name, db::salvageTableFile(database, def, salvageStep)});
+            } catch (const db::DbError& failed) {
+                throw IndexRebuildError(failed, def.name, false);
+            }
         }
         database.forgetTableInfo();
     }
+    return salvaged;
 }
 
 int repairNullNumbers(db::Database& database)

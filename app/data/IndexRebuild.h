@@ -6,6 +6,7 @@
 
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/TableFile.h"
 
 #include <functional>
 #include <vector>
@@ -27,12 +28,23 @@ private:
     bool m_filteredIndexFailed;
 };
 
+// A table whose file was damaged and was made again from the records that could be read.
+struct SalvagedTable
+{
+    QString table;
+    db::SalvageResult records;
+};
+
 // Rebuilds the indexes of the given tables in order (each table's own definition lists them).
 // Each table is rebuilt in a transaction of its own, so a failure leaves that table with the indexes
 // it had; the rebuild throws IndexRebuildError at the first failure and leaves the tables after it
-// untouched. beforeTable is called with each table's name before its indexes are dropped.
-void rebuildIndexes(db::Database& database, const std::vector<db::TableDef>& tables,
-                    const std::function<void(const QString&)>& beforeTable = {});
+// untouched. A table whose file turns out damaged while its indexes are dropped or built is made
+// again from its readable records (db::salvageTableFile, with salvageStep as its afterStep) and the
+// rebuild goes on; those tables are returned. beforeTable is called with each table's name before
+// its indexes are dropped.
+std::vector<SalvagedTable> rebuildIndexes(db::Database& database, const std::vector<db::TableDef>& tables,
+                                          const std::function<void(const QString&)>& beforeTable = {},
+                                          const std::function<void(db::SalvageStep)>& salvageStep = {});
 
 // The logbook tables that have named indexes, in the order the rebuild walks them.
 std::vector<db::TableDef> indexedLogbookTables();

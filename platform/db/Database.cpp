@@ -517,6 +517,7 @@ Transaction::Transaction(sqlite3* connection) : m_conn(connection)
         throw notOpen();
     static quint64 counter = 0;
     m_name = QStringLiteral("nal_tx_%1").arg(++counter);
+    m_outermost = sqlite3_get_autocommit(m_conn) != 0;
     runSql(m_conn, QStringLiteral("SAVEPOINT ") + m_name);
 }
 
@@ -527,8 +528,17 @@ Transaction::~Transaction()
     try {
         runSql(m_conn, QStringLiteral("ROLLBACK TO ") + m_name);
         runSql(m_conn, QStringLiteral("RELEASE ") + m_name);
+        return;
     } catch (...) {
-        // Rolling back can only fail when the connection is gone; nothing is left to undo then.
+        // A savepoint of a damaged file may not roll back: the guard that began the transaction
+        // then ends it whole, so the connection is never left inside it.
+    }
+    if (!m_outermost || sqlite3_get_autocommit(m_conn) != 0)
+        return;
+    try {
+        runSql(m_conn, QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        // Only fails when the connection is gone; nothing is left to undo then.
     }
 }
 

@@ -155,6 +155,7 @@ public:
 private:
     sqlite3* m_conn;
     QString m_name;
+    bool m_outermost = false; // the guard's savepoint began the transaction
     bool m_done = false;
 };
 

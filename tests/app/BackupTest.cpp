@@ -23,6 +23,8 @@
 #include <zip.h>
 
 using nalvor::db::FieldType;
+using nalvor::test::catalogueIndexNames;
+using nalvor::test::indexNames;
 using nalvor::ui::MsgKind;
 using nalvor::ui::MsgResult;
 using nalvor::ui::ScriptedDialogs;
@@ -91,25 +93,6 @@ QStringList allRecords()
         }
     }
     return rows;
-}
-
-QStringList indexNames(const QString& table)
-{
-    liveDb().forgetTableInfo();
-    QStringList names;
-    for (const auto& index : liveDb().tableInfo(table).def.indexes)
-        names << index.name;
-    names.sort(Qt::CaseInsensitive);
-    return names;
-}
-
-QStringList catalogueIndexNames(const QString& table)
-{
-    QStringList names;
-    for (const auto& index : nalvor::tableDef(table).indexes)
-        names << index.name;
-    names.sort(Qt::CaseInsensitive);
-    return names;
 }
 
 QByteArray readAll(const QString& path)
