@@ -4,6 +4,8 @@
 #include "data/Catalogue.h"
 #include "db/DbError.h"
 
+#include <utility>
+
 namespace nalvor {
 
 namespace {
@@ -27,6 +29,20 @@ void dropNamedIndexes(db::Database& database, const QString& table)
         database.execute(QStringLiteral("DROP INDEX %1.%2").arg(schema, db::quoteName(name)));
 }
 
+// Drops the named indexes of one table and creates those of its definition, all or nothing;
+// current is the index being created when that fails.
+void rebuildTableIndexes(db::Database& database, const db::TableDef& def, const db::IndexDef*& current)
+{
+    const QString schema = database.tableInfo(def.name).schema;
+    db::Transaction transaction(database);
+    dropNamedIndexes(database, def.name);
+    for (const db::IndexDef& index : def.indexes) {
+        current = &index;
+        database.execute(db::createIndexSql(def, index, schema));
+    }
+    transaction.commit();
+}
+
 } // namespace
 
 std::vector<db::TableDef> indexedLogbookTables()
@@ -40,34 +56,35 @@ std::vector<db::TableDef> indexedLogbookTables()
     return tables;
 }
 
-IndexRebuildResult rebuildIndexes(db::Database& database, const std::vector<db::TableDef>& tables,
-                                  const std::function<void(const QString&)>& beforeTable)
+IndexRebuildError::IndexRebuildError(const db::DbError& cause, QString table, bool filteredIndexFailed)
+    : db::DbError(cause), m_table(std::move(table)), m_filteredIndexFailed(filteredIndexFailed)
 {
-    IndexRebuildResult result;
+}
+
+std::vector<SalvagedTable> rebuildIndexes(db::Database& database, const std::vector<db::TableDef>& tables,
+                                          const std::function<void(const QString&)>& beforeTable,
+                                          const std::function<void(db::SalvageStep)>& salvageStep)
+{
+    std::vector<SalvagedTable> salvaged;
     for (const db::TableDef& def : tables) {
         if (beforeTable)
             beforeTable(def.name);
         const db::IndexDef* current = nullptr;
         try {
-            const QString schema = database.tableInfo(def.name).schema;
-            db::Transaction transaction(database);
-            dropNamedIndexes(database, def.name);
-            for (const db::IndexDef& index : def.indexes) {
-                current = &index;
-                database.execute(db::createIndexSql(def, index, schema));
-            }
-            transaction.commit();
+            rebuildTableIndexes(database, def, current);
         } catch (const db::DbError& e) {
             database.forgetTableInfo();
-            result.ok = false;
-            result.filteredIndexFailed = current && !current->filter.isEmpty();
-            result.table = def.name;
-            result.error = e.text();
-            return result;
+            if (e.kind() != db::DbError::Kind::Damaged)
+                throw IndexRebuildError(e, def.name, current && !current->filter.isEmpty());
+            try {
+                salvaged.push_back({def.name, db::salvageTableFile(database, def, salvageStep)});
+            } catch (const db::DbError& failed) {
+                throw IndexRebuildError(failed, def.name, false);
+            }
         }
         database.forgetTableInfo();
     }
-    return result;
+    return salvaged;
 }
 
 int repairNullNumbers(db::Database& database)

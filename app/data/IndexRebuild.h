@@ -5,26 +5,46 @@
 // definitions, and the nulls of the flight records' numeric fields replaced by 0.
 
 #include "db/Database.h"
+#include "db/DbError.h"
+#include "db/TableFile.h"
 
 #include <functional>
 #include <vector>
 
 namespace nalvor {
 
-struct IndexRebuildResult
+// The rebuild stopped at a table: what the database said, that table, and whether the index that
+// failed was a filtered one.
+class IndexRebuildError : public db::DbError
 {
-    bool ok = true;
-    bool filteredIndexFailed = false; // a filtered index was refused
-    QString table;                    // the table where the rebuild stopped
-    QString error;                    // what the database said
+public:
+    IndexRebuildError(const db::DbError& cause, QString table, bool filteredIndexFailed);
+
+    const QString& table() const { return m_table; }
+    bool filteredIndexFailed() const { return m_filteredIndexFailed; }
+
+private:
+    QString m_table;
+    bool m_filteredIndexFailed;
+};
+
+// A table whose file was damaged and was made again from the records that could be read.
+struct SalvagedTable
+{
+    QString table;
+    db::SalvageResult records;
 };
 
 // Rebuilds the indexes of the given tables in order (each table's own definition lists them).
 // Each table is rebuilt in a transaction of its own, so a failure leaves that table with the indexes
-// it had; the rebuild stops at the first failure and leaves the tables after it untouched.
-// beforeTable is called with each table's name before its indexes are dropped.
-IndexRebuildResult rebuildIndexes(db::Database& database, const std::vector<db::TableDef>& tables,
-                                  const std::function<void(const QString&)>& beforeTable = {});
+// it had; the rebuild throws IndexRebuildError at the first failure and leaves the tables after it
+// untouched. A table whose file turns out damaged while its indexes are dropped or built is made
+// again from its readable records (db::salvageTableFile, with salvageStep as its afterStep) and the
+// rebuild goes on; those tables are returned. beforeTable is called with each table's name before
+// its indexes are dropped.
+std::vector<SalvagedTable> rebuildIndexes(db::Database& database, const std::vector<db::TableDef>& tables,
+                                          const std::function<void(const QString&)>& beforeTable = {},
+                                          const std::function<void(db::SalvageStep)>& salvageStep = {});
 
 // The logbook tables that have named indexes, in the order the rebuild walks them.
 std::vector<db::TableDef> indexedLogbookTables();

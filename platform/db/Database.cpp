@@ -22,7 +22,7 @@ namespace nalvor::db {
 
 namespace {
 
-void runPragma(sqlite3* db, const QString& sql)
+void runSql(sqlite3* db, const QString& sql)
 {
     Statement st(db, sql);
     st.execute();
@@ -33,6 +33,11 @@ QString attachUri(const QString& path, Access access)
     QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
     uri += access == Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw");
     return uri;
+}
+
+DbError notOpen()
+{
+    return DbError(DbError::Kind::General, QStringLiteral("The database is not open."));
 }
 
 constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner;
@@ -185,7 +190,7 @@ void Database::open(const QString& folder, const QStringList& tables, Access acc
     sqlite3_busy_timeout(m_db, 0);
     refuseQuotedStrings(m_db);
     registerCollations(m_db);
-    runPragma(m_db, QStringLiteral("PRAGMA main.journal_mode=DELETE"));
+    runSql(m_db, QStringLiteral("PRAGMA main.journal_mode=DELETE"));
     for (const QString& table : tables)
         attach(table);
     closeAgain.dismiss();
@@ -205,7 +210,7 @@ void Database::close()
 void Database::requireOpen() const
 {
     if (!m_db)
-        throw DbError(DbError::Kind::General, QStringLiteral("The database is not open."));
+        throw notOpen();
 }
 
 void Database::attach(const QString& table)
@@ -232,9 +237,9 @@ void Database::attach(const QString& table)
     // Before the journal mode and the exclusive transaction, which may write to the file.
     requireSchema(table, path);
     if (m_access != Access::ReadOnly)
-        runPragma(m_db, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema));
+        runSql(m_db, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema));
     if (m_access == Access::Exclusive) {
-        runPragma(m_db, QStringLiteral("PRAGMA %1.locking_mode=EXCLUSIVE").arg(schema));
+        runSql(m_db, QStringLiteral("PRAGMA %1.locking_mode=EXCLUSIVE").arg(schema));
         holdExclusively();
     }
     detachAgain.dismiss();
@@ -254,8 +259,8 @@ void Database::requireSchema(const QString& table, const QString& path)
 // lets go of the file; an exclusive transaction takes that lock now rather than at the first write.
 void Database::holdExclusively()
 {
-    runPragma(m_db, QStringLiteral("BEGIN EXCLUSIVE"));
-    runPragma(m_db, QStringLiteral("COMMIT"));
+    runSql(m_db, QStringLiteral("BEGIN EXCLUSIVE"));
+    runSql(m_db, QStringLiteral("COMMIT"));
 }
 
 void Database::detach(const QString& table)
@@ -497,11 +502,16 @@ void Database::forgetTableInfo()
     m_info.clear();
 }
 
-Transaction::Transaction(Database& db) : m_db(db)
+Transaction::Transaction(Database& db) : Transaction(db.handle()) {}
+
+Transaction::Transaction(sqlite3* connection) : m_conn(connection)
 {
+    if (!m_conn)
+        throw notOpen();
     static quint64 counter = 0;
     m_name = QStringLiteral("nal_tx_%1").arg(++counter);
-    m_db.execute(QStringLiteral("SAVEPOINT ") + m_name);
+    m_outermost = sqlite3_get_autocommit(m_conn) != 0;
+    runSql(m_conn, QStringLiteral("SAVEPOINT ") + m_name);
 }
 
 Transaction::~Transaction()
@@ -509,16 +519,25 @@ Transaction::~Transaction()
     if (m_done)
         return;
     try {
-        m_db.execute(QStringLiteral("ROLLBACK TO ") + m_name);
-        m_db.execute(QStringLiteral("RELEASE ") + m_name);
+        runSql(m_conn, QStringLiteral("ROLLBACK TO ") + m_name);
+        runSql(m_conn, QStringLiteral("RELEASE ") + m_name);
+        return;
     } catch (...) {
-        // Rolling back can only fail when the connection is gone; nothing is left to undo then.
+        // A savepoint of a damaged file may not roll back: the guard that began the transaction
+        // then ends it whole, so the connection is never left inside it.
+    }
+    if (!m_outermost || sqlite3_get_autocommit(m_conn) != 0)
+        return;
+    try {
+        runSql(m_conn, QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        // Only fails when the connection is gone; nothing is left to undo then.
     }
 }
 
 void Transaction::commit()
 {
-    m_db.execute(QStringLiteral("RELEASE ") + m_name);
+    runSql(m_conn, QStringLiteral("RELEASE ") + m_name);
     m_done = true;
 }
 

@@ -144,6 +144,8 @@ class Transaction
 {
 public:
     explicit Transaction(Database& db);
+    // On a connection of its own, as the one that makes a new table file.
+    explicit Transaction(sqlite3* connection);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -151,8 +153,9 @@ public:
     void commit();
 
 private:
-    Database& m_db;
+    sqlite3* m_conn;
     QString m_name;
+    bool m_outermost = false; // the guard's savepoint began the transaction
     bool m_done = false;
 };
 

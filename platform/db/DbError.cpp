@@ -83,7 +83,8 @@ DbError DbError::fromSqlite(sqlite3* db, int rc, const QString& doing)
                        QStringLiteral("A table file cannot be opened while %1: %2").arg(doing, detail));
     if (primary == SQLITE_READONLY)
         return DbError(Kind::ReadOnly, QStringLiteral("The data files are read-only (%1).").arg(doing));
-    return DbError(Kind::General, QStringLiteral("Database error while %1: %2").arg(doing, detail));
+    const QString text = QStringLiteral("Database error while %1: %2").arg(doing, detail);
+    return DbError(primary == SQLITE_CORRUPT ? Kind::Damaged : Kind::General, text);
 }
 
 } // namespace nalvor::db

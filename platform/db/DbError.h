@@ -27,7 +27,8 @@ public:
         NoSuchField,
         NoSuchIndex,
         NoSuchTable,
-        ReadOnly
+        ReadOnly,
+        Damaged // a page of a table file cannot be read (SQLite: the disk image is malformed)
     };
 
     DbError(Kind kind, const QString& text, const QString& field = {});

@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -49,7 +51,7 @@ void createTableFile(const QString& path, const TableDef& def, bool withEmptyRec
             Statement st(raw, sql);
             st.execute();
         };
-        run(QStringLiteral("BEGIN"));
+        Transaction transaction(raw);
         run(createTableSql(def));
         for (const auto& index : def.indexes)
             run(createIndexSql(def, index));
@@ -57,7 +59,7 @@ void createTableFile(const QString& path, const TableDef& def, bool withEmptyRec
             run(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(def.name)));
         if (fill)
             fill(raw);
-        run(QStringLiteral("COMMIT"));
+        transaction.commit();
     } catch (...) {
         conn.reset();
         QFile::remove(tempPath);
@@ -157,6 +159,99 @@ QString tableFileProblem(const QString& path, const TableDef& expected, FileChec
         return QStringLiteral("%1 cannot be read.").arg(name);
     }
     return {};
+}
+
+namespace {
+
+// Steps a statement on a file that may be damaged: false at its end or at a page that cannot be
+// read (then the caller stops reading that way).
+bool stepReadable(Statement& read, bool& damaged)
+{
+    try {
+        return read.step();
+    } catch (const DbError& e) {
+        if (e.kind() != DbError::Kind::Damaged)
+            throw;
+        damaged = true;
+        return false;
+    }
+}
+
+// Copies every record of the attached table that can be read into the table of the new file, with
+// record ids and stored values (their SQLite types included) as they are.
+SalvageResult copyReadableRecords(Database& database, const TableDef& def, sqlite3* target)
+{
+    const QString recordId = QString::fromLatin1(kRecordIdColumn);
+    QStringList columns{recordId};
+    QStringList params;
+    for (const FieldDef& field : def.fields)
+        columns << quoteName(field.name);
+    for (qsizetype i = 1; i <= columns.size(); ++i)
+        params << QStringLiteral("?%1").arg(i);
+    const QString list = columns.join(u',');
+    const QString source =
+        QStringLiteral("SELECT %1 FROM %2.%3 NOT INDEXED")
+            .arg(list, quoteName(database.tableInfo(def.name).schema), quoteName(def.name));
+
+    Statement insert(
+        target,
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteName(def.name), list, params.join(u',')));
+    SalvageResult result;
+    auto copy = [&](const Statement& read) {
+        for (int c = 0; c < read.columnCount(); ++c) {
+            const int rc = sqlite3_bind_value(insert.handle(), c + 1, sqlite3_column_value(read.handle(), c));
+            if (rc != SQLITE_OK)
+                throw DbError::fromSqlite(target, rc, QStringLiteral("copying a record"));
+        }
+        insert.execute();
+        insert.reset();
+        ++result.saved;
+    };
+
+    bool damaged = false;
+    std::optional<qint64> lastRead;
+    {
+        Statement forward = database.prepare(source + QStringLiteral(" ORDER BY ") + recordId);
+        while (stepReadable(forward, damaged)) {
+            lastRead = forward.integer(0);
+            copy(forward);
+        }
+    }
+    if (!damaged)
+        return result;
+    result.complete = false;
+    // The records beyond the damage, read from the other end of the table.
+    const QString after = lastRead ? QStringLiteral(" WHERE %1 > ?1").arg(recordId) : QString();
+    Statement backward = database.prepare(source + after + QStringLiteral(" ORDER BY %1 DESC").arg(recordId));
+    if (lastRead)
+        backward.bind(1, *lastRead);
+    while (stepReadable(backward, damaged))
+        copy(backward);
+    return result;
+}
+
+} // namespace
+
+SalvageResult salvageTableFile(Database& database, const TableDef& def,
+                               const std::function<void(SalvageStep)>& afterStep)
+{
+    const QString salvagePath = database.filePath(def.name) + QStringLiteral(".salvage");
+    QFile::remove(salvagePath);
+    const auto removeSalvage = qScopeGuard([&] { QFile::remove(salvagePath); });
+
+    SalvageResult result;
+    createTableFile(salvagePath, def, false,
+                    [&](sqlite3* conn) { result = copyReadableRecords(database, def, conn); });
+    if (afterStep)
+        afterStep(SalvageStep::Written);
+    if (const QString problem = tableFileProblem(salvagePath, def); !problem.isEmpty())
+        throw DbError(
+            DbError::Kind::General,
+            QStringLiteral("The table %1 cannot be re-built from its records: %2").arg(def.name, problem));
+    if (afterStep)
+        afterStep(SalvageStep::Checked);
+    database.replaceTableFiles({{def.name, salvagePath}});
+    return result;
 }
 
 } // namespace nalvor::db

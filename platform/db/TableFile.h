@@ -9,6 +9,8 @@ struct sqlite3;
 
 namespace nalvor::db {
 
+class Database;
+
 // Adds the first records of a new table file, on the file's own connection and inside the
 // transaction that makes the table.
 using TableFill = std::function<void(sqlite3* conn)>;
@@ -39,5 +41,29 @@ enum class FileCheck
     Quick
 };
 QString tableFileProblem(const QString& path, const TableDef& expected, FileCheck check = FileCheck::Full);
+
+// Rebuilding the file of an attached table whose pages are damaged, from the records that can
+// still be read. A fresh file is made from the definition under a temporary name beside the live
+// one and filled by reading the old table without any index, in record id order; when the reading
+// stops at a damaged page, the records after the damage are read from the highest record id down.
+// The new file must pass SQLite's integrity check and hold exactly the table of the definition
+// before it replaces the live file through Database::replaceTableFiles, so an interruption leaves
+// either the old file or the new one. Records are streamed from the live connection into the new
+// file, never held in memory. Any failure before the swap leaves the live file as it was.
+// afterStep (for tests) is called after the new file was written and after it was checked.
+enum class SalvageStep
+{
+    Written,
+    Checked
+};
+
+struct SalvageResult
+{
+    qint64 saved = 0;     // records in the new file
+    bool complete = true; // false when some records of the old file could not be read
+};
+
+SalvageResult salvageTableFile(Database& database, const TableDef& def,
+                               const std::function<void(SalvageStep)>& afterStep = {});
 
 } // namespace nalvor::db

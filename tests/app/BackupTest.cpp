@@ -24,6 +24,8 @@
 #include <zip.h>
 
 using nalvor::db::FieldType;
+using nalvor::test::catalogueIndexNames;
+using nalvor::test::indexNames;
 using nalvor::ui::MsgKind;
 using nalvor::ui::MsgResult;
 using nalvor::ui::ScriptedDialogs;
@@ -92,25 +94,6 @@ QStringList allRecords()
         }
     }
     return rows;
-}
-
-QStringList indexNames(const QString& table)
-{
-    liveDb().forgetTableInfo();
-    QStringList names;
-    for (const auto& index : liveDb().tableInfo(table).def.indexes)
-        names << index.name;
-    names.sort(Qt::CaseInsensitive);
-    return names;
-}
-
-QStringList catalogueIndexNames(const QString& table)
-{
-    QStringList names;
-    for (const auto& index : nalvor::tableDef(table).indexes)
-        names << index.name;
-    names.sort(Qt::CaseInsensitive);
-    return names;
 }
 
 QByteArray readAll(const QString& path)
@@ -700,10 +683,15 @@ TEST_F(BackupTest, RefusedFilteredIndexStopsTheRebuildAndIsReported)
             index.filter = QStringLiteral("NOSUCHFIELD = ''");
     }
     liveDb().execute(QStringLiteral("DROP INDEX LOGBOOK2.Type"));
-    const auto result = nalvor::rebuildIndexes(liveDb(), tables);
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.filteredIndexFailed);
-    EXPECT_EQ(result.table, QStringLiteral("LOGBOOK1"));
+    std::optional<nalvor::IndexRebuildError> failure;
+    try {
+        nalvor::rebuildIndexes(liveDb(), tables);
+    } catch (const nalvor::IndexRebuildError& e) {
+        failure = e;
+    }
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->filteredIndexFailed());
+    EXPECT_EQ(failure->table(), QStringLiteral("LOGBOOK1"));
     // The failing table keeps the indexes it had; the tables after it are not touched.
     EXPECT_EQ(indexNames(QStringLiteral("LOGBOOK1")), catalogueIndexNames(QStringLiteral("LOGBOOK1")));
     EXPECT_EQ(indexNames(QStringLiteral("LOGBOOK2")), QStringList{QStringLiteral("Regist")});

@@ -51,4 +51,23 @@ void MainWindowFixture::TearDown()
     RunFixture::TearDown();
 }
 
+QStringList indexNames(const QString& table)
+{
+    FormDM->nxDatabase1.forgetTableInfo();
+    QStringList names;
+    for (const auto& index : FormDM->nxDatabase1.tableInfo(table).def.indexes)
+        names << index.name;
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QStringList catalogueIndexNames(const QString& table)
+{
+    QStringList names;
+    for (const auto& index : tableDef(table).indexes)
+        names << index.name;
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
 } // namespace nalvor::test

@@ -37,4 +37,8 @@ protected:
     std::unique_ptr<TFormMain> window;
 };
 
+// The named indexes of a table as its file holds them, and as its definition lists them, sorted.
+QStringList indexNames(const QString& table);
+QStringList catalogueIndexNames(const QString& table);
+
 } // namespace nalvor::test
