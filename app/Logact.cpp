@@ -6,6 +6,8 @@
 
 #include "Logact.h"
 
+#include "AircraftRecords.h"
+#include "Formats.h"
 #include "HelpContexts.h"
 #include "LogDM.h"
 #include "Logflrec.h"
@@ -13,8 +15,6 @@
 #include "Logmain.h"
 #include "Logperf.h"
 #include "Startup.h"
-#include "data/AircraftRecords.h"
-#include "data/Formats.h"
 #include "db/DatasetModel.h"
 #include "ui/Messages.h"
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logback.h"
 
+#include "Backup.h"
+#include "DataFolder.h"
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
-#include "data/Backup.h"
-#include "data/DataFolder.h"
 #include "db/Database.h"
 #include "ui/Messages.h"
 

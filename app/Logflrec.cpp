@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logflrec.h"
 
+#include "AmendmentRegister.h"
+#include "FlightRecord.h"
+#include "Formats.h"
 #include "HelpContexts.h"
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
 #include "Logsel.h"
-#include "data/AmendmentRegister.h"
-#include "data/FlightRecord.h"
-#include "data/Formats.h"
 #include "db/DbError.h"
 #include "ui/Messages.h"
 

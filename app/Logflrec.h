@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "data/ApproachRemarks.h"
+#include "ApproachRemarks.h"
 #include "db/Query.h"
 #include "db/Table.h"
 

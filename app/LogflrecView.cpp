@@ -4,13 +4,13 @@
 
 #include "Logflrec.h"
 
+#include "Duration.h"
+#include "FlightRecord.h"
+#include "Formats.h"
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
 #include "Startup.h"
-#include "data/Duration.h"
-#include "data/FlightRecord.h"
-#include "data/Formats.h"
 #include "db/DatasetModel.h"
 #include "ui/DateEdit.h"
 #include "ui/EditMask.h"

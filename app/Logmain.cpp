@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logmain.h"
 
+#include "Catalogue.h"
+#include "ExcelExport.h"
+#include "ExpiryWarnings.h"
+#include "Formats.h"
 #include "HelpContexts.h"
 #include "LogDM.h"
 #include "Logabout.h"
@@ -13,10 +17,6 @@
 #include "PrintJob.h"
 #include "ReportStart.h"
 #include "Startup.h"
-#include "data/Catalogue.h"
-#include "data/ExcelExport.h"
-#include "data/ExpiryWarnings.h"
-#include "data/Formats.h"
 #include "db/DbError.h"
 #include "logairports.h"
 #include "ui/DateEdit.h"

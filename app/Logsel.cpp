@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logsel.h"
 
+#include "Formats.h"
 #include "HelpContexts.h"
 #include "LogDM.h"
 #include "Logflrec.h"
@@ -10,7 +11,6 @@
 #include "ReportIds.h"
 #include "ReportStart.h"
 #include "ReportSystem.h"
-#include "data/Formats.h"
 #include "db/Query.h"
 #include "db/Table.h"
 #include "ui/DateEdit.h"

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logairports.h"
 
+#include "AircraftRecords.h"
 #include "HelpContexts.h"
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
 #include "ReportStart.h"
 #include "Startup.h"
-#include "data/AircraftRecords.h"
 #include "db/DatasetModel.h"
 #include "ui/Messages.h"
 

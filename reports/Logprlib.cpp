@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logprlib.h"
 
+#include "Duration.h"
+#include "Formats.h"
 #include "PrintJob.h"
 #include "ReportIds.h"
-#include "data/Duration.h"
-#include "data/Formats.h"
 #include "db/Table.h"
 
 #include <QHash>

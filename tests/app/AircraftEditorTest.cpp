@@ -8,7 +8,7 @@
 #include "RunFixture.h"
 #include "support/QtPrinters.h"
 
-#include "data/AircraftRecords.h"
+#include "AircraftRecords.h"
 #include "db/DatasetModel.h"
 #include "db/Statement.h"
 #include "ui/FieldBinder.h"

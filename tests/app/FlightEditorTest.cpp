@@ -6,7 +6,7 @@
 #include "RunFixture.h"
 #include "support/QtPrinters.h"
 
-#include "data/FlightRecord.h"
+#include "FlightRecord.h"
 #include "ui/DateEdit.h"
 #include "ui/FieldBinder.h"
 #include "ui/Messages.h"

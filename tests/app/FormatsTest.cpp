@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/QtPrinters.h"
 
-#include "data/Formats.h"
+#include "Formats.h"
 
 #include <QLocale>
 

@@ -6,9 +6,9 @@
 #include "support/QtPrinters.h"
 #include "support/TempDataFolder.h"
 
-#include "data/Catalogue.h"
-#include "data/Formats.h"
-#include "data/TableFiles.h"
+#include "Catalogue.h"
+#include "Formats.h"
+#include "TableFiles.h"
 #include "db/DbError.h"
 #include "ui/Messages.h"
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RunFixture.h"
 
+#include "Catalogue.h"
+#include "Formats.h"
 #include "Loglib.h"
 #include "Logmain.h"
-#include "data/Catalogue.h"
-#include "data/Formats.h"
-#include "data/TableFiles.h"
+#include "TableFiles.h"
 
 namespace nalvor::test {
 

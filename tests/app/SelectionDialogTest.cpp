@@ -12,7 +12,7 @@
 #include "RunFixture.h"
 #include "support/QtPrinters.h"
 
-#include "data/Formats.h"
+#include "Formats.h"
 #include "report/ReportCanvas.h"
 #include "report/ReportOutput.h"
 #include "ui/DateEdit.h"
