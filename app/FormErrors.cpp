@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FormErrors.h"
 
+#include "Formats.h"
 #include "Loglib.h"
-#include "data/Formats.h"
 
 #include <QObject>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogDM.h"
 
+#include "Catalogue.h"
+#include "DataFolder.h"
 #include "Loglib.h"
-#include "data/Catalogue.h"
-#include "data/DataFolder.h"
 #include "db/DbError.h"
 #include "ui/Messages.h"
 

@@ -6,7 +6,9 @@
 
 #include "Logact.h"
 
+#include "AircraftRecords.h"
 #include "FormErrors.h"
+#include "Formats.h"
 #include "HelpContexts.h"
 #include "LogDM.h"
 #include "Logflrec.h"
@@ -14,8 +16,6 @@
 #include "Logmain.h"
 #include "Logperf.h"
 #include "Startup.h"
-#include "data/AircraftRecords.h"
-#include "data/Formats.h"
 #include "db/DatasetModel.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"

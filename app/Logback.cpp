@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logback.h"
 
+#include "Backup.h"
+#include "DataFolder.h"
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
 #include "core/Clock.h"
 #include "core/ScopeGuard.h"
-#include "data/Backup.h"
-#include "data/DataFolder.h"
 #include "db/Database.h"
 #include "ui/BusyCursor.h"
 #include "ui/Messages.h"

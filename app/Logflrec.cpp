@@ -6,11 +6,11 @@
 #include "Logflrec.h"
 
 #include "FormErrors.h"
+#include "Formats.h"
 #include "HelpContexts.h"
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
-#include "data/Formats.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
 

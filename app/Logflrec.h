@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ApproachRemarks.h"
 #include "RecordEditor.h"
-#include "data/ApproachRemarks.h"
 #include "db/Query.h"
 #include "db/Table.h"
 

@@ -3,8 +3,8 @@
 // logbook began, by category.
 #include "Logflrec.h"
 
+#include "FlightRecord.h"
 #include "LogflrecParts.h"
-#include "data/FlightRecord.h"
 #include "ui/DateEdit.h"
 #include "ui/FieldBinder.h"
 

@@ -5,11 +5,11 @@
 #include "FormErrors.h"
 #include "Logflrec.h"
 
+#include "FlightRecord.h"
+#include "Formats.h"
 #include "LogflrecParts.h"
 #include "Loglib.h"
 #include "Logmain.h"
-#include "data/FlightRecord.h"
-#include "data/Formats.h"
 #include "ui/EditMask.h"
 #include "ui/FieldBinder.h"
 

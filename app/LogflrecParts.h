@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "data/Duration.h"
+#include "Duration.h"
 
 #include <QString>
 #include <QVariant>

@@ -2,9 +2,9 @@
 // The flight record editor's table page: every flight in a grid that only shows them.
 #include "Logflrec.h"
 
+#include "Formats.h"
 #include "LogflrecParts.h"
 #include "Loglib.h"
-#include "data/Formats.h"
 #include "db/DatasetModel.h"
 
 #include <QHeaderView>

@@ -4,14 +4,14 @@
 #include "FormErrors.h"
 #include "Logflrec.h"
 
+#include "AmendmentRegister.h"
+#include "FlightRecord.h"
+#include "Formats.h"
 #include "LogDM.h"
 #include "LogflrecParts.h"
 #include "Loglib.h"
 #include "Logmain.h"
 #include "core/Clock.h"
-#include "data/AmendmentRegister.h"
-#include "data/FlightRecord.h"
-#include "data/Formats.h"
 #include "ui/Messages.h"
 
 #include <QComboBox>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Loglib.h"
 
+#include "DataFolder.h"
+#include "Duration.h"
+#include "Formats.h"
 #include "LogDM.h"
 #include "Logflrec.h"
 #include "Logsel.h"
 #include "core/Clock.h"
-#include "data/DataFolder.h"
-#include "data/Duration.h"
-#include "data/Formats.h"
 #include "db/DbError.h"
 #include "db/Table.h"
 #include "ui/DateEdit.h"

@@ -5,9 +5,9 @@
 // start-up, window positions, resizing, the save and amendment questions, edit colours, date
 // pickers, durations and dates, the first-record date and the approach counts in remarks.
 
-#include "data/ApproachRemarks.h"
-#include "data/Settings.h"
-#include "data/Totals.h"
+#include "ApproachRemarks.h"
+#include "Settings.h"
+#include "Totals.h"
 #include "db/Dataset.h"
 #include "ini/IniFile.h"
 

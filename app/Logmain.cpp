@@ -3,13 +3,13 @@
 // other concerns are in the LogmainX.cpp files beside it.
 #include "Logmain.h"
 
+#include "Formats.h"
 #include "HelpContexts.h"
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logprlib.h"
 #include "Startup.h"
 #include "core/Clock.h"
-#include "data/Formats.h"
 #include "db/DbError.h"
 #include "ui/Messages.h"
 

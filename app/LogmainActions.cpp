@@ -3,9 +3,9 @@
 // datasets, the copy of the previous record and the flight hours calculator.
 #include "Logmain.h"
 
+#include "Formats.h"
 #include "Logflrec.h"
 #include "Loglib.h"
-#include "data/Formats.h"
 #include "ui/Guard.h"
 
 #include <QApplication>

@@ -3,10 +3,10 @@
 // a run, the File and Certification menus, and the aircraft editor opened for the flight editor.
 #include "Logmain.h"
 
+#include "Formats.h"
 #include "Logact.h"
 #include "Logflrec.h"
 #include "Loglib.h"
-#include "data/Formats.h"
 #include "logairports.h"
 #include "ui/Messages.h"
 

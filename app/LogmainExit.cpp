@@ -3,10 +3,10 @@
 // settings the window saves when it is destroyed.
 #include "Logmain.h"
 
+#include "ExpiryWarnings.h"
+#include "Formats.h"
 #include "Loglib.h"
 #include "core/Clock.h"
-#include "data/ExpiryWarnings.h"
-#include "data/Formats.h"
 #include "ui/Messages.h"
 
 #include <QCloseEvent>

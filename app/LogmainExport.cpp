@@ -2,8 +2,8 @@
 // The export of the flight records to a workbook.
 #include "Logmain.h"
 
+#include "ExcelExport.h"
 #include "Loglib.h"
-#include "data/ExcelExport.h"
 #include "ui/BusyCursor.h"
 #include "ui/Messages.h"
 

@@ -2,8 +2,8 @@
 // The date and currency formats of the whole run, from the settings.
 #include "Logmain.h"
 
+#include "Formats.h"
 #include "Loglib.h"
-#include "data/Formats.h"
 
 #include <QLocale>
 

@@ -2,8 +2,8 @@
 // The main window's first showing: the offer of the records the handheld companion left.
 #include "Logmain.h"
 
+#include "Catalogue.h"
 #include "Loglib.h"
-#include "data/Catalogue.h"
 #include "ui/Messages.h"
 
 #include <QAction>

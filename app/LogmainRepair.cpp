@@ -2,8 +2,8 @@
 // The main window's maintenance commands: the index rebuild and the repair of the flight records.
 #include "Logmain.h"
 
-#include "data/Catalogue.h"
-#include "data/IndexRebuild.h"
+#include "Catalogue.h"
+#include "IndexRebuild.h"
 #include "ui/Messages.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "data/AircraftRecords.h"
+#include "AircraftRecords.h"
 #include "db/Table.h"
 
 #include <QDialog>

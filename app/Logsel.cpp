@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logsel.h"
 
+#include "Formats.h"
 #include "HelpContexts.h"
 #include "LogDM.h"
 #include "Logflrec.h"
@@ -11,7 +12,6 @@
 #include "ReportStart.h"
 #include "ReportSystem.h"
 #include "core/Clock.h"
-#include "data/Formats.h"
 #include "db/Query.h"
 #include "db/Table.h"
 #include "ui/DateEdit.h"

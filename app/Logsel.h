@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "data/Totals.h"
+#include "Totals.h"
 
 #include <QDialog>
 

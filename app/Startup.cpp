@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Startup.h"
 
+#include "DataFolder.h"
 #include "LogDM.h"
 #include "Logabout.h"
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "Logmain.h"
-#include "data/DataFolder.h"
 #include "ui/DateEdit.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"

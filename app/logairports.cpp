@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logairports.h"
 
+#include "AircraftRecords.h"
 #include "FormErrors.h"
 #include "HelpContexts.h"
 #include "LogDM.h"
@@ -8,7 +9,6 @@
 #include "Logmain.h"
 #include "ReportStart.h"
 #include "Startup.h"
-#include "data/AircraftRecords.h"
 #include "db/DatasetModel.h"
 #include "ui/Messages.h"
 

@@ -3,10 +3,10 @@
 // copy through SQLite, archive, read-back check) against `zip -6` of the same table files, and the
 // restore of that archive (extract, check every table, swap).
 
+#include "Backup.h"
 #include "BenchSupport.h"
-#include "data/Backup.h"
-#include "data/Catalogue.h"
-#include "data/TableFiles.h"
+#include "Catalogue.h"
+#include "TableFiles.h"
 #include "db/Database.h"
 
 #include <QCoreApplication>

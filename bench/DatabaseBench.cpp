@@ -4,8 +4,8 @@
 // as one raw SQLite query on the same connection.
 
 #include "BenchSupport.h"
-#include "data/Catalogue.h"
-#include "data/TableFiles.h"
+#include "Catalogue.h"
+#include "TableFiles.h"
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "db/Table.h"

@@ -3,6 +3,7 @@
 // from the flight records' table, then written as one PDF file in memory.
 
 #include "BenchSupport.h"
+#include "Catalogue.h"
 #include "LogDM.h"
 #include "Logflrec.h"
 #include "Loglib.h"
@@ -10,8 +11,7 @@
 #include "Logsel.h"
 #include "ReportIds.h"
 #include "ReportStart.h"
-#include "data/Catalogue.h"
-#include "data/TableFiles.h"
+#include "TableFiles.h"
 #include "db/Table.h"
 #include "report/ReportOutput.h"
 

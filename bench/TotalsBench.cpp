@@ -5,9 +5,9 @@
 // The two results are compared cell by cell; a difference ends the run with an error.
 
 #include "BenchSupport.h"
-#include "data/Catalogue.h"
-#include "data/TableFiles.h"
-#include "data/Totals.h"
+#include "Catalogue.h"
+#include "TableFiles.h"
+#include "Totals.h"
 #include "db/Database.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logprlib.h"
 
+#include "Duration.h"
+#include "Formats.h"
 #include "PrintJob.h"
 #include "ReportIds.h"
 #include "core/Clock.h"
-#include "data/Duration.h"
-#include "data/Formats.h"
 #include "db/Table.h"
 
 #include <QHash>

@@ -7,7 +7,7 @@
 // ruled register of flight records requiring signature.
 
 #include "ReportRequest.h"
-#include "data/Totals.h"
+#include "Totals.h"
 #include "report/ReportCanvas.h"
 
 #include <QString>

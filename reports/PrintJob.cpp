@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PrintJob.h"
 
+#include "Formats.h"
 #include "Logprset.h"
-#include "data/Formats.h"
 #include "ui/Messages.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReportIds.h"
 
+#include "Formats.h"
 #include "ReportRequest.h"
-#include "data/Formats.h"
 
 #include <algorithm>
 #include <array>

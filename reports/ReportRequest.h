@@ -8,7 +8,7 @@
 // its next report id, the departure-time window closes once its first record is printed).
 
 #include "ReportIds.h"
-#include "data/Totals.h"
+#include "Totals.h"
 #include "report/ReportOutput.h"
 
 #include <QDate>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/AircraftRecords.h"
+#include "AircraftRecords.h"
 
 #include "db/Collation.h"
 #include "db/Database.h"

@@ -12,8 +12,8 @@
 // the one category per type, and the category change of a type. A device's type change moves its
 // sessions, never flight records.
 
-#include "data/Duration.h"
-#include "data/Totals.h"
+#include "Duration.h"
+#include "Totals.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/AmendmentRegister.h"
+#include "AmendmentRegister.h"
 
-#include "data/Catalogue.h"
+#include "Catalogue.h"
 #include "db/Database.h"
 #include "db/Dataset.h"
 #include "db/DbError.h"

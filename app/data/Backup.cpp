@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/Backup.h"
+#include "Backup.h"
 
-#include "data/Catalogue.h"
+#include "Catalogue.h"
 #include "db/DbError.h"
 #include "db/TableFile.h"
 

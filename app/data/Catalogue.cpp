@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/Catalogue.h"
+#include "Catalogue.h"
 
 #include "db/DbError.h"
 

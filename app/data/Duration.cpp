@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/Duration.h"
+#include "Duration.h"
 
 #include <cmath>
 #include <limits>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/ExcelExport.h"
+#include "ExcelExport.h"
 
 #include "core/ScopeGuard.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/ExpiryWarnings.h"
+#include "ExpiryWarnings.h"
 
-#include "data/Settings.h"
+#include "Settings.h"
 #include "ini/IniFile.h"
 
 #include <array>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/FlightRecord.h"
+#include "FlightRecord.h"
 
 #include "db/Dataset.h"
 
-#include "data/Catalogue.h"
+#include "Catalogue.h"
 
 #include <initializer_list>
 #include <limits>

@@ -10,8 +10,8 @@
 // (DP1/NP1), pilot-in-command under supervision (DP2/NP2), co-pilot (DP3/NP3) and under training
 // (DP4/NP4). Their sums are the day total DDUR and the night total NDUR.
 
-#include "data/ApproachRemarks.h"
-#include "data/Duration.h"
+#include "ApproachRemarks.h"
+#include "Duration.h"
 
 #include <QDate>
 #include <QString>

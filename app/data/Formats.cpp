@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/Formats.h"
+#include "Formats.h"
 
 #include "core/Clock.h"
 

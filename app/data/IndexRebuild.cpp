@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/IndexRebuild.h"
+#include "IndexRebuild.h"
 
-#include "data/Catalogue.h"
+#include "Catalogue.h"
 #include "db/DbError.h"
 
 #include <utility>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/Settings.h"
+#include "Settings.h"
 
-#include "data/Formats.h"
+#include "Formats.h"
 
 #include <QRegularExpression>
 

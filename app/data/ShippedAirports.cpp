@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/ShippedAirports.h"
+#include "ShippedAirports.h"
 
 #include "db/DbError.h"
 #include "db/Statement.h"

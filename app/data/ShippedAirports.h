@@ -5,7 +5,7 @@
 // by tools/make_airports.py into data/airports.tsv, which the program carries as a resource: one
 // airport a line, NAME, ICAO, IATA, LAT and LONG separated by tabs after a header line.
 
-#include "data/AircraftRecords.h"
+#include "AircraftRecords.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/TableFiles.h"
+#include "TableFiles.h"
 
-#include "data/Backup.h"
-#include "data/Catalogue.h"
-#include "data/ShippedAirports.h"
+#include "Backup.h"
+#include "Catalogue.h"
+#include "ShippedAirports.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/TableFile.h"

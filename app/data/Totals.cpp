@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/Totals.h"
+#include "Totals.h"
 
-#include "data/ApproachRemarks.h"
-#include "data/Duration.h"
-#include "data/FlightRecord.h"
+#include "ApproachRemarks.h"
+#include "Duration.h"
+#include "FlightRecord.h"
 #include "db/Collation.h"
 #include "db/Schema.h"
 #include "db/Statement.h"

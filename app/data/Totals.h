@@ -11,7 +11,7 @@
 // whole minutes. Nothing is formatted here. A null duration, count or cost counts as 0, a null text
 // as empty and a null flag as false; records without a date belong to no range.
 
-#include "data/FlightRecord.h"
+#include "FlightRecord.h"
 #include "db/Database.h"
 
 #include <QDate>

@@ -4,8 +4,8 @@
 // table), and leaves every file already there untouched. Without an argument it uses the data folder the
 // program beside it will use.
 
-#include "data/DataFolder.h"
-#include "data/TableFiles.h"
+#include "DataFolder.h"
+#include "TableFiles.h"
 #include "db/DbError.h"
 
 #include <QCoreApplication>

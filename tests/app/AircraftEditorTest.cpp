@@ -8,8 +8,8 @@
 #include "RunFixture.h"
 #include "support/QtPrinters.h"
 
+#include "AircraftRecords.h"
 #include "core/Clock.h"
-#include "data/AircraftRecords.h"
 #include "db/DatasetModel.h"
 #include "db/Statement.h"
 #include "ui/FieldBinder.h"

@@ -2,9 +2,9 @@
 #include "support/QtPrinters.h"
 #include "support/TempDataFolder.h"
 
-#include "data/AircraftRecords.h"
-#include "data/Catalogue.h"
-#include "data/TableFiles.h"
+#include "AircraftRecords.h"
+#include "Catalogue.h"
+#include "TableFiles.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 

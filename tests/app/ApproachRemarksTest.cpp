@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/QtPrinters.h"
 
-#include "data/ApproachRemarks.h"
+#include "ApproachRemarks.h"
 
 #include <gtest/gtest.h>
 

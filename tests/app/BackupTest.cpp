@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The backup and restore of the logbook through the main window, the index rebuild and the repair.
-#include "data/Backup.h"
+#include "Backup.h"
+#include "Catalogue.h"
+#include "IndexRebuild.h"
 #include "Logback.h"
 #include "Loglib.h"
 #include "Logmain.h"
 #include "RunFixture.h"
 #include "core/Clock.h"
-#include "data/Catalogue.h"
-#include "data/IndexRebuild.h"
 #include "db/Statement.h"
 #include "db/Table.h"
 #include "ui/Messages.h"

@@ -2,8 +2,8 @@
 #include "support/QtPrinters.h"
 #include "support/TempDataFolder.h"
 
-#include "data/Catalogue.h"
-#include "data/TableFiles.h"
+#include "Catalogue.h"
+#include "TableFiles.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Table.h"

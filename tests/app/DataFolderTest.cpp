@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TempDataFolder.h"
 
-#include "data/DataFolder.h"
-#include "data/TableFiles.h"
+#include "DataFolder.h"
+#include "TableFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 #include "support/QtPrinters.h"
 #include "support/TempDataFolder.h"
 
-#include "data/Catalogue.h"
-#include "data/ExcelExport.h"
-#include "data/TableFiles.h"
+#include "Catalogue.h"
+#include "ExcelExport.h"
+#include "TableFiles.h"
 #include "db/Database.h"
 #include "db/Table.h"
 

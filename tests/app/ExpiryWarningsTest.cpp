@@ -2,7 +2,7 @@
 #include "support/QtPrinters.h"
 #include "support/TempDataFolder.h"
 
-#include "data/ExpiryWarnings.h"
+#include "ExpiryWarnings.h"
 #include "ini/IniFile.h"
 
 #include <gtest/gtest.h>

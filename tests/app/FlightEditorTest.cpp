@@ -7,8 +7,8 @@
 #include "RunFixture.h"
 #include "support/QtPrinters.h"
 
+#include "FlightRecord.h"
 #include "core/Clock.h"
-#include "data/FlightRecord.h"
 #include "ui/DateEdit.h"
 #include "ui/FieldBinder.h"
 #include "ui/Messages.h"

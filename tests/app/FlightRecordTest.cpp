@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/QtPrinters.h"
 
-#include "data/FlightRecord.h"
+#include "FlightRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/QtPrinters.h"
 
+#include "Formats.h"
 #include "core/Clock.h"
-#include "data/Formats.h"
 
 #include <QLocale>
 

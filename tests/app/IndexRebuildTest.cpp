@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The index rebuild over a logbook whose flight-records file has a damaged page: the file is made
 // again from the records that can be read, and the pilot is told how many were saved.
-#include "data/IndexRebuild.h"
+#include "IndexRebuild.h"
+#include "Catalogue.h"
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
 #include "RunFixture.h"
-#include "data/Catalogue.h"
 #include "db/DbError.h"
 #include "db/Statement.h"
 #include "db/TableFile.h"

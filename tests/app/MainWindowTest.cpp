@@ -10,10 +10,10 @@
 #include "support/QtPrinters.h"
 #include "support/TempDataFolder.h"
 
+#include "Catalogue.h"
+#include "Formats.h"
+#include "TableFiles.h"
 #include "core/Clock.h"
-#include "data/Catalogue.h"
-#include "data/Formats.h"
-#include "data/TableFiles.h"
 #include "db/DbError.h"
 #include "ini/IniFile.h"
 #include "report/ReportDocument.h"

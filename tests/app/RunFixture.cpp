@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RunFixture.h"
 
+#include "Catalogue.h"
+#include "Formats.h"
 #include "Loglib.h"
 #include "Logmain.h"
+#include "TableFiles.h"
 #include "core/Clock.h"
-#include "data/Catalogue.h"
-#include "data/Formats.h"
-#include "data/TableFiles.h"
 
 namespace nalvor::test {
 

@@ -12,8 +12,8 @@
 #include "RunFixture.h"
 #include "support/QtPrinters.h"
 
+#include "Formats.h"
 #include "core/Clock.h"
-#include "data/Formats.h"
 #include "report/ReportCanvas.h"
 #include "report/ReportOutput.h"
 #include "ui/DateEdit.h"

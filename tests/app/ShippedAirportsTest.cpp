@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/ShippedAirports.h"
-#include "data/TableFiles.h"
+#include "ShippedAirports.h"
+#include "TableFiles.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "support/TempDataFolder.h"

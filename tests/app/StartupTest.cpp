@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Startup.h"
+#include "Catalogue.h"
+#include "DataFolder.h"
 #include "LogDM.h"
 #include "Logabout.h"
 #include "Logdatst.h"
@@ -8,9 +10,7 @@
 #include "Logmain.h"
 #include "Logsel.h"
 #include "SingleInstance.h"
-#include "data/Catalogue.h"
-#include "data/DataFolder.h"
-#include "data/TableFiles.h"
+#include "TableFiles.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/TableFile.h"

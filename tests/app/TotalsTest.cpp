@@ -4,7 +4,7 @@
 #include "RunFixture.h"
 #include "support/QtPrinters.h"
 
-#include "data/Totals.h"
+#include "Totals.h"
 #include "db/DbError.h"
 
 #include <gtest/gtest.h>

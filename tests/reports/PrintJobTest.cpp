@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PrintJob.h"
+#include "Formats.h"
 #include "Logprev.h"
 #include "Logprset.h"
 #include "Logsel.h"
 #include "ReportStart.h"
 #include "TestPagePrinter.h"
-#include "data/Formats.h"
 #include "support/FakePrinter.h"
 #include "support/QtPrinters.h"
 #include "support/TempDataFolder.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReportIds.h"
+#include "Formats.h"
 #include "ReportRequest.h"
-#include "data/Formats.h"
 
 #include <gtest/gtest.h>
 
