@@ -38,7 +38,7 @@ inline constexpr TReportId riTypesTableChart = 132;
 inline constexpr TReportId riRoutes = 160;
 inline constexpr TReportId riDestinations = 161;
 
-// The report being printed; page printers of a chained job change it while the job runs.
+// The report the windows started last; a job itself reads the id of its request.
 extern TReportId ReportId;
 
 namespace nalvor::reports {

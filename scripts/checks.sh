@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Cheap source checks: message boxes outside the message layer, string-based signal connections,
-# and SQL keywords glued to string concatenation (values must be bound, never spliced in).
+# SQL keywords glued to string concatenation (values must be bound, never spliced in), and the
+# include graph's layer order (scripts/include-graph.sh).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -20,6 +21,7 @@ hits=$(echo "$sources" | xargs grep -nE "(SELECT|INSERT|UPDATE|DELETE|WHERE)[^\"
 if [ -n "$hits" ]; then
   echo "SQL text followed by concatenation: bind the value instead:"; echo "$hits"; status=1
 fi
+bash scripts/include-graph.sh || status=1
 if command -v clang-format >/dev/null; then
   unformatted=$(git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run 2>&1 | grep -o '^[^:]*:[0-9]*:[0-9]*: warning' | cut -d: -f1 | sort -u)
   if [ -n "$unformatted" ]; then

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Built without the application's windows: a job's request is all the page printers read.
+#include "ReportRequest.h"
+#include "Catalogue.h"
+#include "Logprlib.h"
+#include "TableFiles.h"
+#include "db/Database.h"
+#include "db/Table.h"
+#include "support/TempDataFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace nalvor::reports {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+QStringList textsOf(const report::ReportDocument& doc, int page)
+{
+    QStringList texts;
+    for (const report::DrawOp& op : doc.page(page).ops)
+        if (op.kind == report::DrawOp::Kind::Text)
+            texts << op.text;
+    return texts;
+}
+
+TEST(ReportRequestTest, LogbookPagesPrintFromTheRequestAlone)
+{
+    test::TempDataFolder folder;
+    createMissingTableFiles(folder.path(), installedTables());
+    db::Database database;
+    database.open(folder.path(), programTables());
+    for (const auto& [date, dep, regist] :
+         {std::tuple{"2024-03-01", "08:00", "G-EARLY"}, std::tuple{"2024-03-01", "14:00", "G-LATER"},
+          std::tuple{"2024-03-02", "09:00", "G-NEXTD"}})
+        database.execute(
+            u"INSERT INTO LOGBOOK1 (DATE, DEP, ARR, CAT, S_CREW, \"FROM\", \"TO\", REGIST, TYPE, "
+            "CAPT, DP1, DDUR) VALUES (:date, :dep, '10:00', 'F', 1, 'EGKK', 'EGLL', :regist, 'PA28', "
+            "'SELF', 60, 60)"_s,
+            {{u"date"_s, QString::fromLatin1(date)},
+             {u"dep"_s, QString::fromLatin1(dep)},
+             {u"regist"_s, QString::fromLatin1(regist)}});
+    db::Table records(&database);
+    records.setTableName(u"LOGBOOK1"_s);
+    records.setIndexName(u"Date"_s);
+    records.open();
+
+    ReportRequest request;
+    request.id = riFlightRecordsJAR;
+    request.startDate = QDate(2024, 3, 1);
+    request.endDate = QDate(2024, 3, 2);
+    request.startTime = QTime(12, 0);
+    request.caption = u"Flight Records of the request"_s;
+    request.selectionCriteria = u"Type PA28"_s;
+    request.firstPageNo = 7;
+    request.records = &records;
+    report::ReportCanvas canvas(report::PageSetup::a4(true));
+    PrintLogbookPages(canvas, request);
+    canvas.finish();
+
+    ASSERT_EQ(canvas.document().pageCount(), 1);
+    const QStringList texts = textsOf(canvas.document(), 0);
+    EXPECT_TRUE(texts.contains(u"Flight Records of the request"_s));
+    EXPECT_TRUE(texts.contains(u"Selection Criteria: Type PA28"_s));
+    EXPECT_TRUE(texts.contains(u"Page 7"_s));
+    EXPECT_FALSE(texts.contains(u"G-EARLY"_s)); // before the window's start: carried forward
+    EXPECT_TRUE(texts.contains(u"G-LATER"_s));
+    EXPECT_TRUE(texts.contains(u"G-NEXTD"_s));
+    EXPECT_EQ(request.startTime, QTime(0, 0)); // the window closed in the job's own request
+}
+
+} // namespace
+} // namespace nalvor::reports
