@@ -30,7 +30,6 @@
 
 #include <algorithm>
 
-using namespace Qt::StringLiterals;
 namespace report = nalvor::report;
 
 namespace {
@@ -51,51 +50,58 @@ QToolButton* toolButton(QToolBar* bar, QAction* action, const char* name)
 
 TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(u"FormPrintPreview"_s);
-    setWindowTitle(u"Nalvor Print Preview"_s);
+    setObjectName(QStringLiteral("FormPrintPreview"));
+    setWindowTitle(QStringLiteral("Nalvor Print Preview"));
     resize(1100, 740); // room for the whole toolbar
 
-    actnFile_Print = addAction("actnFile_Print", u"&Print"_s, u"Print report"_s, QKeySequence(u"Ctrl+P"_s));
-    actnFile_Save = addAction("actnFile_Save", u"&Save As"_s, u"Save report"_s, QKeySequence(u"Ctrl+S"_s));
-    actnFile_Exit = addAction("actnFile_Exit", u"E&xit"_s, u"Exit viewer"_s, {});
-    actnFile_Open =
-        addAction("actnFile_Open", u"&Open"_s, u"Open another report"_s, QKeySequence(u"Ctrl+O"_s));
-    actnPage_First = addAction("actnPage_First", u"&First"_s, u"First page"_s, QKeySequence(u"Ctrl+Home"_s));
-    actnPage_Previous =
-        addAction("actnPage_Previous", u"&Previous"_s, u"Previous page"_s, QKeySequence(u"Ctrl+PgUp"_s));
-    actnPage_Next = addAction("actnPage_Next", u"&Next"_s, u"Next page"_s, QKeySequence(u"Ctrl+PgDown"_s));
-    actnPage_Last = addAction("actnPage_Last", u"&Last"_s, u"Last page"_s, QKeySequence(u"Ctrl+End"_s));
-    actnPage_Goto = addAction("actnPage_Goto", u"&Go to Page #"_s, QString(), QKeySequence(u"Ctrl+G"_s));
-    actnZoom_In = addAction("actnZoom_In", u"Zoom &In"_s, u"Zoom In (+)"_s, {});
-    actnZoom_Out = addAction("actnZoom_Out", u"Zoom &Out"_s, u"Zoom Out (-)"_s, {});
-    actnZoom_PageWidth = addAction("actnZoom_PageWidth", u"Fit to Page &Width"_s, u"Zoom to fit page width"_s,
-                                   QKeySequence(u"Ctrl+W"_s));
-    actnZoom_Page =
-        addAction("actnZoom_Page", u"Fit to &Page"_s, u"Zoom to fit page"_s, QKeySequence(u"Ctrl+F"_s));
+    actnFile_Print = addAction("actnFile_Print", QStringLiteral("&Print"), QStringLiteral("Print report"),
+                               QKeySequence(QStringLiteral("Ctrl+P")));
+    actnFile_Save = addAction("actnFile_Save", QStringLiteral("&Save As"), QStringLiteral("Save report"),
+                              QKeySequence(QStringLiteral("Ctrl+S")));
+    actnFile_Exit = addAction("actnFile_Exit", QStringLiteral("E&xit"), QStringLiteral("Exit viewer"), {});
+    actnFile_Open = addAction("actnFile_Open", QStringLiteral("&Open"), QStringLiteral("Open another report"),
+                              QKeySequence(QStringLiteral("Ctrl+O")));
+    actnPage_First = addAction("actnPage_First", QStringLiteral("&First"), QStringLiteral("First page"),
+                               QKeySequence(QStringLiteral("Ctrl+Home")));
+    actnPage_Previous = addAction("actnPage_Previous", QStringLiteral("&Previous"),
+                                  QStringLiteral("Previous page"), QKeySequence(QStringLiteral("Ctrl+PgUp")));
+    actnPage_Next = addAction("actnPage_Next", QStringLiteral("&Next"), QStringLiteral("Next page"),
+                              QKeySequence(QStringLiteral("Ctrl+PgDown")));
+    actnPage_Last = addAction("actnPage_Last", QStringLiteral("&Last"), QStringLiteral("Last page"),
+                              QKeySequence(QStringLiteral("Ctrl+End")));
+    actnPage_Goto = addAction("actnPage_Goto", QStringLiteral("&Go to Page #"), QString(),
+                              QKeySequence(QStringLiteral("Ctrl+G")));
+    actnZoom_In = addAction("actnZoom_In", QStringLiteral("Zoom &In"), QStringLiteral("Zoom In (+)"), {});
+    actnZoom_Out = addAction("actnZoom_Out", QStringLiteral("Zoom &Out"), QStringLiteral("Zoom Out (-)"), {});
+    actnZoom_PageWidth =
+        addAction("actnZoom_PageWidth", QStringLiteral("Fit to Page &Width"),
+                  QStringLiteral("Zoom to fit page width"), QKeySequence(QStringLiteral("Ctrl+W")));
+    actnZoom_Page = addAction("actnZoom_Page", QStringLiteral("Fit to &Page"),
+                              QStringLiteral("Zoom to fit page"), QKeySequence(QStringLiteral("Ctrl+F")));
 
     MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(u"MainMenu1"_s);
-    QMenu* file = MainMenu1->addMenu(u"&File"_s);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* file = MainMenu1->addMenu(QStringLiteral("&File"));
     file->addActions({actnFile_Open, actnFile_Save, actnFile_Print, actnFile_Exit});
-    QMenu* page = MainMenu1->addMenu(u"&Page"_s);
+    QMenu* page = MainMenu1->addMenu(QStringLiteral("&Page"));
     page->addActions({actnPage_First, actnPage_Previous, actnPage_Next, actnPage_Last, actnPage_Goto});
-    QMenu* zoomMenu = MainMenu1->addMenu(u"&Zoom"_s);
+    QMenu* zoomMenu = MainMenu1->addMenu(QStringLiteral("&Zoom"));
     zoomMenu->addActions({actnZoom_In, actnZoom_Out, actnZoom_Page, actnZoom_PageWidth});
     // Help is the main window's: its pages open on this window's context.
     setProperty("helpContext", nalvor::help::PrintPreview);
-    ActnHelp_Context = addAction("ActnHelp_Context", u"Help"_s, u"Help"_s, {});
+    ActnHelp_Context = addAction("ActnHelp_Context", QStringLiteral("Help"), QStringLiteral("Help"), {});
     connect(ActnHelp_Context, &QAction::triggered, this, [] {
         if (FormMain)
             FormMain->HelpContextExecute();
     });
     if (FormMain) {
-        QMenu* help = MainMenu1->addMenu(u"&Help"_s);
+        QMenu* help = MainMenu1->addMenu(QStringLiteral("&Help"));
         help->addActions(
             {FormMain->HelpContents1, FormMain->HelpTopicSearch1, FormMain->HelpContext, FormMain->About});
     }
 
     RzToolbar1 = new QToolBar(this);
-    RzToolbar1->setObjectName(u"RzToolbar1"_s);
+    RzToolbar1->setObjectName(QStringLiteral("RzToolbar1"));
     BtnOpen = toolButton(RzToolbar1, actnFile_Open, "BtnOpen");
     BtnSave = toolButton(RzToolbar1, actnFile_Save, "BtnSave");
     RzToolbar1->addSeparator();
@@ -109,45 +115,45 @@ TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
     SBZoomPageWidth = toolButton(RzToolbar1, actnZoom_PageWidth, "SBZoomPageWidth");
     SBZoomPage = toolButton(RzToolbar1, actnZoom_Page, "SBZoomPage");
     RzToolbar1->addSeparator();
-    RzToolbar1->addWidget(new QLabel(u" Page "_s, RzToolbar1));
+    RzToolbar1->addWidget(new QLabel(QStringLiteral(" Page "), RzToolbar1));
     PageEdit = new QLineEdit(RzToolbar1);
-    PageEdit->setObjectName(u"PageEdit"_s);
+    PageEdit->setObjectName(QStringLiteral("PageEdit"));
     // The range follows the pages shown (NDRPreviewPageChange).
     m_pageValidator = new QIntValidator(1, 1, PageEdit);
     PageEdit->setValidator(m_pageValidator);
-    PageEdit->setFixedWidth(PageEdit->fontMetrics().horizontalAdvance(u"9999"_s) + 12);
+    PageEdit->setFixedWidth(PageEdit->fontMetrics().horizontalAdvance(QStringLiteral("9999")) + 12);
     RzToolbar1->addWidget(PageEdit);
     PageLabel = new QLabel(RzToolbar1);
-    PageLabel->setObjectName(u"PageLabel"_s);
+    PageLabel->setObjectName(QStringLiteral("PageLabel"));
     RzToolbar1->addWidget(PageLabel);
-    RzToolbar1->addWidget(new QLabel(u"  Zoom "_s, RzToolbar1));
+    RzToolbar1->addWidget(new QLabel(QStringLiteral("  Zoom "), RzToolbar1));
     ZoomEdit = new QLineEdit(RzToolbar1);
-    ZoomEdit->setObjectName(u"ZoomEdit"_s);
+    ZoomEdit->setObjectName(QStringLiteral("ZoomEdit"));
     auto* zoomValidator = new QDoubleValidator(kMinZoom, kMaxZoom, 1, ZoomEdit);
     zoomValidator->setNotation(QDoubleValidator::StandardNotation);
     zoomValidator->setLocale(QLocale::c());
     ZoomEdit->setValidator(zoomValidator);
     // Wide enough for the largest zoom, even when the toolbar is short of room.
-    ZoomEdit->setFixedWidth(ZoomEdit->fontMetrics().horizontalAdvance(u"1000.0"_s) + 14);
+    ZoomEdit->setFixedWidth(ZoomEdit->fontMetrics().horizontalAdvance(QStringLiteral("1000.0")) + 14);
     RzToolbar1->addWidget(ZoomEdit);
-    RzToolbar1->addWidget(new QLabel(u" % "_s, RzToolbar1));
+    RzToolbar1->addWidget(new QLabel(QStringLiteral(" % "), RzToolbar1));
     RzToolbar1->addSeparator();
     hp = toolButton(RzToolbar1, ActnHelp_Context, "hp");
     pr = toolButton(RzToolbar1, actnFile_Print, "pr");
     cl = toolButton(RzToolbar1, actnFile_Exit, "cl");
 
     ScrollBox1 = new QScrollArea(this);
-    ScrollBox1->setObjectName(u"ScrollBox1"_s);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     ScrollBox1->setBackgroundRole(QPalette::Dark);
     m_pageImage = new QLabel;
-    m_pageImage->setObjectName(u"PageImage"_s);
+    m_pageImage->setObjectName(QStringLiteral("PageImage"));
     ScrollBox1->setWidget(m_pageImage);
     ScrollBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
     ScrollBox1->addActions({actnZoom_In, actnZoom_Out});
 
     sbarMain = new QStatusBar(this);
-    sbarMain->setObjectName(u"sbarMain"_s);
+    sbarMain->setObjectName(QStringLiteral("sbarMain"));
     sbarMain->setSizeGripEnabled(false);
 
     auto* layout = new QVBoxLayout(this);
@@ -177,12 +183,12 @@ TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
     ZoomEdit->installEventFilter(this);
 
     UpdatePreviewActions();
-    RestoreFormPosition(this, u"FormPrintPrev"_s);
+    RestoreFormPosition(this, QStringLiteral("FormPrintPrev"));
 }
 
 TFormPrintPreview::~TFormPrintPreview()
 {
-    SaveFormPosition(this, u"FormPrintPrev"_s);
+    SaveFormPosition(this, QStringLiteral("FormPrintPrev"));
     // The file dialogs may have moved the current folder.
     if (!m_dataPath.isEmpty())
         QDir::setCurrent(m_dataPath);
@@ -226,14 +232,14 @@ bool TFormPrintPreview::LoadSnapshotFile(const QString& fileName)
     }
     std::vector<int> pages = report::selectPages(doc->pageCount(), report::PageSelection::All);
     ShowPreviewStream(std::shared_ptr<report::ReportDocument>(std::move(doc)), std::move(pages), int(m_zoom));
-    setWindowTitle(u"Nalvor - [ "_s + QFileInfo(fileName).fileName() + u" ]"_s);
+    setWindowTitle(QStringLiteral("Nalvor - [ ") + QFileInfo(fileName).fileName() + QStringLiteral(" ]"));
     return true;
 }
 
 QString TFormPrintPreview::SnapshotFileFilter()
 {
     // Our own snapshot format; the file dialogs match the extension without regard to case.
-    return u"Nalvor Snapshot Files (*.ndr)"_s;
+    return QStringLiteral("Nalvor Snapshot Files (*.ndr)");
 }
 
 void TFormPrintPreview::UpdatePreviewActions()
@@ -270,10 +276,10 @@ void TFormPrintPreview::NDRPreviewPageChange()
 {
     m_pageValidator->setTop(std::max(1, pageCount()));
     PageEdit->setText(QString::number(m_page));
-    PageLabel->setText(u"of"_s + u' ' + QString::number(pageCount()));
+    PageLabel->setText(QStringLiteral("of") + u' ' + QString::number(pageCount()));
     PageLabel->setFixedWidth(PageLabel->fontMetrics().horizontalAdvance(PageLabel->text()) + 8);
-    sbarMain->showMessage(u"Page"_s + u' ' + QString::number(m_page) + u' ' + u"of"_s + u' ' +
-                          QString::number(pageCount()));
+    sbarMain->showMessage(QStringLiteral("Page") + u' ' + QString::number(m_page) + u' ' +
+                          QStringLiteral("of") + u' ' + QString::number(pageCount()));
     renderCurrentPage();
     UpdatePreviewActions();
 }
@@ -338,7 +344,8 @@ void TFormPrintPreview::ZoomEditExit()
 void TFormPrintPreview::actnPage_GotoExecute()
 {
     QString typed = QString::number(m_page);
-    if (!nalvor::ui::inputText(u"Go to Page"_s, u"Enter page to move to:"_s, typed, this))
+    if (!nalvor::ui::inputText(QStringLiteral("Go to Page"), QStringLiteral("Enter page to move to:"), typed,
+                               this))
         return;
     bool ok = false;
     const int page = typed.trimmed().toInt(&ok);
@@ -351,20 +358,20 @@ void TFormPrintPreview::actnFile_PrintExecute()
     if (!m_doc || m_pages.empty())
         return;
     if (!nalvor::reports::ReportSystem::printerInstalled()) {
-        nalvor::ui::showWarning(u"No printers installed!"_s, this);
+        nalvor::ui::showWarning(QStringLiteral("No printers installed!"), this);
         return;
     }
     nalvor::reports::ReportSystem fallback;
     nalvor::reports::ReportSystem& system = m_system ? *m_system : fallback;
     QPrinter printer(QPrinter::HighResolution);
-    if (!nalvor::ui::choosePrinter(printer, u"Print"_s, this))
+    if (!nalvor::ui::choosePrinter(printer, QStringLiteral("Print"), this))
         return;
     nalvor::reports::takePrinterChoices(system.options, printer);
     try {
         system.printDocument(*m_doc,
                              report::pagesInRange(m_pages, system.options.fromPage, system.options.toPage));
     } catch (const report::ReportError& e) {
-        nalvor::ui::showWarning(u"Printing error.\n\n"_s + e.text(), this);
+        nalvor::ui::showWarning(QStringLiteral("Printing error.\n\n") + e.text(), this);
         return;
     }
     FirePreviewEvent();
@@ -374,12 +381,13 @@ void TFormPrintPreview::actnFile_SaveExecute()
 {
     if (!m_doc || m_pages.empty())
         return;
-    const QString chosen = nalvor::ui::chooseSaveFile(u"Save File"_s, QString(), SnapshotFileFilter(), this);
+    const QString chosen =
+        nalvor::ui::chooseSaveFile(QStringLiteral("Save File"), QString(), SnapshotFileFilter(), this);
     if (chosen.isEmpty())
         return;
     QString name = chosen;
     if (!QFileInfo(name).fileName().contains(u'.'))
-        name += u".ndr"_s;
+        name += QStringLiteral(".ndr");
     // The file dialog asked about replacing a file already.
     const QString path = nalvor::reports::outputFilePath(name, m_dataPath, this, false);
     if (path.isEmpty())
@@ -394,8 +402,9 @@ void TFormPrintPreview::actnFile_SaveExecute()
 
 void TFormPrintPreview::actnFile_OpenExecute()
 {
-    const QString chosen = nalvor::ui::chooseOpenFile(u"Open File"_s, QString(),
-                                                      SnapshotFileFilter() + u";;All Files (*)"_s, this);
+    const QString chosen =
+        nalvor::ui::chooseOpenFile(QStringLiteral("Open File"), QString(),
+                                   SnapshotFileFilter() + QStringLiteral(";;All Files (*)"), this);
     if (!chosen.isEmpty())
         LoadSnapshotFile(chosen);
 }

@@ -19,8 +19,6 @@ int FirstPageNo = 1;
 
 namespace nalvor::reports {
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 bool isLogbookPrint(TReportId id)
@@ -34,7 +32,7 @@ report::PageSelection selectedPages(TReportId id)
 {
     if (!FormSel || !isLogbookPrint(id))
         return report::PageSelection::All;
-    if (const auto* pages = FormSel->findChild<QComboBox*>(u"PrintPages"_s)) {
+    if (const auto* pages = FormSel->findChild<QComboBox*>(QStringLiteral("PrintPages"))) {
         switch (pages->currentIndex()) {
         case 1:
             return report::PageSelection::Odd;

@@ -21,7 +21,6 @@ float RightAllowance = 0.2f;
 float RemarksWidth = 0;
 nalvor::BroughtForwardCells PageTotals{};
 
-using namespace Qt::StringLiterals;
 using nalvor::report::BoxAll;
 using nalvor::report::BoxBottom;
 using nalvor::report::BoxLeft;
@@ -58,7 +57,7 @@ void PrintPageHeader(ReportCanvas& Report, ReportRequest& request)
     if (Report.rightWaste() > Report.marginRight())
         Report.setMargins(Report.marginLeft(), Report.marginTop(), Report.rightWaste(),
                           Report.marginBottom());
-    Report.setFont(u"Arial"_s, 12);
+    Report.setFont(QStringLiteral("Arial"), 12);
     Report.setBold(true);
     Report.setUnderline(false);
 
@@ -75,7 +74,7 @@ void PrintPageHeader(ReportCanvas& Report, ReportRequest& request)
     const double center = Report.pageWidth() / 2;
     if (id == riInstrumentApproaches) {
         Report.gotoXY(Report.marginLeft(), 1.0 - Report.lineHeight() / 2);
-        Report.printCenter(u"Nalvor Report for "_s + request.pilotName, center);
+        Report.printCenter(QStringLiteral("Nalvor Report for ") + request.pilotName, center);
     } else if (id == riSimulatorRecords) {
         Report.gotoXY(Report.marginLeft(), 1.0 - Report.lineHeight() / 2);
         Report.printCenter(request.dataTitle, center);
@@ -91,10 +90,10 @@ void PrintPageHeader(ReportCanvas& Report, ReportRequest& request)
     Report.printCenter(PageTitle, center);
     if (!request.selectionCriteria.isEmpty()) {
         Report.newLine();
-        Report.printCenter(u"Selection Criteria: "_s + request.selectionCriteria, center);
+        Report.printCenter(QStringLiteral("Selection Criteria: ") + request.selectionCriteria, center);
     }
     const double headerEnd = Report.yPos() + Report.lineHeight();
-    Report.setFont(u"Times New Roman"_s, 12);
+    Report.setFont(QStringLiteral("Times New Roman"), 12);
     Report.setBold(false);
 
     if (!idIn(id, {riFlightRecordsJAR, riFlightRecordsIntl, riSimulatorRecords}))
@@ -103,7 +102,7 @@ void PrintPageHeader(ReportCanvas& Report, ReportRequest& request)
         const bool numbered = !idIn(id, {riSignatureRecordsJAR, riSignatureRecordsIntl}) &&
                               (id < 30 || id > riBiennialReviewStamps);
         if (numbered)
-            Report.printFooter(u"Page %1"_s.arg(Report.currentPage() + request.firstPageNo - 1),
+            Report.printFooter(QStringLiteral("Page %1").arg(Report.currentPage() + request.firstPageNo - 1),
                                Justify::Left);
         Report.printFooter(formats.formatDate(nalvor::today()), Justify::Right);
     }
@@ -264,7 +263,7 @@ std::vector<double> columnEdges(const Layout& layout)
 // The three heading rows at the cursor, drawn as lines and centred texts.
 void printHeadingBlock(ReportCanvas& Report, const Layout& layout)
 {
-    Report.setFont(u"Times New Roman"_s, 9);
+    Report.setFont(QStringLiteral("Times New Roman"), 9);
     Report.setBold(true);
     const std::vector<double> x = columnEdges(layout);
     const double top = Report.yPos();
@@ -371,13 +370,13 @@ QString countText(qint64 count)
 // The departure time of the record; a record without one departs at 00:00.
 QTime departureOf(const db::Dataset& ds)
 {
-    const QString text = ds.value(u"DEP"_s).toString().trimmed();
+    const QString text = ds.value(QStringLiteral("DEP")).toString().trimmed();
     if (text.isEmpty())
         return QTime(0, 0);
     const std::optional<int> minutes = parseClockTime(text);
     if (!minutes)
-        throw ReportError(u"The departure time \"%1\" of the flight of %2 is not a time."_s.arg(
-            text, Formats().formatDate(ds.value(u"DATE"_s).toDate())));
+        throw ReportError(QStringLiteral("The departure time \"%1\" of the flight of %2 is not a time.")
+                              .arg(text, Formats().formatDate(ds.value(QStringLiteral("DATE")).toDate())));
     return QTime(*minutes / 60, *minutes % 60);
 }
 
@@ -388,11 +387,12 @@ bool afterMidnight(const QTime& time)
 
 LogbookRecordValues recordValues(const db::Dataset& ds)
 {
-    return logbookRecordValues(ds.value(u"CAT"_s).toString(), ds.value(u"S_CREW"_s).toBool(),
-                               capacitiesOf(ds), ds.value(u"DLDG"_s).toLongLong(),
-                               ds.value(u"NLDG"_s).toLongLong(),
-                               Minutes::fromStored(ds.value(u"NDUR"_s).toDouble()).count(),
-                               Minutes::fromStored(ds.value(u"INST"_s).toDouble()).count());
+    return logbookRecordValues(ds.value(QStringLiteral("CAT")).toString(),
+                               ds.value(QStringLiteral("S_CREW")).toBool(), capacitiesOf(ds),
+                               ds.value(QStringLiteral("DLDG")).toLongLong(),
+                               ds.value(QStringLiteral("NLDG")).toLongLong(),
+                               Minutes::fromStored(ds.value(QStringLiteral("NDUR")).toDouble()).count(),
+                               Minutes::fromStored(ds.value(QStringLiteral("INST")).toDouble()).count());
 }
 
 // Looks places up in the airports table on the key of the current lookup setting; a place that is
@@ -470,7 +470,7 @@ private:
         m_report.setLinesPerInch(1 / kBodyLineHeight);
         printHeadingBlock(m_report, m_layout);
         if (m_request.printFontSize > 0)
-            m_report.setFont(u"Times New Roman"_s, m_request.printFontSize);
+            m_report.setFont(QStringLiteral("Times New Roman"), m_request.printFontSize);
         PageTotals = {};
     }
 
@@ -478,7 +478,7 @@ private:
     bool printRows()
     {
         for (int row = 1; row <= m_recordsPerPage;) {
-            const QDate date = m_ds.value(u"DATE"_s).toDate();
+            const QDate date = m_ds.value(QStringLiteral("DATE")).toDate();
             const QTime departure = departureOf(m_ds);
             if (afterMidnight(m_request.endTime) && date == m_request.endDate &&
                 departure > m_request.endTime)
@@ -520,10 +520,10 @@ private:
 
     void printRecord(const BroughtForwardCells& slots)
     {
-        const QString remarks = m_ds.value(u"REMARKS"_s).toString();
+        const QString remarks = m_ds.value(QStringLiteral("REMARKS")).toString();
         const auto [part1, part2] = splitRemarks(m_report, remarks, double(RemarksWidth) - 0.04);
-        const QString from = m_airports.of(m_ds.value(u"FROM"_s).toString());
-        const QString to = m_airports.of(m_ds.value(u"TO"_s).toString());
+        const QString from = m_airports.of(m_ds.value(QStringLiteral("FROM")).toString());
+        const QString to = m_airports.of(m_ds.value(QStringLiteral("TO")).toString());
 
         setLineTabs(m_report, m_layout, 1);
         for (const Column& column : m_layout.columns) {
@@ -532,10 +532,10 @@ private:
                 m_report.printTab(from);
                 break;
             case Cell::Time:
-                m_report.printTab(m_ds.value(u"DEP"_s).toString());
+                m_report.printTab(m_ds.value(QStringLiteral("DEP")).toString());
                 break;
             case Cell::Captain:
-                m_report.printTab(m_ds.value(u"CAPT"_s).toString());
+                m_report.printTab(m_ds.value(QStringLiteral("CAPT")).toString());
                 break;
             case Cell::Remarks:
                 m_report.printTab(part1);
@@ -547,26 +547,27 @@ private:
         }
         m_report.newLine();
 
-        const CalculatedFlightFields calculated = calculateFlightFields(
-            m_ds.value(u"CAT"_s).toString(), m_ds.value(u"S_CREW"_s).toBool(), capacitiesOf(m_ds));
-        const bool singleCrew = m_ds.value(u"S_CREW"_s).toBool();
+        const CalculatedFlightFields calculated =
+            calculateFlightFields(m_ds.value(QStringLiteral("CAT")).toString(),
+                                  m_ds.value(QStringLiteral("S_CREW")).toBool(), capacitiesOf(m_ds));
+        const bool singleCrew = m_ds.value(QStringLiteral("S_CREW")).toBool();
         setLineTabs(m_report, m_layout, 2);
         for (const Column& column : m_layout.columns) {
             switch (column.cell) {
             case Cell::Date:
-                m_report.printTab(Formats().formatDate(m_ds.value(u"DATE"_s).toDate()));
+                m_report.printTab(Formats().formatDate(m_ds.value(QStringLiteral("DATE")).toDate()));
                 break;
             case Cell::Place:
                 m_report.printTab(to);
                 break;
             case Cell::Time:
-                m_report.printTab(m_ds.value(u"ARR"_s).toString());
+                m_report.printTab(m_ds.value(QStringLiteral("ARR")).toString());
                 break;
             case Cell::Type:
-                m_report.printTab(m_ds.value(u"TYPE"_s).toString());
+                m_report.printTab(m_ds.value(QStringLiteral("TYPE")).toString());
                 break;
             case Cell::Regist:
-                m_report.printTab(m_ds.value(u"REGIST"_s).toString());
+                m_report.printTab(m_ds.value(QStringLiteral("REGIST")).toString());
                 break;
             case Cell::Captain:
                 m_report.printTab(QString());
@@ -649,11 +650,12 @@ void PrintPageFooter(ReportCanvas& Report, ReportRequest& request,
             Report.setTab(TabStop::kAfterPrevious, Justify::Center, width, 0.02, BoxAll);
         Report.setTab(TabStop::kAfterPrevious, Justify::Center, RemarksWidth, 0, edges);
 
-        Report.setFont(u"Times New Roman"_s, 8);
+        Report.setFont(QStringLiteral("Times New Roman"), 8);
         Report.setBold(true);
         Report.printTab(QString::fromLatin1(rows[r].label));
         const nalvor::BroughtForwardCells& values = r == 0 ? PageTotals : broughtForward;
-        Report.setFont(u"Times New Roman"_s, request.printFontSize > 0 ? request.printFontSize : 9);
+        Report.setFont(QStringLiteral("Times New Roman"),
+                       request.printFontSize > 0 ? request.printFontSize : 9);
         Report.setBold(true);
         for (int slot = first; slot <= last; ++slot) {
             const qint64 value = values[size_t(slot)];
@@ -665,7 +667,7 @@ void PrintPageFooter(ReportCanvas& Report, ReportRequest& request,
             for (int slot = first; slot <= last; ++slot)
                 broughtForward[size_t(slot)] += PageTotals[size_t(slot)];
         }
-        Report.setFont(u"Times New Roman"_s, 8);
+        Report.setFont(QStringLiteral("Times New Roman"), 8);
         Report.setBold(true);
         Report.printTab(QString::fromLatin1(rows[r].last));
         Report.newLine();
@@ -673,7 +675,7 @@ void PrintPageFooter(ReportCanvas& Report, ReportRequest& request,
     Report.clearTabs();
     Report.setBold(false);
     if (request.printFontSize > 0)
-        Report.setFont(u"Times New Roman"_s, request.printFontSize);
+        Report.setFont(QStringLiteral("Times New Roman"), request.printFontSize);
 }
 
 void PrintLogbookPages(ReportCanvas& Report, ReportRequest& request)
@@ -683,11 +685,12 @@ void PrintLogbookPages(ReportCanvas& Report, ReportRequest& request)
     const TReportId id = request.id;
     if (id < riFlightRecordsJAR || id > riSignatureRecordsIntl) {
         const ReportIdInfo* info = reportIdInfo(id);
-        throw ReportError(u"Printing the report %1 is not available in this version of Nalvor yet."_s.arg(
-            info ? QString::fromUtf16(info->constant) : QString::number(id)));
+        throw ReportError(
+            QStringLiteral("Printing the report %1 is not available in this version of Nalvor yet.")
+                .arg(info ? QString::fromUtf16(info->constant) : QString::number(id)));
     }
     if (!request.records)
-        throw ReportError(u"The flight records are not open."_s);
+        throw ReportError(QStringLiteral("The flight records are not open."));
     db::Table& records = *request.records;
     const bool jar = id == riFlightRecordsJAR || id == riSignatureRecordsJAR;
     const bool signatureRegister = id == riSignatureRecordsJAR || id == riSignatureRecordsIntl;
@@ -699,8 +702,10 @@ void PrintLogbookPages(ReportCanvas& Report, ReportRequest& request)
         float(Report.pageWidth() - (double(TableLeft) + double(RightAllowance) + (jar ? 9.17 : 9.15)));
     if (RemarksWidth < kMinRemarksWidth)
         throw ReportError(
-            u"A left margin of %1 cm leaves no room for the remarks column on this paper. Please choose a "
-            "smaller left margin."_s.arg(double(TableLeft) * 2.54, 0, 'f', 2));
+            QStringLiteral(
+                "A left margin of %1 cm leaves no room for the remarks column on this paper. Please choose a "
+                "smaller left margin.")
+                .arg(double(TableLeft) * 2.54, 0, 'f', 2));
 
     if (!records.isOpen())
         records.open();
@@ -722,6 +727,6 @@ void PrintLogbookPages(ReportCanvas& Report, ReportRequest& request)
 void RegisterLogbookPagePrinters()
 {
     nalvor::reports::registerPagePrinter(
-        u"PrintLogbookPages"_s,
+        QStringLiteral("PrintLogbookPages"),
         [](ReportCanvas& canvas, ReportRequest& request) { PrintLogbookPages(canvas, request); });
 }

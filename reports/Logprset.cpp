@@ -20,7 +20,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using namespace Qt::StringLiterals;
 using nalvor::reports::Destination;
 using nalvor::reports::FileFormat;
 using nalvor::reports::ReportSystem;
@@ -35,10 +34,10 @@ struct FormatEntry
 };
 
 const FormatEntry kFormats[] = {
-    {u"Adobe Acrobat (PDF)"_s, u"*.pdf"_s, u".pdf"_s},
-    {u"Web Page (HTML)"_s, u"*.html *.htm"_s, u".html"_s},
-    {u"Nalvor Snapshot File (NDR)"_s, u"*.NDR *.ndr"_s, u".ndr"_s},
-    {u"Native Printer Output (PRN)"_s, u"*.PRN *.prn"_s, u".prn"_s},
+    {QStringLiteral("Adobe Acrobat (PDF)"), QStringLiteral("*.pdf"), QStringLiteral(".pdf")},
+    {QStringLiteral("Web Page (HTML)"), QStringLiteral("*.html *.htm"), QStringLiteral(".html")},
+    {QStringLiteral("Nalvor Snapshot File (NDR)"), QStringLiteral("*.NDR *.ndr"), QStringLiteral(".ndr")},
+    {QStringLiteral("Native Printer Output (PRN)"), QStringLiteral("*.PRN *.prn"), QStringLiteral(".prn")},
 };
 
 template <typename T> T* named(T* widget, const char* name)
@@ -51,20 +50,20 @@ template <typename T> T* named(T* widget, const char* name)
 
 TFormPrintSetup::TFormPrintSetup(ReportSystem& system, QWidget* parent) : QDialog(parent), m_system(system)
 {
-    setObjectName(u"FormPrintSetup"_s);
-    setWindowTitle(u"Output Options"_s);
+    setObjectName(QStringLiteral("FormPrintSetup"));
+    setWindowTitle(QStringLiteral("Output Options"));
 
-    auto* printerGroup = named(new QGroupBox(u"Selected Printer"_s, this), "GroupBox1");
+    auto* printerGroup = named(new QGroupBox(QStringLiteral("Selected Printer"), this), "GroupBox1");
     PrinterLabel = named(new QLabel(printerGroup), "PrinterLabel");
     (new QVBoxLayout(printerGroup))->addWidget(PrinterLabel);
 
-    auto* destination = named(new QGroupBox(u"Report Destination"_s, this), "GroupBox2");
-    PrinterRB = named(new QRadioButton(u"&Printer"_s, destination), "PrinterRB");
-    PreviewRB = named(new QRadioButton(u"Pre&view"_s, destination), "PreviewRB");
-    FileRB = named(new QRadioButton(u"&File"_s, destination), "FileRB");
+    auto* destination = named(new QGroupBox(QStringLiteral("Report Destination"), this), "GroupBox2");
+    PrinterRB = named(new QRadioButton(QStringLiteral("&Printer"), destination), "PrinterRB");
+    PreviewRB = named(new QRadioButton(QStringLiteral("Pre&view"), destination), "PreviewRB");
+    FileRB = named(new QRadioButton(QStringLiteral("&File"), destination), "FileRB");
     editFileName = named(new QLineEdit(destination), "editFileName");
     FileNameSB = named(new QToolButton(destination), "FileNameSB");
-    FileNameSB->setText(u"..."_s);
+    FileNameSB->setText(QStringLiteral("..."));
     cboxFormat = named(new QComboBox(destination), "cboxFormat");
     auto* destinationLayout = new QVBoxLayout(destination);
     auto* radios = new QHBoxLayout;
@@ -77,23 +76,23 @@ TFormPrintSetup::TFormPrintSetup(ReportSystem& system, QWidget* parent) : QDialo
     fileRow->addWidget(FileNameSB);
     destinationLayout->addLayout(fileRow);
     auto* formatRow = new QFormLayout;
-    formatRow->addRow(u"Format:"_s, cboxFormat);
+    formatRow->addRow(QStringLiteral("Format:"), cboxFormat);
     destinationLayout->addLayout(formatRow);
 
-    auto* optionsGroup = named(new QGroupBox(u"Options"_s, this), "GroupBox3");
+    auto* optionsGroup = named(new QGroupBox(QStringLiteral("Options"), this), "GroupBox3");
     CopiesED = named(new QLineEdit(optionsGroup), "CopiesED");
     CopiesED->setValidator(new QIntValidator(1, 999, CopiesED));
-    CollateCK = named(new QCheckBox(u"C&ollate"_s, optionsGroup), "CollateCK");
-    DuplexCK = named(new QCheckBox(u"&Duplex"_s, optionsGroup), "DuplexCK");
+    CollateCK = named(new QCheckBox(QStringLiteral("C&ollate"), optionsGroup), "CollateCK");
+    DuplexCK = named(new QCheckBox(QStringLiteral("&Duplex"), optionsGroup), "DuplexCK");
     auto* optionsLayout = new QFormLayout(optionsGroup);
-    optionsLayout->addRow(u"&Copies"_s, CopiesED);
+    optionsLayout->addRow(QStringLiteral("&Copies"), CopiesED);
     optionsLayout->addRow(CollateCK);
     optionsLayout->addRow(DuplexCK);
 
-    bbtnOK = named(new QPushButton(u"   OK   "_s, this), "bbtnOK");
+    bbtnOK = named(new QPushButton(QStringLiteral("   OK   "), this), "bbtnOK");
     bbtnOK->setDefault(true);
-    CancelBB = named(new QPushButton(u"Cancel"_s, this), "CancelBB");
-    SetupBB = named(new QPushButton(u"&Setup"_s, this), "SetupBB");
+    CancelBB = named(new QPushButton(QStringLiteral("Cancel"), this), "CancelBB");
+    SetupBB = named(new QPushButton(QStringLiteral("&Setup"), this), "SetupBB");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(bbtnOK);
@@ -138,8 +137,8 @@ QString TFormPrintSetup::formatFilter()
 {
     QStringList entries;
     for (const FormatEntry& format : kFormats)
-        entries << u"%1 (%2)"_s.arg(format.caption, format.filter);
-    return entries.join(u";;"_s);
+        entries << QStringLiteral("%1 (%2)").arg(format.caption, format.filter);
+    return entries.join(QStringLiteral(";;"));
 }
 
 void TFormPrintSetup::FillFormatList()
@@ -152,7 +151,7 @@ void TFormPrintSetup::FillFormatList()
 void TFormPrintSetup::UpdatePrinterLabel()
 {
     if (!ReportSystem::printerInstalled()) {
-        PrinterLabel->setText(u"No printers installed!"_s);
+        PrinterLabel->setText(QStringLiteral("No printers installed!"));
         return;
     }
     const auto& options = m_system.options;
@@ -161,8 +160,9 @@ void TFormPrintSetup::UpdatePrinterLabel()
     QString label = name.isEmpty() ? ReportSystem::printerNames().value(0) : name;
     // The page range taken from the printer dialog is shown, so the pilot sees that it applies.
     if (options.fromPage > 0 || options.toPage > 0)
-        label += u", pages %1 to %2"_s.arg(std::max(1, options.fromPage))
-                     .arg(options.toPage > 0 ? QString::number(options.toPage) : u"the last"_s);
+        label += QStringLiteral(", pages %1 to %2")
+                     .arg(std::max(1, options.fromPage))
+                     .arg(options.toPage > 0 ? QString::number(options.toPage) : QStringLiteral("the last"));
     PrinterLabel->setText(label);
 }
 
@@ -230,13 +230,13 @@ void TFormPrintSetup::cboxFormatChange()
 void TFormPrintSetup::FileNameSBClick()
 {
     const QString chosen =
-        nalvor::ui::chooseSaveFile(u"Save File"_s, editFileName->text(), formatFilter(), this);
+        nalvor::ui::chooseSaveFile(QStringLiteral("Save File"), editFileName->text(), formatFilter(), this);
     if (chosen.isEmpty())
         return;
     editFileName->setText(chosen);
-    const QString suffix = u"."_s + QFileInfo(chosen).suffix().toLower();
+    const QString suffix = QStringLiteral(".") + QFileInfo(chosen).suffix().toLower();
     for (int i = 0; i < int(std::size(kFormats)); ++i)
-        if (kFormats[i].filter.contains(u"*"_s + suffix, Qt::CaseInsensitive))
+        if (kFormats[i].filter.contains(QStringLiteral("*") + suffix, Qt::CaseInsensitive))
             cboxFormat->setCurrentIndex(i);
 }
 
@@ -249,7 +249,7 @@ void TFormPrintSetup::SetupBBClick()
         printer.setPrintRange(QPrinter::PageRange);
         printer.setFromTo(m_system.options.fromPage, m_system.options.toPage);
     }
-    if (!nalvor::ui::choosePrinter(printer, u"Print Setup"_s, this))
+    if (!nalvor::ui::choosePrinter(printer, QStringLiteral("Print Setup"), this))
         return;
     nalvor::reports::takePrinterChoices(m_system.options, printer);
     CopiesED->setText(QString::number(printer.copyCount()));

@@ -13,8 +13,6 @@ bool PrintAborted = false;
 
 namespace nalvor::reports {
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 QHash<QString, PagePrinter>& pagePrinters()
@@ -60,7 +58,7 @@ void unregisterPagePrinter(const QString& name)
 
 QString shortenedDateFormat(const QString& format)
 {
-    if (format.startsWith(u"yyyy"_s))
+    if (format.startsWith(QStringLiteral("yyyy")))
         return format.mid(2, 8);
     return format.left(8);
 }
@@ -83,7 +81,8 @@ void ReportSystem1Print(report::ReportCanvas& canvas, ReportRequest& request)
 
 void ReportSystem1AfterPrint(ReportSystem& system)
 {
-    system.setStatusText(system.aborted() ? u"Printing Cancelled!"_s : u"Printing Completed!"_s);
+    system.setStatusText(system.aborted() ? QStringLiteral("Printing Cancelled!")
+                                          : QStringLiteral("Printing Completed!"));
     if (!system.lastPageOutput())
         PrintAborted = true;
 }
@@ -103,7 +102,9 @@ void PrintReport(ReportRequest& request, const QString& dataPath, QWidget* paren
         const ReportIdInfo* info = reportIdInfo(id);
         const QString name = info ? QString::fromUtf16(info->constant) : QString::number(id);
         ui::showInformation(
-            u"Printing the report %1 is not available in this version of Nalvor yet."_s.arg(name), parent);
+            QStringLiteral("Printing the report %1 is not available in this version of Nalvor yet.")
+                .arg(name),
+            parent);
         return;
     }
     ReportSystem system;
@@ -124,10 +125,12 @@ void PrintReport(ReportRequest& request, const QString& dataPath, QWidget* paren
     } catch (const ui::SilentAbort&) {
     } catch (const std::exception& e) {
         if (PrintAborted && request.pages == report::PageSelection::Even) {
-            ui::showWarning(u"No even numbered pages are available. Printing failed."_s, parent);
+            ui::showWarning(QStringLiteral("No even numbered pages are available. Printing failed."), parent);
         } else {
             const auto* error = dynamic_cast<const report::ReportError*>(&e);
-            ui::showWarning(error ? u"Printing error.\n\n"_s + error->text() : u"Printing error."_s, parent);
+            ui::showWarning(error ? QStringLiteral("Printing error.\n\n") + error->text()
+                                  : QStringLiteral("Printing error."),
+                            parent);
         }
     }
     if (!dataPath.isEmpty())

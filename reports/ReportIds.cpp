@@ -11,8 +11,6 @@ TReportId ReportId = 0;
 
 namespace nalvor::reports {
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 constexpr bool Landscape = true, Portrait = false;
@@ -83,7 +81,8 @@ std::optional<TReportId> reportIdByName(const QString& constant)
 QString titlePeriod(const ReportRequest& request)
 {
     const FormatSettings& formats = Formats();
-    return formats.formatDate(request.startDate) + u" - "_s + formats.formatDate(request.endDate);
+    return formats.formatDate(request.startDate) + QStringLiteral(" - ") +
+           formats.formatDate(request.endDate);
 }
 
 QString pageTitle(const ReportRequest& request)
@@ -106,7 +105,7 @@ QString pageTitle(const ReportRequest& request)
     case TitleKind::PeriodWithRange:
         return text + (request.printDateRange ? titlePeriod(request) : QString());
     case TitleKind::AirportCodesFromIcao:
-        return request.dataTitle + text + request.airportIcaoRange + u".."_s;
+        return request.dataTitle + text + request.airportIcaoRange + QStringLiteral("..");
     }
     return request.caption;
 }

@@ -12,8 +12,6 @@
 
 namespace nalvor::reports {
 
-using namespace Qt::StringLiterals;
-
 std::function<QStringList()> ReportSystem::printerNames = [] {
     return QPrinterInfo::availablePrinterNames();
 };
@@ -106,7 +104,7 @@ void ReportSystem::configurePrinter(QPrinter& printer) const
 void ReportSystem::printDocument(const report::ReportDocument& doc, const std::vector<int>& pages) const
 {
     if (!printerInstalled())
-        throw report::ReportError(u"No printers installed!"_s);
+        throw report::ReportError(QStringLiteral("No printers installed!"));
     const std::unique_ptr<QPrinter> printer = makePrinter();
     configurePrinter(*printer);
     report::printPages(doc, pages, *printer);
@@ -140,8 +138,9 @@ bool ReportSystem::execute()
         if (status.cancelled())
             throw JobCancelled();
     };
-    canvas.setPageHandler([&pageStarted](int page) { pageStarted(u"Generating Page %1"_s.arg(page)); });
-    setStatusText(u"Generating Page 1"_s);
+    canvas.setPageHandler(
+        [&pageStarted](int page) { pageStarted(QStringLiteral("Generating Page %1").arg(page)); });
+    setStatusText(QStringLiteral("Generating Page 1"));
     bool cancelled = false;
     try {
         if (onPrint)
@@ -163,7 +162,7 @@ bool ReportSystem::execute()
         doc->setTitle(title);
     if (nothingDrawn(*doc)) {
         status.close();
-        ui::showInformation(u"There is nothing to print: the report has no records."_s, parent);
+        ui::showInformation(QStringLiteral("There is nothing to print: the report has no records."), parent);
         return false;
     }
     const std::vector<int> pages =
@@ -175,8 +174,9 @@ bool ReportSystem::execute()
     bool written = true;
     try {
         if (!pages.empty() && !preview)
-            written = output(doc, pages,
-                             [&pageStarted](int page) { pageStarted(u"Printing Page %1"_s.arg(page)); });
+            written = output(doc, pages, [&pageStarted](int page) {
+                pageStarted(QStringLiteral("Printing Page %1").arg(page));
+            });
     } catch (const JobCancelled&) {
         written = false;
     } catch (...) {
@@ -193,7 +193,7 @@ bool ReportSystem::execute()
     if (pages.empty() && !m_aborted) {
         if (onAfterPrint)
             onAfterPrint(*this);
-        throw report::ReportError(u"The report has no pages to output."_s);
+        throw report::ReportError(QStringLiteral("The report has no pages to output."));
     }
     end();
     // The preview opens once the status window is done with.
@@ -244,7 +244,7 @@ QString outputFilePath(const QString& fileName, const QString& dataPath, QWidget
     if (name.isEmpty())
         return {};
     QString path = name;
-    if (path.startsWith(u"~/"_s))
+    if (path.startsWith(QStringLiteral("~/")))
         path = QDir::homePath() + path.mid(1);
     if (QDir::isRelativePath(path)) {
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -254,24 +254,27 @@ QString outputFilePath(const QString& fileName, const QString& dataPath, QWidget
     path = QDir::cleanPath(path);
     if (isInside(path, dataPath)) {
         ui::showWarning(
-            u"Reports cannot be saved in the data folder (%1). Please choose another folder."_s.arg(dataPath),
+            QStringLiteral("Reports cannot be saved in the data folder (%1). Please choose another folder.")
+                .arg(dataPath),
             parent);
         return {};
     }
     if (!QFileInfo::exists(QFileInfo(path).absolutePath())) {
-        ui::showWarning(u"The folder of %1 does not exist."_s.arg(path), parent);
+        ui::showWarning(QStringLiteral("The folder of %1 does not exist.").arg(path), parent);
         return {};
     }
     if (askOverwrite && QFileInfo::exists(path) &&
-        !ui::askYesNo(u"The file %1 already exists.\nDo you want to replace it?"_s.arg(path), parent))
+        !ui::askYesNo(QStringLiteral("The file %1 already exists.\nDo you want to replace it?").arg(path),
+                      parent))
         return {};
     return path;
 }
 
 QString nativePrinterOutputMessage()
 {
-    return u"Native printer output (PRN) cannot be made on Linux. Choose PDF for a file, or print to the "
-           u"printer: CUPS takes PDF and PostScript."_s;
+    return QStringLiteral(
+        "Native printer output (PRN) cannot be made on Linux. Choose PDF for a file, or print to the "
+        "printer: CUPS takes PDF and PostScript.");
 }
 
 } // namespace nalvor::reports

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Cheap source checks: message boxes outside the message layer, string-based signal connections,
-# SQL keywords glued to string concatenation (values must be bound, never spliced in), and the
-# include graph's layer order (scripts/include-graph.sh).
+# SQL keywords glued to string concatenation (values must be bound, never spliced in), one style of
+# string literal (QStringLiteral, not the _s suffix), and the include graph's layer order
+# (scripts/include-graph.sh).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -20,6 +21,10 @@ fi
 hits=$(echo "$sources" | xargs grep -nE "(SELECT|INSERT|UPDATE|DELETE|WHERE)[^\"]*\" *\+ *[a-z]" | grep -v 'quoteName\|keyExpression' || true)
 if [ -n "$hits" ]; then
   echo "SQL text followed by concatenation: bind the value instead:"; echo "$hits"; status=1
+fi
+hits=$(git ls-files '*.cpp' '*.h' | xargs grep -nE '"_s\b|Qt::StringLiterals' || true)
+if [ -n "$hits" ]; then
+  echo "Write QString literals as QStringLiteral(\"...\"):"; echo "$hits"; status=1
 fi
 bash scripts/include-graph.sh || status=1
 if command -v clang-format >/dev/null; then

@@ -8,8 +8,6 @@
 
 namespace nalvor::report {
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 QString inches(double value)
@@ -43,14 +41,14 @@ void dumpPage(const ReportPage& page, QString& out)
             break;
         }
     }
-    out += u"lines %1, fills %2, images %3\n"_s.arg(rules).arg(fills).arg(images);
+    out += QStringLiteral("lines %1, fills %2, images %3\n").arg(rules).arg(fills).arg(images);
     for (auto& [y, texts] : lines) {
         std::stable_sort(texts.begin(), texts.end(), [](const DrawOp* a, const DrawOp* b) {
             return hundredths(a->x1) < hundredths(b->x1);
         });
         out += inches(y / 100.0);
         for (const DrawOp* op : texts)
-            out += u"  "_s + inches(op->x1) + u" \""_s + op->text + u'"';
+            out += QStringLiteral("  ") + inches(op->x1) + QStringLiteral(" \"") + op->text + u'"';
         out += u'\n';
     }
 }
@@ -60,11 +58,12 @@ void dumpPage(const ReportPage& page, QString& out)
 QString textDump(const ReportDocument& doc)
 {
     const PageSetup& setup = doc.setup();
-    QString out = u"title \"%1\", paper %2 x %3 in%4, %5 pages\n"_s.arg(
-        doc.title(), inches(setup.width), inches(setup.height), setup.landscape ? u" landscape"_s : QString(),
-        QString::number(doc.pageCount()));
+    QString out = QStringLiteral("title \"%1\", paper %2 x %3 in%4, %5 pages\n")
+                      .arg(doc.title(), inches(setup.width), inches(setup.height),
+                           setup.landscape ? QStringLiteral(" landscape") : QString(),
+                           QString::number(doc.pageCount()));
     for (int i = 0; i < doc.pageCount(); ++i) {
-        out += u"\npage %1: "_s.arg(i + 1);
+        out += QStringLiteral("\npage %1: ").arg(i + 1);
         dumpPage(doc.page(i), out);
     }
     return out;

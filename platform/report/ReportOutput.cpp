@@ -16,8 +16,6 @@
 
 namespace nalvor::report {
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 QPen qtPen(const PenSpec& spec, double dpi)
@@ -74,20 +72,21 @@ QString svgColor(QRgb rgb)
 
 QString cssFamily(const QString& family)
 {
-    const QString fallback =
-        family.contains(u"Arial"_s, Qt::CaseInsensitive) || family.contains(u"Sans"_s, Qt::CaseInsensitive)
-            ? u"sans-serif"_s
-            : u"serif"_s;
-    return u"'%1', %2"_s.arg(family.toHtmlEscaped().replace(u'\'', u"&#39;"_s), fallback);
+    const QString fallback = family.contains(QStringLiteral("Arial"), Qt::CaseInsensitive) ||
+                                     family.contains(QStringLiteral("Sans"), Qt::CaseInsensitive)
+                                 ? QStringLiteral("sans-serif")
+                                 : QStringLiteral("serif");
+    return QStringLiteral("'%1', %2")
+        .arg(family.toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;")), fallback);
 }
 
 QString dashArray(Qt::PenStyle style)
 {
     switch (style) {
     case Qt::DashLine:
-        return u" stroke-dasharray=\"0.04 0.02\""_s;
+        return QStringLiteral(" stroke-dasharray=\"0.04 0.02\"");
     case Qt::DotLine:
-        return u" stroke-dasharray=\"0.01 0.02\""_s;
+        return QStringLiteral(" stroke-dasharray=\"0.01 0.02\"");
     default:
         return {};
     }
@@ -96,51 +95,60 @@ QString dashArray(Qt::PenStyle style)
 QString svgPage(const ReportDocument& doc, const ReportPage& page, const std::vector<QString>& imageUris)
 {
     const PageSetup& setup = doc.setup();
-    QString svg = u"<svg class=\"page\" xmlns=\"http://www.w3.org/2000/svg\" width=\"%1in\" height=\"%2in\" "
-                  u"viewBox=\"0 0 %3 %4\">\n"_s.arg(svgNumber(setup.width), svgNumber(setup.height),
-                                                    svgNumber(setup.width), svgNumber(setup.height));
+    QString svg =
+        QStringLiteral(
+            "<svg class=\"page\" xmlns=\"http://www.w3.org/2000/svg\" width=\"%1in\" height=\"%2in\" "
+            "viewBox=\"0 0 %3 %4\">\n")
+            .arg(svgNumber(setup.width), svgNumber(setup.height), svgNumber(setup.width),
+                 svgNumber(setup.height));
     for (const DrawOp& op : page.ops) {
         switch (op.kind) {
         case DrawOp::Kind::Text: {
             const FontSpec& f = doc.fonts()[op.style];
             double x = op.x1;
             if (op.clipped) {
-                svg += u"<svg x=\"%1\" y=\"0\" width=\"%2\" height=\"%3\" overflow=\"hidden\">"_s.arg(
-                    svgNumber(op.x2), svgNumber(std::max(0.0f, op.y2 - op.x2)), svgNumber(setup.height));
+                svg += QStringLiteral("<svg x=\"%1\" y=\"0\" width=\"%2\" height=\"%3\" overflow=\"hidden\">")
+                           .arg(svgNumber(op.x2), svgNumber(std::max(0.0f, op.y2 - op.x2)),
+                                svgNumber(setup.height));
                 x -= op.x2;
             }
-            svg +=
-                u"<text x=\"%1\" y=\"%2\" font-family=\"%3\" font-size=\"%4\"%5%6%7 xml:space=\"preserve\">"
-                u"%8</text>"_s.arg(svgNumber(x), svgNumber(op.y1), cssFamily(f.family),
-                                   svgNumber(f.size / 72), f.bold ? u" font-weight=\"bold\""_s : QString(),
-                                   f.italic ? u" font-style=\"italic\""_s : QString(),
-                                   f.underline ? u" text-decoration=\"underline\""_s : QString(),
-                                   op.text.toHtmlEscaped());
+            svg += QStringLiteral("<text x=\"%1\" y=\"%2\" font-family=\"%3\" font-size=\"%4\"%5%6%7 "
+                                  "xml:space=\"preserve\">"
+                                  "%8</text>")
+                       .arg(svgNumber(x), svgNumber(op.y1), cssFamily(f.family), svgNumber(f.size / 72),
+                            f.bold ? QStringLiteral(" font-weight=\"bold\"") : QString(),
+                            f.italic ? QStringLiteral(" font-style=\"italic\"") : QString(),
+                            f.underline ? QStringLiteral(" text-decoration=\"underline\"") : QString(),
+                            op.text.toHtmlEscaped());
             if (op.clipped)
-                svg += u"</svg>"_s;
+                svg += QStringLiteral("</svg>");
             svg += u'\n';
             break;
         }
         case DrawOp::Kind::Line: {
             const PenSpec& pen = doc.pens()[op.style];
-            svg += u"<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" stroke-width=\"%6\"%7/>\n"_s
-                       .arg(svgNumber(op.x1), svgNumber(op.y1), svgNumber(op.x2), svgNumber(op.y2),
-                            svgColor(pen.color), svgNumber(std::max(pen.width, 0.007)), dashArray(pen.style));
+            svg +=
+                QStringLiteral(
+                    "<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" stroke-width=\"%6\"%7/>\n")
+                    .arg(svgNumber(op.x1), svgNumber(op.y1), svgNumber(op.x2), svgNumber(op.y2),
+                         svgColor(pen.color), svgNumber(std::max(pen.width, 0.007)), dashArray(pen.style));
             break;
         }
         case DrawOp::Kind::Fill:
-            svg += u"<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>\n"_s.arg(
-                svgNumber(op.x1), svgNumber(op.y1), svgNumber(op.x2 - op.x1), svgNumber(op.y2 - op.y1),
-                svgColor(op.style));
+            svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>\n")
+                       .arg(svgNumber(op.x1), svgNumber(op.y1), svgNumber(op.x2 - op.x1),
+                            svgNumber(op.y2 - op.y1), svgColor(op.style));
             break;
         case DrawOp::Kind::Image:
-            svg += u"<image x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" preserveAspectRatio=\"none\" "
-                   u"href=\"%5\"/>\n"_s.arg(svgNumber(op.x1), svgNumber(op.y1), svgNumber(op.x2 - op.x1),
-                                            svgNumber(op.y2 - op.y1), imageUris[op.style]);
+            svg += QStringLiteral(
+                       "<image x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" preserveAspectRatio=\"none\" "
+                       "href=\"%5\"/>\n")
+                       .arg(svgNumber(op.x1), svgNumber(op.y1), svgNumber(op.x2 - op.x1),
+                            svgNumber(op.y2 - op.y1), imageUris[op.style]);
             break;
         }
     }
-    return svg + u"</svg>\n"_s;
+    return svg + QStringLiteral("</svg>\n");
 }
 
 } // namespace
@@ -222,11 +230,11 @@ void writePdf(const ReportDocument& doc, const std::vector<int>& pages, QIODevic
     QPdfWriter writer(&out);
     writer.setResolution(doc.setup().xdpi);
     writer.setPageLayout(pageLayoutOf(doc.setup()));
-    writer.setCreator(u"Nalvor"_s);
+    writer.setCreator(QStringLiteral("Nalvor"));
     writer.setTitle(doc.title());
     QPainter painter;
     if (!painter.begin(&writer))
-        throw ReportError(u"The PDF file could not be started."_s);
+        throw ReportError(QStringLiteral("The PDF file could not be started."));
     const double dpi = writer.resolution();
     int number = 1;
     if (pageStarted && !pages.empty())
@@ -247,15 +255,17 @@ QByteArray htmlOf(const ReportDocument& doc, const std::vector<int>& pages, cons
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
-        imageUris.push_back(u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64()));
+        imageUris.push_back(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
     }
-    QString html = u"<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n"
-                   u"<style>body { background: #ccc; margin: 0; } "
-                   u"svg.page { display: block; margin: 0.2in auto; background: white; "
-                   u"box-shadow: 2px 2px 6px #888; }</style>\n</head>\n<body>\n"_s.arg(title.toHtmlEscaped());
+    QString html =
+        QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n"
+                       "<style>body { background: #ccc; margin: 0; } "
+                       "svg.page { display: block; margin: 0.2in auto; background: white; "
+                       "box-shadow: 2px 2px 6px #888; }</style>\n</head>\n<body>\n")
+            .arg(title.toHtmlEscaped());
     for (int index : pages)
         html += svgPage(doc, doc.page(index), imageUris);
-    html += u"</body>\n</html>\n"_s;
+    html += QStringLiteral("</body>\n</html>\n");
     return html.toUtf8();
 }
 
@@ -303,14 +313,14 @@ void printPages(const ReportDocument& doc, const std::vector<int>& pages, QPrint
         printer.setDocName(doc.title());
     QPainter painter;
     if (!painter.begin(&printer))
-        throw ReportError(u"The printer could not be started."_s);
+        throw ReportError(QStringLiteral("The printer could not be started."));
     // Should the printer still draw from its printable corner, move the origin back to the paper's.
     painter.translate(printer.paperRect(QPrinter::DevicePixel).topLeft() -
                       printer.pageRect(QPrinter::DevicePixel).topLeft());
     const double dpi = printer.resolution();
     renderPages(painter, doc, pages, dpi, dpi, [&] {
         if (!printer.newPage())
-            throw ReportError(u"The printer did not take the next page."_s);
+            throw ReportError(QStringLiteral("The printer did not take the next page."));
     });
     painter.end();
 }
@@ -319,17 +329,20 @@ void writeFileSafely(const QString& path, const std::function<void(QIODevice&)>&
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(u"The file %1 could not be written: %2"_s.arg(path, file.errorString()));
+        throw ReportError(
+            QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
     write(file);
     if (!file.commit())
-        throw ReportError(u"The file %1 could not be written: %2"_s.arg(path, file.errorString()));
+        throw ReportError(
+            QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
 }
 
 std::unique_ptr<ReportDocument> loadSnapshotFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ReportError(u"The report snapshot %1 could not be opened: %2"_s.arg(path, file.errorString()));
+        throw ReportError(
+            QStringLiteral("The report snapshot %1 could not be opened: %2").arg(path, file.errorString()));
     return ReportDocument::fromSnapshot(file.readAll());
 }
 

@@ -28,8 +28,6 @@
 
 namespace nalvor::ui {
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 struct Expectation
@@ -83,13 +81,13 @@ QString kindName(MsgKind kind)
 {
     switch (kind) {
     case MsgKind::Warning:
-        return u"warning"_s;
+        return QStringLiteral("warning");
     case MsgKind::Error:
-        return u"error"_s;
+        return QStringLiteral("error");
     case MsgKind::Information:
-        return u"information"_s;
+        return QStringLiteral("information");
     case MsgKind::Confirmation:
-        return u"confirmation"_s;
+        return QStringLiteral("confirmation");
     }
     return {};
 }
@@ -98,13 +96,13 @@ QString resultName(MsgResult result)
 {
     switch (result) {
     case MsgResult::Ok:
-        return u"Ok"_s;
+        return QStringLiteral("Ok");
     case MsgResult::Cancel:
-        return u"Cancel"_s;
+        return QStringLiteral("Cancel");
     case MsgResult::Yes:
-        return u"Yes"_s;
+        return QStringLiteral("Yes");
     case MsgResult::No:
-        return u"No"_s;
+        return QStringLiteral("No");
     }
     return {};
 }
@@ -128,21 +126,21 @@ QString describe(const ShownDialog& dialog)
 {
     switch (dialog.type) {
     case ShownDialog::Type::Message:
-        return u"%1 message \"%2\""_s.arg(kindName(dialog.kind), dialog.text);
+        return QStringLiteral("%1 message \"%2\"").arg(kindName(dialog.kind), dialog.text);
     case ShownDialog::Type::OpenFile:
-        return u"open-file dialog \"%1\""_s.arg(dialog.text);
+        return QStringLiteral("open-file dialog \"%1\"").arg(dialog.text);
     case ShownDialog::Type::SaveFile:
-        return u"save-file dialog \"%1\""_s.arg(dialog.text);
+        return QStringLiteral("save-file dialog \"%1\"").arg(dialog.text);
     case ShownDialog::Type::Folder:
-        return u"folder dialog \"%1\""_s.arg(dialog.text);
+        return QStringLiteral("folder dialog \"%1\"").arg(dialog.text);
     case ShownDialog::Type::Progress:
-        return u"progress window \"%1\""_s.arg(dialog.text);
+        return QStringLiteral("progress window \"%1\"").arg(dialog.text);
     case ShownDialog::Type::Form:
-        return u"form \"%1\""_s.arg(dialog.text);
+        return QStringLiteral("form \"%1\"").arg(dialog.text);
     case ShownDialog::Type::Printer:
-        return u"printer dialog \"%1\""_s.arg(dialog.text);
+        return QStringLiteral("printer dialog \"%1\"").arg(dialog.text);
     case ShownDialog::Type::Input:
-        return u"input box \"%1\""_s.arg(dialog.text);
+        return QStringLiteral("input box \"%1\"").arg(dialog.text);
     }
     return {};
 }
@@ -150,20 +148,21 @@ QString describe(const ShownDialog& dialog)
 QString describe(const Expectation& expected)
 {
     if (expected.fileDialog)
-        return u"a file or folder dialog answered with \"%1\""_s.arg(expected.path);
+        return QStringLiteral("a file or folder dialog answered with \"%1\"").arg(expected.path);
     if (expected.printer)
-        return expected.cancelled ? u"the printer dialog, cancelled"_s : u"the printer dialog, accepted"_s;
+        return expected.cancelled ? QStringLiteral("the printer dialog, cancelled")
+                                  : QStringLiteral("the printer dialog, accepted");
     if (expected.form)
-        return u"the form \"%1\""_s.arg(expected.fragment);
+        return QStringLiteral("the form \"%1\"").arg(expected.fragment);
     if (expected.input)
-        return u"an input box asking \"%1\""_s.arg(expected.fragment);
+        return QStringLiteral("an input box asking \"%1\"").arg(expected.fragment);
     if (expected.progressCancel)
-        return u"Cancel in a progress window showing \"%1\""_s.arg(expected.fragment);
+        return QStringLiteral("Cancel in a progress window showing \"%1\"").arg(expected.fragment);
     if (expected.progressOk)
-        return u"OK in a progress window that ends with \"%1\""_s.arg(expected.fragment);
+        return QStringLiteral("OK in a progress window that ends with \"%1\"").arg(expected.fragment);
     const QString kind = expected.kind ? kindName(*expected.kind) + u' ' : QString();
-    return u"a %1message containing \"%2\" answered %3"_s.arg(kind, expected.fragment,
-                                                              resultName(expected.answer));
+    return QStringLiteral("a %1message containing \"%2\" answered %3")
+        .arg(kind, expected.fragment, resultName(expected.answer));
 }
 
 // Records the dialog and hands back the next expectation, failing when none is left.
@@ -171,7 +170,7 @@ Expectation takeExpectation(ShownDialog dialog)
 {
     g_script->shown.push_back(dialog);
     if (g_script->pending.empty())
-        failDialog(u"Unexpected %1; no dialog was expected."_s.arg(describe(dialog)));
+        failDialog(QStringLiteral("Unexpected %1; no dialog was expected.").arg(describe(dialog)));
     Expectation next = std::move(g_script->pending.front());
     g_script->pending.pop_front();
     return next;
@@ -190,14 +189,14 @@ MsgResult scriptedMessage(const QString& text, MsgKind kind, MsgButtons buttons,
     if (expected.fileDialog || expected.printer || expected.form || expected.input ||
         expected.progressCancel || expected.progressOk || !text.contains(expected.fragment) ||
         (expected.kind && *expected.kind != kind))
-        failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
+        failDialog(QStringLiteral("Unexpected %1; expected %2.").arg(describe(dialog), describe(expected)));
     const std::vector<MsgResult> offered = buttonResults(buttons);
     if (std::find(offered.begin(), offered.end(), expected.answer) == offered.end()) {
         QStringList names;
         for (MsgResult result : offered)
             names << resultName(result);
-        failDialog(u"The %1 has no %2 button for the scripted answer; its buttons are %3."_s.arg(
-            describe(dialog), resultName(expected.answer), names.join(u", "_s)));
+        failDialog(QStringLiteral("The %1 has no %2 button for the scripted answer; its buttons are %3.")
+                       .arg(describe(dialog), resultName(expected.answer), names.join(QStringLiteral(", "))));
     }
     return expected.answer;
 }
@@ -207,7 +206,7 @@ QString scriptedPath(ShownDialog::Type type, const QString& caption, const QStri
     const ShownDialog dialog{type, MsgKind::Information, caption, {}, {}, filter};
     const Expectation expected = takeExpectation(dialog);
     if (!expected.fileDialog)
-        failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
+        failDialog(QStringLiteral("Unexpected %1; expected %2.").arg(describe(dialog), describe(expected)));
     return expected.path;
 }
 
@@ -216,7 +215,7 @@ int scriptedForm(QDialog& form)
     const ShownDialog dialog{ShownDialog::Type::Form, MsgKind::Information, form.objectName()};
     const Expectation expected = takeExpectation(dialog);
     if (!expected.form || expected.fragment != form.objectName())
-        failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
+        failDialog(QStringLiteral("Unexpected %1; expected %2.").arg(describe(dialog), describe(expected)));
     if (expected.interact)
         expected.interact(form);
     return expected.result;
@@ -227,7 +226,7 @@ bool scriptedInput(const QString& caption, const QString& prompt, QString& value
     const ShownDialog dialog{ShownDialog::Type::Input, MsgKind::Information, prompt, caption, value};
     const Expectation expected = takeExpectation(dialog);
     if (!expected.input || !prompt.contains(expected.fragment))
-        failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
+        failDialog(QStringLiteral("Unexpected %1; expected %2.").arg(describe(dialog), describe(expected)));
     if (!expected.typed)
         return false;
     value = *expected.typed;
@@ -239,9 +238,11 @@ bool scriptedInput(const QString& caption, const QString& prompt, QString& value
 void refuseWhenHeadless(const ShownDialog& dialog)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        failDialog(u"Cannot show the %1: there is no QApplication."_s.arg(describe(dialog)));
-    if (QGuiApplication::platformName() == u"offscreen"_s && qEnvironmentVariableIsSet("NALVOR_NO_DIALOGS"))
-        failDialog(u"Refusing to show the %1 in a headless run (NALVOR_NO_DIALOGS)."_s.arg(describe(dialog)));
+        failDialog(QStringLiteral("Cannot show the %1: there is no QApplication.").arg(describe(dialog)));
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen") &&
+        qEnvironmentVariableIsSet("NALVOR_NO_DIALOGS"))
+        failDialog(QStringLiteral("Refusing to show the %1 in a headless run (NALVOR_NO_DIALOGS).")
+                       .arg(describe(dialog)));
 }
 
 QMessageBox::Icon iconOf(MsgKind kind)
@@ -370,7 +371,8 @@ bool choosePrinter(QPrinter& printer, const QString& caption, QWidget* parent)
         const ShownDialog dialog{ShownDialog::Type::Printer, MsgKind::Information, caption};
         const Expectation expected = takeExpectation(dialog);
         if (!expected.printer)
-            failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
+            failDialog(
+                QStringLiteral("Unexpected %1; expected %2.").arg(describe(dialog), describe(expected)));
         if (expected.choosePrinter)
             expected.choosePrinter(printer);
         return !expected.cancelled;
@@ -400,13 +402,13 @@ bool inputFolder(const QString& caption, const QString& prompt, QString& value, 
     refuseWhenHeadless({ShownDialog::Type::Input, MsgKind::Information, prompt});
 
     QDialog box(parent);
-    box.setObjectName(u"FolderInput"_s);
+    box.setObjectName(QStringLiteral("FolderInput"));
     box.setWindowTitle(caption);
     auto* edit = new QLineEdit(value, &box);
-    edit->setObjectName(u"FolderEdit"_s);
+    edit->setObjectName(QStringLiteral("FolderEdit"));
     edit->setMinimumWidth(360);
-    auto* browse = new QPushButton(u"B&rowse..."_s, &box);
-    browse->setObjectName(u"BrowseButton"_s);
+    auto* browse = new QPushButton(QStringLiteral("B&rowse..."), &box);
+    browse->setObjectName(QStringLiteral("BrowseButton"));
     browse->setAutoDefault(false);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
     auto* row = new QHBoxLayout;
@@ -455,7 +457,7 @@ public:
         QObject::disconnect(this, &QProgressDialog::canceled, this, nullptr);
         connect(this, &QProgressDialog::canceled, this, &ProgressDialog::buttonPressed);
         if (cancellable)
-            setCancelButtonText(u"Cancel"_s);
+            setCancelButtonText(QStringLiteral("Cancel"));
     }
 
     bool cancelRequested() const { return m_cancelRequested; }
@@ -467,7 +469,7 @@ public:
         setRange(0, 1);
         setValue(1);
         setLabelText(text);
-        setCancelButtonText(u"OK"_s);
+        setCancelButtonText(QStringLiteral("OK"));
         if (windowModality() != Qt::ApplicationModal) {
             hide(); // the modality of a window takes effect when it is shown
             setWindowModality(Qt::ApplicationModal);
@@ -583,7 +585,8 @@ void ProgressWindow::finish(const QString& text)
         const ShownDialog dialog{ShownDialog::Type::Progress, MsgKind::Information, text};
         const Expectation expected = takeExpectation(dialog);
         if (!expected.progressOk || !text.contains(expected.fragment))
-            failDialog(u"Unexpected %1; expected %2."_s.arg(describe(dialog), describe(expected)));
+            failDialog(
+                QStringLiteral("Unexpected %1; expected %2.").arg(describe(dialog), describe(expected)));
         return;
     }
     if (!m_impl->dialog)
@@ -612,8 +615,8 @@ ScriptedDialogs::~ScriptedDialogs()
         return;
     QStringList never;
     for (const Expectation& expected : m_impl->state.pending)
-        never << u"  "_s + describe(expected);
-    failureHandler()(u"Scripted dialogs that never appeared:\n"_s + never.join(u'\n'));
+        never << QStringLiteral("  ") + describe(expected);
+    failureHandler()(QStringLiteral("Scripted dialogs that never appeared:\n") + never.join(u'\n'));
 }
 
 ScriptedDialogs& ScriptedDialogs::expectMessage(const QString& textFragment, MsgResult answer)

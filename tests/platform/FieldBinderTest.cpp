@@ -21,8 +21,6 @@
 #include <optional>
 #include <stdexcept>
 
-using namespace Qt::StringLiterals;
-
 inline void PrintTo(const QVariant& value, std::ostream* out)
 {
     *out << (value.isNull() ? std::string("(null)")
@@ -41,31 +39,32 @@ namespace {
 // Minutes shown as hours and minutes ("1:05"); a typed time with 60 minutes or more is refused.
 FieldBinder::Format hoursAndMinutes()
 {
-    return {.display =
-                [](const QVariant& v) {
-                    if (v.isNull())
-                        return QString();
-                    const int minutes = v.toInt();
-                    return u"%1:%2"_s.arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
-                },
-            .parse = [](const QString& text) -> QVariant {
-                if (text.trimmed().isEmpty())
-                    return {};
-                const QStringList parts = text.trimmed().split(u':');
-                bool hoursOk = false;
-                bool minutesOk = false;
-                const int hours = parts.value(0).toInt(&hoursOk);
-                const int minutes = parts.value(1).toInt(&minutesOk);
-                if (parts.size() != 2 || !hoursOk || !minutesOk || minutes < 0 || minutes > 59)
-                    throw std::invalid_argument("not a time");
-                return hours * 60 + minutes;
-            }};
+    return {
+        .display =
+            [](const QVariant& v) {
+                if (v.isNull())
+                    return QString();
+                const int minutes = v.toInt();
+                return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+            },
+        .parse = [](const QString& text) -> QVariant {
+            if (text.trimmed().isEmpty())
+                return {};
+            const QStringList parts = text.trimmed().split(u':');
+            bool hoursOk = false;
+            bool minutesOk = false;
+            const int hours = parts.value(0).toInt(&hoursOk);
+            const int minutes = parts.value(1).toInt(&minutesOk);
+            if (parts.size() != 2 || !hoursOk || !minutesOk || minutes < 0 || minutes > 59)
+                throw std::invalid_argument("not a time");
+            return hours * 60 + minutes;
+        }};
 }
 
 // Stands in for the program's reader of typed dates: day/month/year, or a refusal.
 void readDayMonthYear(DateEdit& edit, const QString& text)
 {
-    const QDate date = QDate::fromString(text.trimmed(), u"d/M/yyyy"_s);
+    const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("d/M/yyyy"));
     if (!date.isValid())
         throw std::invalid_argument("not a date");
     edit.setDate(date);
@@ -87,10 +86,10 @@ class FieldBinderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fx.addFlight(QDate(2024, 1, 1), u"G-AAAA"_s, u"SMITH"_s, 65, 1);
-        fx.addFlight(QDate(2024, 2, 1), u"G-BBBB"_s);
-        flights.setTableName(u"FLIGHTS"_s);
-        flights.setIndexName(u"Date"_s);
+        fx.addFlight(QDate(2024, 1, 1), QStringLiteral("G-AAAA"), QStringLiteral("SMITH"), 65, 1);
+        fx.addFlight(QDate(2024, 2, 1), QStringLiteral("G-BBBB"));
+        flights.setTableName(QStringLiteral("FLIGHTS"));
+        flights.setIndexName(QStringLiteral("Date"));
         form.setLayout(new QVBoxLayout);
         m_savedReader = DateEdit::setTypedTextReader(readDayMonthYear);
     }
@@ -108,8 +107,8 @@ protected:
     QVariant stored(const char* field, const QString& regist)
     {
         return fx.database.scalar(
-            u"SELECT %1 FROM FLIGHTS WHERE REGIST = :r"_s.arg(QString::fromLatin1(field)),
-            {{u"r"_s, regist}});
+            QStringLiteral("SELECT %1 FROM FLIGHTS WHERE REGIST = :r").arg(QString::fromLatin1(field)),
+            {{QStringLiteral("r"), regist}});
     }
 
     DbFixture fx;
@@ -131,13 +130,13 @@ TEST_F(FieldBinderTest, ControlsFollowTheRecordWithoutWritingBack)
     auto* flag = control<QLineEdit>();
     auto* dateText = control<QLineEdit>();
     auto* date = control<DateEdit>();
-    binder.setDateFormat(u"dd/MM/yyyy"_s);
-    binder.bind(regist, u"REGIST"_s);
-    binder.bind(mins, u"MINS"_s);
-    binder.bind(nto, u"NTO"_s);
-    binder.bind(flag, u"FLAG"_s);
-    binder.bind(dateText, u"DATE"_s);
-    binder.bind(date, u"DATE"_s);
+    binder.setDateFormat(QStringLiteral("dd/MM/yyyy"));
+    binder.bind(regist, QStringLiteral("REGIST"));
+    binder.bind(mins, QStringLiteral("MINS"));
+    binder.bind(nto, QStringLiteral("NTO"));
+    binder.bind(flag, QStringLiteral("FLAG"));
+    binder.bind(dateText, QStringLiteral("DATE"));
+    binder.bind(date, QStringLiteral("DATE"));
     const auto shown = [&] {
         return QStringList{regist->text(), mins->text(),     nto->text(),
                            flag->text(),   dateText->text(), date->text()};
@@ -145,20 +144,20 @@ TEST_F(FieldBinderTest, ControlsFollowTheRecordWithoutWritingBack)
     EXPECT_EQ(shown(), QStringList(6)); // bound before the table opened
 
     flights.open();
-    EXPECT_EQ(shown(),
-              (QStringList{u"G-AAAA"_s, u"65"_s, u"1"_s, QString(), u"01/01/2024"_s, u"01/01/2024"_s}));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("G-AAAA"), QStringLiteral("65"), QStringLiteral("1"),
+                                    QString(), QStringLiteral("01/01/2024"), QStringLiteral("01/01/2024")}));
     flights.next();
-    EXPECT_EQ(shown(),
-              (QStringList{u"G-BBBB"_s, QString(), QString(), QString(), u"01/02/2024"_s, u"01/02/2024"_s}));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("G-BBBB"), QString(), QString(), QString(),
+                                    QStringLiteral("01/02/2024"), QStringLiteral("01/02/2024")}));
 
-    fx.database.execute(u"UPDATE FLIGHTS SET FLAG = 1, MINS = 90.5 WHERE REGIST = 'G-BBBB'"_s);
+    fx.database.execute(QStringLiteral("UPDATE FLIGHTS SET FLAG = 1, MINS = 90.5 WHERE REGIST = 'G-BBBB'"));
     flights.refresh();
-    EXPECT_EQ(flag->text(), u"Y"_s);
-    EXPECT_EQ(mins->text(), u"90.5"_s);
+    EXPECT_EQ(flag->text(), QStringLiteral("Y"));
+    EXPECT_EQ(mins->text(), QStringLiteral("90.5"));
 
-    binder.setDateFormat(u"yyyy-MM-dd"_s);
-    EXPECT_EQ(dateText->text(), u"2024-02-01"_s);
-    EXPECT_EQ(date->text(), u"2024-02-01"_s);
+    binder.setDateFormat(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(dateText->text(), QStringLiteral("2024-02-01"));
+    EXPECT_EQ(date->text(), QStringLiteral("2024-02-01"));
 
     EXPECT_EQ(flights.state(), Dataset::State::Browse);
     flights.close();
@@ -176,21 +175,26 @@ TEST_F(FieldBinderTest, TypingPutsTheDatasetIntoEditAndSetsTheField)
         Dataset::State state;
     };
     const Case cases[] = {
-        {"NAME", u"JONES"_s, u"JONES"_s, u"JONES"_s, Dataset::State::Edit},
-        {"NAME", u"SMITH"_s, u"SMITH"_s, u"SMITH"_s, Dataset::State::Browse}, // as shown: not written
+        {"NAME", QStringLiteral("JONES"), QStringLiteral("JONES"), QStringLiteral("JONES"),
+         Dataset::State::Edit},
+        {"NAME", QStringLiteral("SMITH"), QStringLiteral("SMITH"), QStringLiteral("SMITH"),
+         Dataset::State::Browse}, // as shown: not written
         {"NAME", QString(), QString(), QString(), Dataset::State::Edit},
-        {"MINS", u"90.5"_s, 90.5, u"90.5"_s, Dataset::State::Edit},
-        {"MINS", u"65.0"_s, 65.0, u"65"_s, Dataset::State::Edit}, // a different text of the same value
-        {"NTO", u"3"_s, 3, u"3"_s, Dataset::State::Edit},
+        {"MINS", QStringLiteral("90.5"), 90.5, QStringLiteral("90.5"), Dataset::State::Edit},
+        {"MINS", QStringLiteral("65.0"), 65.0, QStringLiteral("65"),
+         Dataset::State::Edit}, // a different text of the same value
+        {"NTO", QStringLiteral("3"), 3, QStringLiteral("3"), Dataset::State::Edit},
         {"NTO", QString(), QVariant(), QString(), Dataset::State::Edit},
-        {"FLAG", u"y"_s, true, u"Y"_s, Dataset::State::Edit},
-        {"DATE", u"05/03/2024"_s, QDate(2024, 3, 5), u"05/03/2024"_s, Dataset::State::Edit},
-        {"DATE", u"2024-03-05"_s, QDate(2024, 3, 5), u"05/03/2024"_s, Dataset::State::Edit},
+        {"FLAG", QStringLiteral("y"), true, QStringLiteral("Y"), Dataset::State::Edit},
+        {"DATE", QStringLiteral("05/03/2024"), QDate(2024, 3, 5), QStringLiteral("05/03/2024"),
+         Dataset::State::Edit},
+        {"DATE", QStringLiteral("2024-03-05"), QDate(2024, 3, 5), QStringLiteral("05/03/2024"),
+         Dataset::State::Edit},
     };
-    binder.setDateFormat(u"dd/MM/yyyy"_s);
+    binder.setDateFormat(QStringLiteral("dd/MM/yyyy"));
     flights.open();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.field + (u" "_s + c.typed).toStdString());
+        SCOPED_TRACE(c.field + (QStringLiteral(" ") + c.typed).toStdString());
         auto* edit = control<QLineEdit>();
         binder.bind(edit, QString::fromLatin1(c.field));
         typeInto(edit, c.typed);
@@ -199,8 +203,9 @@ TEST_F(FieldBinderTest, TypingPutsTheDatasetIntoEditAndSetsTheField)
         flights.post(); // reads the record back from the file
         EXPECT_EQ(value(c.field), c.value);
         EXPECT_EQ(edit->text(), c.shownThen);
-        fx.database.execute(u"UPDATE FLIGHTS SET NAME = 'SMITH', MINS = 65, NTO = 1, FLAG = NULL, "
-                            "DATE = '2024-01-01' WHERE REGIST = 'G-AAAA'"_s);
+        fx.database.execute(
+            QStringLiteral("UPDATE FLIGHTS SET NAME = 'SMITH', MINS = 65, NTO = 1, FLAG = NULL, "
+                           "DATE = '2024-01-01' WHERE REGIST = 'G-AAAA'"));
         flights.refresh();
         delete edit;
     }
@@ -210,63 +215,64 @@ TEST_F(FieldBinderTest, LeavingTheEditWritesWhatWasTyped)
 {
     auto* name = control<QLineEdit>();
     auto* other = control<QLineEdit>();
-    binder.bind(name, u"NAME"_s);
+    binder.bind(name, QStringLiteral("NAME"));
     flights.open();
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     name->setFocus();
-    typeInto(name, u"JONES"_s, false);
+    typeInto(name, QStringLiteral("JONES"), false);
     EXPECT_EQ(flights.state(), Dataset::State::Browse);
     other->setFocus();
     EXPECT_EQ(flights.state(), Dataset::State::Edit);
-    EXPECT_EQ(value("NAME"), u"JONES"_s);
+    EXPECT_EQ(value("NAME"), QStringLiteral("JONES"));
 }
 
 TEST_F(FieldBinderTest, TypingIntoAnEmptyTableInsertsARecord)
 {
     Table planes(&fx.database);
-    planes.setTableName(u"PLANES"_s);
+    planes.setTableName(QStringLiteral("PLANES"));
     planes.open();
     FieldBinder planeBinder(&planes);
     auto* regist = control<QLineEdit>();
     auto* type = control<QLineEdit>();
-    planeBinder.bind(regist, u"REGIST"_s);
-    planeBinder.bind(type, u"TYPE"_s);
+    planeBinder.bind(regist, QStringLiteral("REGIST"));
+    planeBinder.bind(type, QStringLiteral("TYPE"));
 
-    typeInto(regist, u"G-CCCC"_s, false);
-    typeInto(type, u"PA28"_s, false);
+    typeInto(regist, QStringLiteral("G-CCCC"), false);
+    typeInto(type, QStringLiteral("PA28"), false);
     planeBinder.commitPending(); // both were pending when the first one started the insert
     EXPECT_EQ(planes.state(), Dataset::State::Insert);
     planes.post();
-    EXPECT_EQ(fx.database.scalar(u"SELECT TYPE FROM PLANES WHERE REGIST = 'G-CCCC'"_s), u"PA28"_s);
-    EXPECT_EQ(regist->text(), u"G-CCCC"_s);
+    EXPECT_EQ(fx.database.scalar(QStringLiteral("SELECT TYPE FROM PLANES WHERE REGIST = 'G-CCCC'")),
+              QStringLiteral("PA28"));
+    EXPECT_EQ(regist->text(), QStringLiteral("G-CCCC"));
 }
 
 TEST_F(FieldBinderTest, UpperCaseEntryAndTheFieldWidthAsMaximumLength)
 {
-    fx.addFlight(QDate(2024, 3, 1), u"g-low"_s);
+    fx.addFlight(QDate(2024, 3, 1), QStringLiteral("g-low"));
     auto* regist = control<QLineEdit>();
     auto* name = control<QLineEdit>();
     auto* mins = control<QLineEdit>();
-    binder.bind(regist, u"REGIST"_s, {.upperCase = true});
-    binder.bind(name, u"NAME"_s);
-    binder.bind(mins, u"MINS"_s);
+    binder.bind(regist, QStringLiteral("REGIST"), {.upperCase = true});
+    binder.bind(name, QStringLiteral("NAME"));
+    binder.bind(mins, QStringLiteral("MINS"));
     flights.open();
     EXPECT_EQ(regist->maxLength(), 7);
     EXPECT_EQ(name->maxLength(), 15);
     EXPECT_EQ(mins->maxLength(), QLineEdit().maxLength());
 
-    typeInto(regist, u"g-abcdefgh"_s);
-    typeInto(name, u"Smith-Jones"_s);
-    EXPECT_EQ(regist->text(), u"G-ABCDE"_s);
-    EXPECT_EQ(value("REGIST"), u"G-ABCDE"_s);
-    EXPECT_EQ(value("NAME"), u"Smith-Jones"_s);
+    typeInto(regist, QStringLiteral("g-abcdefgh"));
+    typeInto(name, QStringLiteral("Smith-Jones"));
+    EXPECT_EQ(regist->text(), QStringLiteral("G-ABCDE"));
+    EXPECT_EQ(value("REGIST"), QStringLiteral("G-ABCDE"));
+    EXPECT_EQ(value("NAME"), QStringLiteral("Smith-Jones"));
     flights.cancel();
 
     // Old records may hold small letters: the edit shows capitals, and only looking changes nothing.
     flights.last();
-    EXPECT_EQ(regist->text(), u"G-LOW"_s);
+    EXPECT_EQ(regist->text(), QStringLiteral("G-LOW"));
     binder.commitPending();
     EXPECT_EQ(flights.state(), Dataset::State::Browse);
 }
@@ -274,13 +280,13 @@ TEST_F(FieldBinderTest, UpperCaseEntryAndTheFieldWidthAsMaximumLength)
 TEST_F(FieldBinderTest, OwnDisplayAndParseOfAField)
 {
     auto* mins = control<QLineEdit>();
-    binder.bind(mins, u"MINS"_s, hoursAndMinutes());
+    binder.bind(mins, QStringLiteral("MINS"), hoursAndMinutes());
     flights.open();
-    EXPECT_EQ(mins->text(), u"1:05"_s);
-    typeInto(mins, u"2:30"_s);
+    EXPECT_EQ(mins->text(), QStringLiteral("1:05"));
+    typeInto(mins, QStringLiteral("2:30"));
     EXPECT_EQ(value("MINS"), 150.0);
     flights.post();
-    EXPECT_EQ(mins->text(), u"2:30"_s);
+    EXPECT_EQ(mins->text(), QStringLiteral("2:30"));
     flights.next();
     EXPECT_EQ(mins->text(), QString());
 }
@@ -296,19 +302,19 @@ TEST_F(FieldBinderTest, RefusedValueRevertsTheControlAndReachesTheCaller)
         bool ownFormat = false;
     };
     const Case cases[] = {
-        {"NTO", u"40000"_s, DbError::Kind::FieldOutOfRange},
-        {"NTO", u"2.5"_s, DbError::Kind::FieldOutOfRange},
-        {"MINS", u"ten"_s, DbError::Kind::Constraint},
-        {"DATE", u"31/02/2024"_s, DbError::Kind::Constraint},
-        {"FLAG", u"maybe"_s, DbError::Kind::NotBoolean},
+        {"NTO", QStringLiteral("40000"), DbError::Kind::FieldOutOfRange},
+        {"NTO", QStringLiteral("2.5"), DbError::Kind::FieldOutOfRange},
+        {"MINS", QStringLiteral("ten"), DbError::Kind::Constraint},
+        {"DATE", QStringLiteral("31/02/2024"), DbError::Kind::Constraint},
+        {"FLAG", QStringLiteral("maybe"), DbError::Kind::NotBoolean},
         // Typed text is held to the width, so the too-long value is a list item the pilot picks.
-        {"REGIST", u"G-TOOLONG"_s, DbError::Kind::FieldTooLong, true},
-        {"MINS", u"1:75"_s, std::nullopt, false, true},
+        {"REGIST", QStringLiteral("G-TOOLONG"), DbError::Kind::FieldTooLong, true},
+        {"MINS", QStringLiteral("1:75"), std::nullopt, false, true},
     };
-    binder.setDateFormat(u"dd/MM/yyyy"_s);
+    binder.setDateFormat(QStringLiteral("dd/MM/yyyy"));
     flights.open();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.field + (u" "_s + c.typed).toStdString());
+        SCOPED_TRACE(c.field + (QStringLiteral(" ") + c.typed).toStdString());
         const QString field = QString::fromLatin1(c.field);
         QWidget* created = nullptr;
         QWidget* typedInto = nullptr;
@@ -316,7 +322,7 @@ TEST_F(FieldBinderTest, RefusedValueRevertsTheControlAndReachesTheCaller)
         if (c.combo) {
             auto* combo = control<QComboBox>();
             combo->setEditable(true);
-            combo->addItems({u"G-AAAA"_s, u"G-BBBB"_s, c.typed});
+            combo->addItems({QStringLiteral("G-AAAA"), QStringLiteral("G-BBBB"), c.typed});
             binder.bind(combo, field);
             created = combo;
             typedInto = combo;
@@ -360,13 +366,13 @@ TEST_F(FieldBinderTest, RefusedValueRevertsTheControlAndReachesTheCaller)
 
 TEST_F(FieldBinderTest, CheckBoxStoresTheValuesItStandsFor)
 {
-    fx.addFlight(QDate(2024, 3, 1), u"G-CCCC"_s, u"Y"_s);
-    fx.addFlight(QDate(2024, 4, 1), u"G-DDDD"_s, u"N"_s);
-    fx.addFlight(QDate(2024, 5, 1), u"G-EEEE"_s, u"X"_s);
+    fx.addFlight(QDate(2024, 3, 1), QStringLiteral("G-CCCC"), QStringLiteral("Y"));
+    fx.addFlight(QDate(2024, 4, 1), QStringLiteral("G-DDDD"), QStringLiteral("N"));
+    fx.addFlight(QDate(2024, 5, 1), QStringLiteral("G-EEEE"), QStringLiteral("X"));
     auto* yes = control<QCheckBox>();
     auto* flag = control<QCheckBox>();
-    binder.bind(yes, u"NAME"_s, u"Y"_s, u"N"_s);
-    binder.bind(flag, u"FLAG"_s);
+    binder.bind(yes, QStringLiteral("NAME"), QStringLiteral("Y"), QStringLiteral("N"));
+    binder.bind(flag, QStringLiteral("FLAG"));
     flights.open();
 
     QList<bool> checked;
@@ -378,34 +384,35 @@ TEST_F(FieldBinderTest, CheckBoxStoresTheValuesItStandsFor)
     flights.first();
     flights.next(); // NAME and FLAG null
     QTest::keyClick(yes, Qt::Key_Space);
-    EXPECT_EQ(value("NAME"), u"Y"_s);
+    EXPECT_EQ(value("NAME"), QStringLiteral("Y"));
     QTest::keyClick(yes, Qt::Key_Space);
-    EXPECT_EQ(value("NAME"), u"N"_s);
+    EXPECT_EQ(value("NAME"), QStringLiteral("N"));
     QTest::keyClick(flag, Qt::Key_Space);
     flights.post();
-    EXPECT_EQ(stored("NAME", u"G-BBBB"_s), u"N"_s);
-    EXPECT_EQ(stored("FLAG", u"G-BBBB"_s), 1);
+    EXPECT_EQ(stored("NAME", QStringLiteral("G-BBBB")), QStringLiteral("N"));
+    EXPECT_EQ(stored("FLAG", QStringLiteral("G-BBBB")), 1);
     EXPECT_TRUE(flag->isChecked());
 }
 
 TEST_F(FieldBinderTest, ComboBoxStoresItemDataOrText)
 {
-    fx.addFlight(QDate(2024, 3, 1), u"G-CCCC"_s, {}, {}, 4);
-    fx.addFlight(QDate(2024, 4, 1), u"G-DDDD"_s, {}, {}, 3);
+    fx.addFlight(QDate(2024, 3, 1), QStringLiteral("G-CCCC"), {}, {}, 4);
+    fx.addFlight(QDate(2024, 4, 1), QStringLiteral("G-DDDD"), {}, {}, 3);
     auto* takeoffs = control<QComboBox>();
-    takeoffs->addItem(u"One"_s, 1);
-    takeoffs->addItem(u"Two"_s, 2);
-    takeoffs->addItem(u"Four"_s, 4);
+    takeoffs->addItem(QStringLiteral("One"), 1);
+    takeoffs->addItem(QStringLiteral("Two"), 2);
+    takeoffs->addItem(QStringLiteral("Four"), 4);
     auto* regist = control<QComboBox>();
-    regist->addItems({u"G-AAAA"_s, u"G-BBBB"_s, u"G-CCCC"_s});
-    binder.bind(takeoffs, u"NTO"_s);
-    binder.bind(regist, u"REGIST"_s);
+    regist->addItems({QStringLiteral("G-AAAA"), QStringLiteral("G-BBBB"), QStringLiteral("G-CCCC")});
+    binder.bind(takeoffs, QStringLiteral("NTO"));
+    binder.bind(regist, QStringLiteral("REGIST"));
     flights.open();
 
     QStringList shown;
     for (flights.first(); !flights.eof(); flights.next())
         shown << takeoffs->currentText() + u'|' + regist->currentText();
-    EXPECT_EQ(shown, (QStringList{u"One|G-AAAA"_s, u"|G-BBBB"_s, u"Four|G-CCCC"_s, u"|"_s}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("One|G-AAAA"), QStringLiteral("|G-BBBB"),
+                                  QStringLiteral("Four|G-CCCC"), QStringLiteral("|")}));
     EXPECT_EQ(flights.state(), Dataset::State::Browse);
 
     flights.first();
@@ -417,26 +424,27 @@ TEST_F(FieldBinderTest, ComboBoxStoresItemDataOrText)
     QTest::keyClick(takeoffs, Qt::Key_Down);
     QTest::keyClick(regist, Qt::Key_Down);
     EXPECT_EQ(value("NTO"), 2);
-    EXPECT_EQ(value("REGIST"), u"G-CCCC"_s);
+    EXPECT_EQ(value("REGIST"), QStringLiteral("G-CCCC"));
 }
 
 TEST_F(FieldBinderTest, EditableComboBoxTakesTypedText)
 {
     auto* name = control<QComboBox>();
     name->setEditable(true);
-    name->addItem(u"Self"_s, u"SELF"_s);
-    name->addItem(u"Jones"_s);
-    binder.bind(name, u"NAME"_s);
+    name->addItem(QStringLiteral("Self"), QStringLiteral("SELF"));
+    name->addItem(QStringLiteral("Jones"));
+    binder.bind(name, QStringLiteral("NAME"));
     flights.open();
-    EXPECT_EQ(name->currentText(), u"SMITH"_s);
+    EXPECT_EQ(name->currentText(), QStringLiteral("SMITH"));
 
     struct Case
     {
         QString typed;
         QString value;
     };
-    for (const Case& c :
-         {Case{u"Brown"_s, u"Brown"_s}, Case{u"Self"_s, u"SELF"_s}, Case{u"Jones"_s, u"Jones"_s}}) {
+    for (const Case& c : {Case{QStringLiteral("Brown"), QStringLiteral("Brown")},
+                          Case{QStringLiteral("Self"), QStringLiteral("SELF")},
+                          Case{QStringLiteral("Jones"), QStringLiteral("Jones")}}) {
         SCOPED_TRACE(c.typed.toStdString());
         typeInto(name->lineEdit(), c.typed);
         EXPECT_EQ(value("NAME"), c.value);
@@ -446,13 +454,13 @@ TEST_F(FieldBinderTest, EditableComboBoxTakesTypedText)
 
 TEST_F(FieldBinderTest, DateEditShowsAndStoresNoDate)
 {
-    fx.database.execute(u"UPDATE FLIGHTS SET DATE = NULL WHERE REGIST = 'G-BBBB'"_s);
+    fx.database.execute(QStringLiteral("UPDATE FLIGHTS SET DATE = NULL WHERE REGIST = 'G-BBBB'"));
     auto* date = control<DateEdit>();
-    binder.setDateFormat(u"dd/MM/yyyy"_s);
-    binder.bind(date, u"DATE"_s);
+    binder.setDateFormat(QStringLiteral("dd/MM/yyyy"));
+    binder.bind(date, QStringLiteral("DATE"));
     flights.setIndexName(QString());
     flights.open();
-    EXPECT_EQ(date->text(), u"01/01/2024"_s);
+    EXPECT_EQ(date->text(), QStringLiteral("01/01/2024"));
     flights.next();
     EXPECT_EQ(date->text(), QString());
     EXPECT_FALSE(date->date().isValid());
@@ -468,24 +476,25 @@ TEST_F(FieldBinderTest, DateEditShowsAndStoresNoDate)
     EXPECT_TRUE(value("DATE").isNull());
 
     // Typed text waits for the end of the editing, then is shown as the format writes the date.
-    for (const auto& [typed, expected] :
-         {std::pair{u"05/03/2024"_s, QDate(2024, 3, 5)}, std::pair{u"14/09/2024"_s, QDate(2024, 9, 14)},
-          std::pair{u"5/3/2023"_s, QDate(2023, 3, 5)}, std::pair{u" 1/12/2022"_s, QDate(2022, 12, 1)}}) {
+    for (const auto& [typed, expected] : {std::pair{QStringLiteral("05/03/2024"), QDate(2024, 3, 5)},
+                                          std::pair{QStringLiteral("14/09/2024"), QDate(2024, 9, 14)},
+                                          std::pair{QStringLiteral("5/3/2023"), QDate(2023, 3, 5)},
+                                          std::pair{QStringLiteral(" 1/12/2022"), QDate(2022, 12, 1)}}) {
         SCOPED_TRACE(typed.toStdString());
         const QVariant before = value("DATE");
         typeInto(date, typed, false);
         EXPECT_EQ(value("DATE"), before);
         QTest::keyClick(date, Qt::Key_Return);
         EXPECT_EQ(value("DATE"), expected);
-        EXPECT_EQ(date->text(), expected.toString(u"dd/MM/yyyy"_s));
+        EXPECT_EQ(date->text(), expected.toString(QStringLiteral("dd/MM/yyyy")));
     }
 }
 
 TEST_F(FieldBinderTest, ARefusedDateLeavesTheFieldAndTheEditAsTheyWere)
 {
     auto* date = control<DateEdit>();
-    binder.setDateFormat(u"dd/MM/yyyy"_s);
-    binder.bind(date, u"DATE"_s);
+    binder.setDateFormat(QStringLiteral("dd/MM/yyyy"));
+    binder.bind(date, QStringLiteral("DATE"));
     flights.open();
     const std::function<void()> finishings[] = {
         [date] {
@@ -497,10 +506,10 @@ TEST_F(FieldBinderTest, ARefusedDateLeavesTheFieldAndTheEditAsTheyWere)
         [this] { binder.commitPending(); },
     };
     for (const auto& finish : finishings) {
-        typeInto(date, u"31/02/2024"_s, false);
+        typeInto(date, QStringLiteral("31/02/2024"), false);
         EXPECT_THROW(finish(), std::invalid_argument);
         EXPECT_EQ(value("DATE"), QDate(2024, 1, 1));
-        EXPECT_EQ(date->text(), u"01/01/2024"_s);
+        EXPECT_EQ(date->text(), QStringLiteral("01/01/2024"));
         EXPECT_EQ(flights.state(), Dataset::State::Browse);
     }
 }
@@ -508,18 +517,18 @@ TEST_F(FieldBinderTest, ARefusedDateLeavesTheFieldAndTheEditAsTheyWere)
 TEST_F(FieldBinderTest, ADateTheDatasetRefusesStopsWhoeverFinishedTheEditing)
 {
     auto* date = control<DateEdit>();
-    binder.bind(date, u"NTO"_s); // a number: the dataset refuses any date
+    binder.bind(date, QStringLiteral("NTO")); // a number: the dataset refuses any date
     flights.open();
     const QVariant before = value("NTO");
 
     // A command that commits first stops there.
-    typeInto(date, u"5/3/2024"_s, false);
+    typeInto(date, QStringLiteral("5/3/2024"), false);
     EXPECT_THROW(binder.commitPending(), DbError);
     EXPECT_EQ(value("NTO"), before);
     flights.cancel();
 
     // The pilot's Return: the program's reporter shows it.
-    typeInto(date, u"5/3/2024"_s, false);
+    typeInto(date, QStringLiteral("5/3/2024"), false);
     nalvor::test::ReportedErrors reported;
     QTest::keyClick(date, Qt::Key_Return);
     ASSERT_EQ(reported.count(), 1);
@@ -532,18 +541,18 @@ TEST_F(FieldBinderTest, PendingTextWaitsForCommitAndGoesWithTheRecord)
 {
     auto* name = control<QLineEdit>();
     auto* nto = control<QLineEdit>();
-    binder.bind(name, u"NAME"_s);
-    binder.bind(nto, u"NTO"_s);
+    binder.bind(name, QStringLiteral("NAME"));
+    binder.bind(nto, QStringLiteral("NTO"));
     flights.open();
 
-    typeInto(name, u"JONES"_s, false);
-    typeInto(nto, u"2"_s); // another field's write leaves the typed name alone
-    EXPECT_EQ(name->text(), u"JONES"_s);
-    EXPECT_EQ(value("NAME"), u"SMITH"_s);
+    typeInto(name, QStringLiteral("JONES"), false);
+    typeInto(nto, QStringLiteral("2")); // another field's write leaves the typed name alone
+    EXPECT_EQ(name->text(), QStringLiteral("JONES"));
+    EXPECT_EQ(value("NAME"), QStringLiteral("SMITH"));
     binder.commitPending(); // as a form does before it posts from a shortcut
     flights.post();
-    EXPECT_EQ(stored("NAME", u"G-AAAA"_s), u"JONES"_s);
-    EXPECT_EQ(stored("NTO", u"G-AAAA"_s), 2);
+    EXPECT_EQ(stored("NAME", QStringLiteral("G-AAAA")), QStringLiteral("JONES"));
+    EXPECT_EQ(stored("NTO", QStringLiteral("G-AAAA")), 2);
 
     // Typed text belongs to the record it was typed into.
     struct Case
@@ -570,13 +579,13 @@ TEST_F(FieldBinderTest, PendingTextWaitsForCommitAndGoesWithTheRecord)
         flights.cancel();
         flights.first();
         if (c.editing)
-            typeInto(nto, u"5"_s);
-        typeInto(name, u"BROWN"_s, false);
+            typeInto(nto, QStringLiteral("5"));
+        typeInto(name, QStringLiteral("BROWN"), false);
         c.act();
-        EXPECT_EQ(name->text(), c.kept ? u"BROWN"_s : value("NAME").toString());
+        EXPECT_EQ(name->text(), c.kept ? QStringLiteral("BROWN") : value("NAME").toString());
         EXPECT_EQ(nto->text(), value("NTO").toString());
         binder.commitPending();
-        EXPECT_EQ(value("NAME") == u"BROWN"_s, c.kept);
+        EXPECT_EQ(value("NAME") == QStringLiteral("BROWN"), c.kept);
     }
 }
 
@@ -585,44 +594,44 @@ TEST_F(FieldBinderTest, ReadOnlyFieldsAndControlsAreShownButNeverWritten)
     auto* name = control<QLineEdit>();
     auto* flag = control<QCheckBox>();
     auto* regist = control<QLineEdit>();
-    binder.setReadOnly(u"name"_s);
-    binder.bind(name, u"NAME"_s);
-    binder.bind(flag, u"FLAG"_s);
-    binder.bind(regist, u"REGIST"_s);
+    binder.setReadOnly(QStringLiteral("name"));
+    binder.bind(name, QStringLiteral("NAME"));
+    binder.bind(flag, QStringLiteral("FLAG"));
+    binder.bind(regist, QStringLiteral("REGIST"));
     binder.setReadOnly(flag);
     flights.open();
-    EXPECT_EQ(name->text(), u"SMITH"_s);
+    EXPECT_EQ(name->text(), QStringLiteral("SMITH"));
     EXPECT_TRUE(name->isReadOnly());
     EXPECT_FALSE(regist->isReadOnly());
 
-    typeInto(name, u"JONES"_s);
+    typeInto(name, QStringLiteral("JONES"));
     QTest::keyClick(flag, Qt::Key_Space);
     EXPECT_FALSE(flag->isChecked());
     EXPECT_EQ(flights.state(), Dataset::State::Browse);
 
-    binder.setReadOnly(u"NAME"_s, false);
+    binder.setReadOnly(QStringLiteral("NAME"), false);
     EXPECT_FALSE(name->isReadOnly());
-    typeInto(name, u"JONES"_s);
-    EXPECT_EQ(value("NAME"), u"JONES"_s);
+    typeInto(name, QStringLiteral("JONES"));
+    EXPECT_EQ(value("NAME"), QStringLiteral("JONES"));
 }
 
 TEST_F(FieldBinderTest, DatasetOrControlMayGoFirst)
 {
     auto table = std::make_unique<Table>(&fx.database);
-    table->setTableName(u"FLIGHTS"_s);
+    table->setTableName(QStringLiteral("FLIGHTS"));
     table->open();
     FieldBinder own(table.get());
     auto* name = control<QLineEdit>();
     auto* gone = control<QLineEdit>();
-    own.bind(name, u"NAME"_s);
-    own.bind(gone, u"REGIST"_s);
+    own.bind(name, QStringLiteral("NAME"));
+    own.bind(gone, QStringLiteral("REGIST"));
     delete gone;
     table->next();
     EXPECT_EQ(name->text(), QString());
 
     table.reset();
-    typeInto(name, u"JONES"_s);
-    EXPECT_EQ(name->text(), u"JONES"_s);
+    typeInto(name, QStringLiteral("JONES"));
+    EXPECT_EQ(name->text(), QStringLiteral("JONES"));
     own.commitPending();
 }
 
@@ -630,10 +639,10 @@ TEST_F(FieldBinderTest, TypedComboTextKeepsToTheFieldWidthAndCase)
 {
     auto* combo = control<QComboBox>();
     combo->setEditable(true);
-    binder.bind(combo, u"REGIST"_s, true);
+    binder.bind(combo, QStringLiteral("REGIST"), true);
     flights.open();
     EXPECT_EQ(combo->lineEdit()->maxLength(), 7);
-    typeInto(combo->lineEdit(), u"g-abcdefgh"_s);
-    EXPECT_EQ(value("REGIST"), QVariant(u"G-ABCDE"_s));
+    typeInto(combo->lineEdit(), QStringLiteral("g-abcdefgh"));
+    EXPECT_EQ(value("REGIST"), QVariant(QStringLiteral("G-ABCDE")));
     flights.cancel();
 }

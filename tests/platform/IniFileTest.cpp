@@ -15,7 +15,6 @@
 
 #include <sys/stat.h>
 
-using namespace Qt::StringLiterals;
 using nalvor::IniError;
 using nalvor::IniFile;
 using nalvor::test::TempDataFolder;
@@ -64,11 +63,11 @@ std::map<QString, QByteArray> snapshot(const QString& folder)
 TEST(IniFile, HandEditedFileReadsBackAndKeepsItsEditsOnWrite)
 {
     TempDataFolder folder;
-    const QString path = folder.file(u"Nalvor.Ini"_s);
+    const QString path = folder.file(QStringLiteral("Nalvor.Ini"));
     IniFile ini(path);
-    ini.writeString(u"Settings"_s, u"Units"_s, u"Metric"_s);
-    ini.writeString(u"Settings"_s, u"Pilot"_s, u"A. Smith"_s);
-    ini.writeString(u"Window"_s, u"Left"_s, u"10"_s);
+    ini.writeString(QStringLiteral("Settings"), QStringLiteral("Units"), QStringLiteral("Metric"));
+    ini.writeString(QStringLiteral("Settings"), QStringLiteral("Pilot"), QStringLiteral("A. Smith"));
+    ini.writeString(QStringLiteral("Window"), QStringLiteral("Left"), QStringLiteral("10"));
     EXPECT_EQ(readBytes(path), "[Settings]\nUnits=Metric\nPilot=A. Smith\n\n[Window]\nLeft=10\n");
 
     // Then edited by hand in a Windows editor.
@@ -88,20 +87,21 @@ TEST(IniFile, HandEditedFileReadsBackAndKeepsItsEditsOnWrite)
         QString section, key, expected;
     };
     const Case cases[] = {
-        {u"Settings"_s, u"Units"_s, u"Imperial"_s},
-        {u"settings"_s, u"pilot"_s, u"A. Smith"_s},
-        {u"Window"_s, u"LEFT"_s, u"10"_s},
-        {u"Settings"_s, u"Theme"_s, u"<none>"_s}, // commented out
+        {QStringLiteral("Settings"), QStringLiteral("Units"), QStringLiteral("Imperial")},
+        {QStringLiteral("settings"), QStringLiteral("pilot"), QStringLiteral("A. Smith")},
+        {QStringLiteral("Window"), QStringLiteral("LEFT"), QStringLiteral("10")},
+        {QStringLiteral("Settings"), QStringLiteral("Theme"), QStringLiteral("<none>")}, // commented out
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.section + u'/' + c.key).toStdString());
-        EXPECT_EQ(ini.readString(c.section, c.key, u"<none>"_s), c.expected);
+        EXPECT_EQ(ini.readString(c.section, c.key, QStringLiteral("<none>")), c.expected);
     }
-    EXPECT_EQ(ini.readSection(u"SETTINGS"_s), (QStringList{u"units"_s, u"PILOT"_s}));
+    EXPECT_EQ(ini.readSection(QStringLiteral("SETTINGS")),
+              (QStringList{QStringLiteral("units"), QStringLiteral("PILOT")}));
 
-    ini.writeString(u"Settings"_s, u"Units"_s, u"Metric"_s);
-    ini.writeString(u"Settings"_s, u"Language"_s, u"EN"_s);
-    ini.writeString(u"Printer"_s, u"Copies"_s, u"2"_s);
+    ini.writeString(QStringLiteral("Settings"), QStringLiteral("Units"), QStringLiteral("Metric"));
+    ini.writeString(QStringLiteral("Settings"), QStringLiteral("Language"), QStringLiteral("EN"));
+    ini.writeString(QStringLiteral("Printer"), QStringLiteral("Copies"), QStringLiteral("2"));
     EXPECT_EQ(readBytes(path), "; Nalvor settings\n"
                                "[SETTINGS]\n"
                                "units=Metric\n"
@@ -116,14 +116,15 @@ TEST(IniFile, HandEditedFileReadsBackAndKeepsItsEditsOnWrite)
                                "[Printer]\n"
                                "Copies=2\n");
     const IniFile again(path);
-    EXPECT_EQ(again.readString(u"settings"_s, u"units"_s), u"Metric"_s);
-    EXPECT_EQ(again.readString(u"printer"_s, u"copies"_s), u"2"_s);
+    EXPECT_EQ(again.readString(QStringLiteral("settings"), QStringLiteral("units")),
+              QStringLiteral("Metric"));
+    EXPECT_EQ(again.readString(QStringLiteral("printer"), QStringLiteral("copies")), QStringLiteral("2"));
 }
 
 TEST(IniFile, ReadsNamesWithoutRegardToCaseAndValuesAsRawText)
 {
     TempDataFolder folder;
-    const QString path = folder.file(u"Nalvor.Ini"_s);
+    const QString path = folder.file(QStringLiteral("Nalvor.Ini"));
     writeBytes(path, "Orphan=before any section\n"
                      "[Réglages]\n"
                      "Écran=grand\n"
@@ -149,50 +150,53 @@ TEST(IniFile, ReadsNamesWithoutRegardToCaseAndValuesAsRawText)
         QString section, key, expected;
     };
     const Case cases[] = {
-        {u"réglages"_s, u"ÉCRAN"_s, u"grand"_s},
-        {u" Réglages "_s, u" écran "_s, u"grand"_s},
-        {u"Réglages"_s, u"Query"_s, u"a=b = c"_s},
-        {u"Réglages"_s, u"Quoted"_s, u"\"x\""_s},
-        {u"Réglages"_s, u"Escaped"_s, u"C:\\temp\\n"_s},
-        {u"Réglages"_s, u"Empty"_s, QString()},
-        {u"Réglages"_s, u"Twice"_s, u"first"_s},
-        {u"Réglages"_s, u"Tab"_s, u"indented"_s},
-        {u"Réglages"_s, u"Later"_s, u"from the second block"_s},
-        {u"Réglages"_s, u"Key"_s, u"<none>"_s},
-        {u"Reglages"_s, u"Ecran"_s, u"<none>"_s}, // an accent is not a case
-        {u"Missing"_s, u"Écran"_s, u"<none>"_s},
-        {u"Réglages"_s, u"Missing"_s, u"<none>"_s},
-        {u"Réglages"_s, u"no equals sign"_s, u"<none>"_s},
-        {u"Réglages"_s, QString(), u"<none>"_s},
-        {QString(), u"Orphan"_s, u"<none>"_s},
+        {QStringLiteral("réglages"), QStringLiteral("ÉCRAN"), QStringLiteral("grand")},
+        {QStringLiteral(" Réglages "), QStringLiteral(" écran "), QStringLiteral("grand")},
+        {QStringLiteral("Réglages"), QStringLiteral("Query"), QStringLiteral("a=b = c")},
+        {QStringLiteral("Réglages"), QStringLiteral("Quoted"), QStringLiteral("\"x\"")},
+        {QStringLiteral("Réglages"), QStringLiteral("Escaped"), QStringLiteral("C:\\temp\\n")},
+        {QStringLiteral("Réglages"), QStringLiteral("Empty"), QString()},
+        {QStringLiteral("Réglages"), QStringLiteral("Twice"), QStringLiteral("first")},
+        {QStringLiteral("Réglages"), QStringLiteral("Tab"), QStringLiteral("indented")},
+        {QStringLiteral("Réglages"), QStringLiteral("Later"), QStringLiteral("from the second block")},
+        {QStringLiteral("Réglages"), QStringLiteral("Key"), QStringLiteral("<none>")},
+        {QStringLiteral("Reglages"), QStringLiteral("Ecran"),
+         QStringLiteral("<none>")}, // an accent is not a case
+        {QStringLiteral("Missing"), QStringLiteral("Écran"), QStringLiteral("<none>")},
+        {QStringLiteral("Réglages"), QStringLiteral("Missing"), QStringLiteral("<none>")},
+        {QStringLiteral("Réglages"), QStringLiteral("no equals sign"), QStringLiteral("<none>")},
+        {QStringLiteral("Réglages"), QString(), QStringLiteral("<none>")},
+        {QString(), QStringLiteral("Orphan"), QStringLiteral("<none>")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.section + u'/' + c.key).toStdString());
-        EXPECT_EQ(ini.readString(c.section, c.key, u"<none>"_s), c.expected);
-        EXPECT_EQ(ini.valueExists(c.section, c.key), c.expected != u"<none>"_s);
+        EXPECT_EQ(ini.readString(c.section, c.key, QStringLiteral("<none>")), c.expected);
+        EXPECT_EQ(ini.valueExists(c.section, c.key), c.expected != QStringLiteral("<none>"));
     }
-    EXPECT_TRUE(ini.sectionExists(u"RÉGLAGES"_s));
-    EXPECT_FALSE(ini.sectionExists(u"broken"_s));
-    EXPECT_EQ(ini.readSection(u"réglages"_s), (QStringList{u"Écran"_s, u"Query"_s, u"Quoted"_s, u"Escaped"_s,
-                                                           u"Empty"_s, u"Twice"_s, u"Tab"_s, u"Later"_s}));
-    EXPECT_EQ(ini.readSection(u"Missing"_s), QStringList());
+    EXPECT_TRUE(ini.sectionExists(QStringLiteral("RÉGLAGES")));
+    EXPECT_FALSE(ini.sectionExists(QStringLiteral("broken")));
+    EXPECT_EQ(ini.readSection(QStringLiteral("réglages")),
+              (QStringList{QStringLiteral("Écran"), QStringLiteral("Query"), QStringLiteral("Quoted"),
+                           QStringLiteral("Escaped"), QStringLiteral("Empty"), QStringLiteral("Twice"),
+                           QStringLiteral("Tab"), QStringLiteral("Later")}));
+    EXPECT_EQ(ini.readSection(QStringLiteral("Missing")), QStringList());
 }
 
 TEST(IniFile, WritesReplaceTheFirstOfDuplicateKeysAndKeepTheFileSpelling)
 {
     TempDataFolder folder;
-    const QString path = folder.file(u"Nalvor.Ini"_s);
+    const QString path = folder.file(QStringLiteral("Nalvor.Ini"));
     writeBytes(path, "[Settings]\nUnits=Metric\nunits=Imperial\n[settings]\nUNITS=Nautical\n");
     IniFile ini(path);
-    ini.writeString(u"SETTINGS"_s, u"units"_s, u"  Statute  "_s);
-    EXPECT_EQ(ini.readString(u"Settings"_s, u"Units"_s), u"Statute"_s);
+    ini.writeString(QStringLiteral("SETTINGS"), QStringLiteral("units"), QStringLiteral("  Statute  "));
+    EXPECT_EQ(ini.readString(QStringLiteral("Settings"), QStringLiteral("Units")), QStringLiteral("Statute"));
     EXPECT_EQ(readBytes(path), "[Settings]\nUnits=Statute\nunits=Imperial\n[settings]\nUNITS=Nautical\n");
 }
 
 TEST(IniFile, ReadsWindows1252LinesAndKeepsThemOnWrite)
 {
     TempDataFolder folder;
-    const QString path = folder.file(u"Nalvor.Ini"_s);
+    const QString path = folder.file(QStringLiteral("Nalvor.Ini"));
     // Written by the Windows version, with one line added later in UTF-8.
     const QByteArray old = "[Money]\r\n"
                            "Currency=\xA3\r\n"
@@ -207,32 +211,32 @@ TEST(IniFile, ReadsWindows1252LinesAndKeepsThemOnWrite)
         QString key, expected;
     };
     const Case cases[] = {
-        {u"Currency"_s, u"£"_s},
-        {u"Euro"_s, u"€ 5"_s},
-        {u"Quote"_s, u"“ok”"_s},
-        {u"Pilot"_s, u"Zoë"_s},
+        {QStringLiteral("Currency"), QStringLiteral("£")},
+        {QStringLiteral("Euro"), QStringLiteral("€ 5")},
+        {QStringLiteral("Quote"), QStringLiteral("“ok”")},
+        {QStringLiteral("Pilot"), QStringLiteral("Zoë")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key.toStdString());
-        EXPECT_EQ(ini.readString(u"Money"_s, c.key), c.expected);
+        EXPECT_EQ(ini.readString(QStringLiteral("Money"), c.key), c.expected);
     }
 
-    ini.writeString(u"Money"_s, u"Symbol"_s, u"€"_s);
+    ini.writeString(QStringLiteral("Money"), QStringLiteral("Symbol"), QStringLiteral("€"));
     EXPECT_EQ(
         readBytes(path),
         "[Money]\nCurrency=\xA3\nEuro=\x80 5\nQuote=\x93ok\x94\nPilot=Zo\xC3\xAB\nSymbol=\xE2\x82\xAC\n");
     const IniFile again(path);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key.toStdString());
-        EXPECT_EQ(again.readString(u"Money"_s, c.key), c.expected);
+        EXPECT_EQ(again.readString(QStringLiteral("Money"), c.key), c.expected);
     }
-    EXPECT_EQ(again.readString(u"Money"_s, u"Symbol"_s), u"€"_s);
+    EXPECT_EQ(again.readString(QStringLiteral("Money"), QStringLiteral("Symbol")), QStringLiteral("€"));
 }
 
 TEST(IniFile, DamagedFileIsReadAndKeptByteForByte)
 {
     TempDataFolder folder;
-    const QString path = folder.file(u"Nalvor.Ini"_s);
+    const QString path = folder.file(QStringLiteral("Nalvor.Ini"));
     const QByteArray garbage("\x00\x01\xFF\xFE=\x80\x00junk", 11);
     const QByteArray nulKey("Units=Imp\x00rial", 14);
     const QByteArray damaged = "\xEF\xBB\xBF[Settings]\n" + nulKey + "\n" + garbage + "\nPilot=Smith\n" +
@@ -240,19 +244,22 @@ TEST(IniFile, DamagedFileIsReadAndKeptByteForByte)
     writeBytes(path, damaged);
 
     IniFile ini(path);
-    EXPECT_EQ(ini.readString(u"Settings"_s, u"Pilot"_s), u"Smith"_s);
-    EXPECT_EQ(ini.readString(u"Settings"_s, u"Left"_s), u"10"_s); // "[Window" is no header
-    EXPECT_EQ(ini.readSection(u"Settings"_s), (QStringList{u"Pilot"_s, u"Left"_s}));
+    EXPECT_EQ(ini.readString(QStringLiteral("Settings"), QStringLiteral("Pilot")), QStringLiteral("Smith"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Settings"), QStringLiteral("Left")),
+              QStringLiteral("10")); // "[Window" is no header
+    EXPECT_EQ(ini.readSection(QStringLiteral("Settings")),
+              (QStringList{QStringLiteral("Pilot"), QStringLiteral("Left")}));
 
-    ini.writeString(u"Settings"_s, u"Units"_s, u"Metric"_s);
+    ini.writeString(QStringLiteral("Settings"), QStringLiteral("Units"), QStringLiteral("Metric"));
     EXPECT_EQ(readBytes(path), damaged + "\nUnits=Metric\n");
-    EXPECT_EQ(IniFile(path).readString(u"Settings"_s, u"Units"_s), u"Metric"_s);
+    EXPECT_EQ(IniFile(path).readString(QStringLiteral("Settings"), QStringLiteral("Units")),
+              QStringLiteral("Metric"));
 }
 
 TEST(IniFile, DeleteKeyEraseSectionAndReadSection)
 {
     TempDataFolder folder;
-    const QString path = folder.file(u"Nalvor.Ini"_s);
+    const QString path = folder.file(QStringLiteral("Nalvor.Ini"));
     writeBytes(path, "; top\n"
                      "[Recent]\n"
                      "File1=a.nx1\n"
@@ -265,40 +272,44 @@ TEST(IniFile, DeleteKeyEraseSectionAndReadSection)
                      "[recent]\n"
                      "File3=c.nx1\n");
     IniFile ini(path);
-    EXPECT_EQ(ini.readSection(u"RECENT"_s), (QStringList{u"File1"_s, u"File2"_s, u"File3"_s}));
+    EXPECT_EQ(ini.readSection(QStringLiteral("RECENT")),
+              (QStringList{QStringLiteral("File1"), QStringLiteral("File2"), QStringLiteral("File3")}));
 
-    ini.deleteKey(u"Recent"_s, u"FILE1"_s);
-    EXPECT_FALSE(ini.valueExists(u"Recent"_s, u"File1"_s));
-    EXPECT_EQ(ini.readSection(u"Recent"_s), (QStringList{u"File2"_s, u"File3"_s}));
+    ini.deleteKey(QStringLiteral("Recent"), QStringLiteral("FILE1"));
+    EXPECT_FALSE(ini.valueExists(QStringLiteral("Recent"), QStringLiteral("File1")));
+    EXPECT_EQ(ini.readSection(QStringLiteral("Recent")),
+              (QStringList{QStringLiteral("File2"), QStringLiteral("File3")}));
     EXPECT_EQ(readBytes(path),
               "; top\n[Recent]\nFile2=b.nx1\n\n[Settings]\nUnits=Metric\n\n[recent]\nFile3=c.nx1\n");
 
     const QByteArray before = readBytes(path);
-    ini.deleteKey(u"Recent"_s, u"File9"_s);
-    ini.eraseSection(u"Missing"_s);
+    ini.deleteKey(QStringLiteral("Recent"), QStringLiteral("File9"));
+    ini.eraseSection(QStringLiteral("Missing"));
     EXPECT_EQ(readBytes(path), before);
 
-    ini.eraseSection(u"recent"_s);
-    EXPECT_FALSE(ini.sectionExists(u"Recent"_s));
-    EXPECT_EQ(ini.readSection(u"Recent"_s), QStringList());
+    ini.eraseSection(QStringLiteral("recent"));
+    EXPECT_FALSE(ini.sectionExists(QStringLiteral("Recent")));
+    EXPECT_EQ(ini.readSection(QStringLiteral("Recent")), QStringList());
     EXPECT_EQ(readBytes(path), "; top\n[Settings]\nUnits=Metric\n\n");
-    EXPECT_EQ(IniFile(path).readString(u"Settings"_s, u"Units"_s), u"Metric"_s);
+    EXPECT_EQ(IniFile(path).readString(QStringLiteral("Settings"), QStringLiteral("Units")),
+              QStringLiteral("Metric"));
 }
 
 TEST(IniFile, NewFileIsPrivateAndAnExistingFileKeepsItsMode)
 {
     TempDataFolder folder;
-    const QString fresh = folder.file(u"Nalvor.Ini"_s);
+    const QString fresh = folder.file(QStringLiteral("Nalvor.Ini"));
     IniFile ini(fresh);
-    ini.deleteKey(u"Settings"_s, u"Units"_s);
+    ini.deleteKey(QStringLiteral("Settings"), QStringLiteral("Units"));
     EXPECT_FALSE(QFileInfo::exists(fresh)) << "nothing to remove created the file";
-    ini.writeString(u"Settings"_s, u"Units"_s, u"Metric"_s);
+    ini.writeString(QStringLiteral("Settings"), QStringLiteral("Units"), QStringLiteral("Metric"));
     EXPECT_EQ(modeOf(fresh), 0600u);
 
-    const QString shared = folder.file(u"Shared.Ini"_s);
+    const QString shared = folder.file(QStringLiteral("Shared.Ini"));
     writeBytes(shared, "[Settings]\n");
     ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0644), 0);
-    IniFile(shared).writeString(u"Settings"_s, u"Units"_s, u"Metric"_s);
+    IniFile(shared).writeString(QStringLiteral("Settings"), QStringLiteral("Units"),
+                                QStringLiteral("Metric"));
     EXPECT_EQ(modeOf(shared), 0644u);
 }
 
@@ -306,13 +317,13 @@ TEST(IniFile, NewFileIsPrivateAndAnExistingFileKeepsItsMode)
 TEST(IniFile, AFileThatCannotBeReadThrows)
 {
     TempDataFolder folder;
-    const QString dir = folder.file(u"Nalvor.Ini"_s);
+    const QString dir = folder.file(QStringLiteral("Nalvor.Ini"));
     ASSERT_TRUE(QDir().mkdir(dir));
-    const QString fifo = folder.file(u"Fifo.Ini"_s);
+    const QString fifo = folder.file(QStringLiteral("Fifo.Ini"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString linkToDevice = folder.file(u"Linked.Ini"_s);
-    ASSERT_TRUE(QFile::link(u"/dev/null"_s, linkToDevice));
-    for (const QString& path : {dir, fifo, u"/dev/null"_s, linkToDevice}) {
+    const QString linkToDevice = folder.file(QStringLiteral("Linked.Ini"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), linkToDevice));
+    for (const QString& path : {dir, fifo, QStringLiteral("/dev/null"), linkToDevice}) {
         SCOPED_TRACE(path.toStdString());
         try {
             IniFile ini(path);
@@ -330,7 +341,7 @@ TEST(IniFile, AUtf16FileIsRefusedAndLeftAsItIs)
         const char* name;
         QByteArray bytes;
     };
-    const QString text = u"[Settings]\r\nUnits=Metric\r\n"_s;
+    const QString text = QStringLiteral("[Settings]\r\nUnits=Metric\r\n");
     const auto utf16 = [&text](bool bigEndian) {
         QByteArray bytes;
         for (const QChar c : text) {
@@ -349,24 +360,26 @@ TEST(IniFile, AUtf16FileIsRefusedAndLeftAsItIs)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDataFolder folder;
-        const QString path = folder.file(u"Nalvor.Ini"_s);
+        const QString path = folder.file(QStringLiteral("Nalvor.Ini"));
         writeBytes(path, c.bytes);
         try {
             IniFile ini(path);
             ADD_FAILURE() << "read as a settings file";
         } catch (const IniError& e) {
             EXPECT_TRUE(e.text().contains(path)) << e.what();
-            EXPECT_TRUE(e.text().contains(u"UTF-16"_s)) << e.what();
+            EXPECT_TRUE(e.text().contains(QStringLiteral("UTF-16"))) << e.what();
         }
         EXPECT_EQ(readBytes(path), c.bytes);
 
         // Saved as UTF-16 by an editor while the program runs.
-        const QString other = folder.file(u"Other.Ini"_s);
+        const QString other = folder.file(QStringLiteral("Other.Ini"));
         writeBytes(other, "[Settings]\nUnits=Metric\n");
         IniFile ini(other);
         writeBytes(other, c.bytes);
         EXPECT_THROW(ini.reload(), IniError);
-        EXPECT_THROW(ini.writeString(u"Settings"_s, u"Units"_s, u"Imperial"_s), IniError);
+        EXPECT_THROW(
+            ini.writeString(QStringLiteral("Settings"), QStringLiteral("Units"), QStringLiteral("Imperial")),
+            IniError);
         EXPECT_EQ(readBytes(other), c.bytes);
     }
 }
@@ -374,17 +387,21 @@ TEST(IniFile, AUtf16FileIsRefusedAndLeftAsItIs)
 TEST(IniFile, NamesAndValuesThatWouldNotReadBackAreRefused)
 {
     TempDataFolder folder;
-    const QString path = folder.file(u"Nalvor.Ini"_s);
+    const QString path = folder.file(QStringLiteral("Nalvor.Ini"));
     IniFile ini(path);
     struct Case
     {
         QString section, key, value;
     };
     const Case cases[] = {
-        {QString(), u"Units"_s, u"Metric"_s},         {u"A]B"_s, u"Units"_s, u"Metric"_s},
-        {u"Settings"_s, QString(), u"Metric"_s},      {u"Settings"_s, u"A=B"_s, u"Metric"_s},
-        {u"Settings"_s, u";Units"_s, u"Metric"_s},    {u"Settings"_s, u"[Units]"_s, u"Metric"_s},
-        {u"Settings"_s, u"Units"_s, u"two\nlines"_s}, {u"Se\nttings"_s, u"Units"_s, u"Metric"_s},
+        {QString(), QStringLiteral("Units"), QStringLiteral("Metric")},
+        {QStringLiteral("A]B"), QStringLiteral("Units"), QStringLiteral("Metric")},
+        {QStringLiteral("Settings"), QString(), QStringLiteral("Metric")},
+        {QStringLiteral("Settings"), QStringLiteral("A=B"), QStringLiteral("Metric")},
+        {QStringLiteral("Settings"), QStringLiteral(";Units"), QStringLiteral("Metric")},
+        {QStringLiteral("Settings"), QStringLiteral("[Units]"), QStringLiteral("Metric")},
+        {QStringLiteral("Settings"), QStringLiteral("Units"), QStringLiteral("two\nlines")},
+        {QStringLiteral("Se\nttings"), QStringLiteral("Units"), QStringLiteral("Metric")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.section + u'/' + c.key + u'=' + c.value).toStdString());
@@ -404,14 +421,14 @@ TEST(IniFile, FailedSaveLeavesFileAndValuesAsTheyWere)
         std::function<void(const QString& folder, const QString& path)> breakIt;
     };
     const Setup setups[] = {
-        {"no room beside the name for a temporary name", QString(251, u'N') + u".Ini"_s,
+        {"no room beside the name for a temporary name", QString(251, u'N') + QStringLiteral(".Ini"),
          [](const QString&, const QString&) {}},
-        {"folder replaced by a regular file", u"Nalvor.Ini"_s,
+        {"folder replaced by a regular file", QStringLiteral("Nalvor.Ini"),
          [](const QString& folder, const QString&) {
-             ASSERT_TRUE(QDir().rename(folder, folder + u".moved"_s));
+             ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".moved")));
              writeBytes(folder, "not a folder");
          }},
-        {"file replaced by a folder", u"Nalvor.Ini"_s,
+        {"file replaced by a folder", QStringLiteral("Nalvor.Ini"),
          [](const QString&, const QString& path) {
              ASSERT_TRUE(QFile::remove(path));
              ASSERT_TRUE(QDir().mkdir(path));
@@ -423,11 +440,21 @@ TEST(IniFile, FailedSaveLeavesFileAndValuesAsTheyWere)
         std::function<void(IniFile&)> apply;
     };
     const Change changes[] = {
-        {"change a value", [](IniFile& ini) { ini.writeString(u"Settings"_s, u"Units"_s, u"Imperial"_s); }},
-        {"add a key", [](IniFile& ini) { ini.writeString(u"Settings"_s, u"Language"_s, u"EN"_s); }},
-        {"add a section", [](IniFile& ini) { ini.writeString(u"Printer"_s, u"Copies"_s, u"2"_s); }},
-        {"delete a key", [](IniFile& ini) { ini.deleteKey(u"Settings"_s, u"Pilot"_s); }},
-        {"erase a section", [](IniFile& ini) { ini.eraseSection(u"Window"_s); }},
+        {"change a value",
+         [](IniFile& ini) {
+             ini.writeString(QStringLiteral("Settings"), QStringLiteral("Units"), QStringLiteral("Imperial"));
+         }},
+        {"add a key",
+         [](IniFile& ini) {
+             ini.writeString(QStringLiteral("Settings"), QStringLiteral("Language"), QStringLiteral("EN"));
+         }},
+        {"add a section",
+         [](IniFile& ini) {
+             ini.writeString(QStringLiteral("Printer"), QStringLiteral("Copies"), QStringLiteral("2"));
+         }},
+        {"delete a key",
+         [](IniFile& ini) { ini.deleteKey(QStringLiteral("Settings"), QStringLiteral("Pilot")); }},
+        {"erase a section", [](IniFile& ini) { ini.eraseSection(QStringLiteral("Window")); }},
     };
     const QByteArray content = "[Settings]\nUnits=Metric\nPilot=Smith\n[Window]\nLeft=10\n";
 
@@ -435,7 +462,7 @@ TEST(IniFile, FailedSaveLeavesFileAndValuesAsTheyWere)
         for (const Change& change : changes) {
             SCOPED_TRACE(std::string(setup.name) + ": " + change.name);
             TempDataFolder root;
-            const QString folder = root.file(u"settings"_s);
+            const QString folder = root.file(QStringLiteral("settings"));
             ASSERT_TRUE(QDir().mkdir(folder));
             const QString path = folder + u'/' + setup.fileName;
             writeBytes(path, content);
@@ -450,10 +477,12 @@ TEST(IniFile, FailedSaveLeavesFileAndValuesAsTheyWere)
                 EXPECT_TRUE(e.text().contains(setup.fileName)) << e.what();
             }
             EXPECT_EQ(snapshot(root.path()), disk);
-            EXPECT_EQ(ini.readString(u"Settings"_s, u"Units"_s), u"Metric"_s);
-            EXPECT_EQ(ini.readSection(u"Settings"_s), (QStringList{u"Units"_s, u"Pilot"_s}));
-            EXPECT_FALSE(ini.sectionExists(u"Printer"_s));
-            EXPECT_EQ(ini.readString(u"Window"_s, u"Left"_s), u"10"_s);
+            EXPECT_EQ(ini.readString(QStringLiteral("Settings"), QStringLiteral("Units")),
+                      QStringLiteral("Metric"));
+            EXPECT_EQ(ini.readSection(QStringLiteral("Settings")),
+                      (QStringList{QStringLiteral("Units"), QStringLiteral("Pilot")}));
+            EXPECT_FALSE(ini.sectionExists(QStringLiteral("Printer")));
+            EXPECT_EQ(ini.readString(QStringLiteral("Window"), QStringLiteral("Left")), QStringLiteral("10"));
         }
     }
 }

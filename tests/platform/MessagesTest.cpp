@@ -19,8 +19,6 @@
 #include <ostream>
 #include <stdexcept>
 
-using namespace Qt::StringLiterals;
-
 namespace nalvor::ui {
 namespace {
 
@@ -111,27 +109,30 @@ protected:
 TEST(ScriptedDialogsTest, AnswersFollowTheScriptInOrderAndEveryDialogIsRecorded)
 {
     ScriptedDialogs dialogs;
-    dialogs.expectMessage(MsgKind::Confirmation, u"Delete 3 flights"_s, MsgResult::Yes)
-        .expectMessage(u"Delete 3 flights"_s, MsgResult::No)
-        .expectMessage(u"Save the changes"_s, MsgResult::Cancel)
-        .expectFileDialog(u"/tmp/backup.nalz"_s)
-        .expectMessage(MsgKind::Information, u"Backup written"_s);
+    dialogs.expectMessage(MsgKind::Confirmation, QStringLiteral("Delete 3 flights"), MsgResult::Yes)
+        .expectMessage(QStringLiteral("Delete 3 flights"), MsgResult::No)
+        .expectMessage(QStringLiteral("Save the changes"), MsgResult::Cancel)
+        .expectFileDialog(QStringLiteral("/tmp/backup.nalz"))
+        .expectMessage(MsgKind::Information, QStringLiteral("Backup written"));
 
-    EXPECT_TRUE(askYesNo(u"Delete 3 flights from the logbook?"_s));
-    EXPECT_FALSE(askYesNo(u"Delete 3 flights from the logbook?"_s));
-    EXPECT_EQ(messageDlg(u"Save the changes to flight 12?"_s, MsgKind::Confirmation, MsgButtons::YesNoCancel),
+    EXPECT_TRUE(askYesNo(QStringLiteral("Delete 3 flights from the logbook?")));
+    EXPECT_FALSE(askYesNo(QStringLiteral("Delete 3 flights from the logbook?")));
+    EXPECT_EQ(messageDlg(QStringLiteral("Save the changes to flight 12?"), MsgKind::Confirmation,
+                         MsgButtons::YesNoCancel),
               MsgResult::Cancel);
-    EXPECT_EQ(chooseSaveFile(u"Back up the logbook"_s, u"/tmp/logbook.nalz"_s, u"Backups (*.nalz)"_s),
-              u"/tmp/backup.nalz"_s);
-    showInformation(u"Backup written to /tmp/backup.nalz."_s);
+    EXPECT_EQ(chooseSaveFile(QStringLiteral("Back up the logbook"), QStringLiteral("/tmp/logbook.nalz"),
+                             QStringLiteral("Backups (*.nalz)")),
+              QStringLiteral("/tmp/backup.nalz"));
+    showInformation(QStringLiteral("Backup written to /tmp/backup.nalz."));
 
     EXPECT_EQ(dialogs.pendingCount(), 0);
     EXPECT_EQ(shownTypes(dialogs), (std::vector<Type>{Type::Message, Type::Message, Type::Message,
                                                       Type::SaveFile, Type::Message}));
-    EXPECT_EQ(dialogs.shownTexts(),
-              (QStringList{u"Delete 3 flights from the logbook?"_s, u"Delete 3 flights from the logbook?"_s,
-                           u"Save the changes to flight 12?"_s, u"Back up the logbook"_s,
-                           u"Backup written to /tmp/backup.nalz."_s}));
+    EXPECT_EQ(dialogs.shownTexts(), (QStringList{QStringLiteral("Delete 3 flights from the logbook?"),
+                                                 QStringLiteral("Delete 3 flights from the logbook?"),
+                                                 QStringLiteral("Save the changes to flight 12?"),
+                                                 QStringLiteral("Back up the logbook"),
+                                                 QStringLiteral("Backup written to /tmp/backup.nalz.")}));
     EXPECT_EQ(dialogs.shown().back().kind, MsgKind::Information);
 }
 
@@ -146,29 +147,29 @@ TEST(ScriptedDialogsTest, AnUnscriptedOrMismatchedDialogFailsAndStopsTheFlow)
     };
     const Case cases[] = {
         {"text does not contain the fragment",
-         [](ScriptedDialogs& d) { d.expectMessage(u"Delete 3 flights"_s, MsgResult::Yes); },
-         [] { askYesNo(u"Delete 4 flights?"_s); },
-         {u"Delete 4 flights?"_s, u"Delete 3 flights"_s}},
+         [](ScriptedDialogs& d) { d.expectMessage(QStringLiteral("Delete 3 flights"), MsgResult::Yes); },
+         [] { askYesNo(QStringLiteral("Delete 4 flights?")); },
+         {QStringLiteral("Delete 4 flights?"), QStringLiteral("Delete 3 flights")}},
         {"wrong kind",
-         [](ScriptedDialogs& d) { d.expectMessage(MsgKind::Error, u"disk is full"_s); },
-         [] { showWarning(u"The disk is full."_s); },
-         {u"warning"_s, u"The disk is full."_s, u"error"_s}},
+         [](ScriptedDialogs& d) { d.expectMessage(MsgKind::Error, QStringLiteral("disk is full")); },
+         [] { showWarning(QStringLiteral("The disk is full.")); },
+         {QStringLiteral("warning"), QStringLiteral("The disk is full."), QStringLiteral("error")}},
         {"nothing left to expect",
          [](ScriptedDialogs&) {},
-         [] { showError(u"Cannot open the logbook."_s); },
-         {u"Cannot open the logbook."_s}},
+         [] { showError(QStringLiteral("Cannot open the logbook.")); },
+         {QStringLiteral("Cannot open the logbook.")}},
         {"folder dialog where a message was scripted",
-         [](ScriptedDialogs& d) { d.expectMessage(u"Export finished"_s); },
-         [] { chooseFolder(u"Export to"_s, u"/tmp"_s); },
-         {u"Export to"_s, u"Export finished"_s}},
+         [](ScriptedDialogs& d) { d.expectMessage(QStringLiteral("Export finished")); },
+         [] { chooseFolder(QStringLiteral("Export to"), QStringLiteral("/tmp")); },
+         {QStringLiteral("Export to"), QStringLiteral("Export finished")}},
         {"message where a file dialog was scripted",
-         [](ScriptedDialogs& d) { d.expectFileDialog(u"/tmp/flights.csv"_s); },
-         [] { showInformation(u"Export finished."_s); },
-         {u"Export finished."_s, u"/tmp/flights.csv"_s}},
+         [](ScriptedDialogs& d) { d.expectFileDialog(QStringLiteral("/tmp/flights.csv")); },
+         [] { showInformation(QStringLiteral("Export finished.")); },
+         {QStringLiteral("Export finished."), QStringLiteral("/tmp/flights.csv")}},
         {"scripted answer is not a button of the box",
-         [](ScriptedDialogs& d) { d.expectMessage(u"disk is full"_s, MsgResult::Yes); },
-         [] { showWarning(u"The disk is full."_s); },
-         {u"The disk is full."_s, u"Yes"_s}},
+         [](ScriptedDialogs& d) { d.expectMessage(QStringLiteral("disk is full"), MsgResult::Yes); },
+         [] { showWarning(QStringLiteral("The disk is full.")); },
+         {QStringLiteral("The disk is full."), QStringLiteral("Yes")}},
     };
 
     for (const Case& c : cases) {
@@ -203,13 +204,20 @@ TEST(ScriptedDialogsTest, FileAndFolderDialogsReturnTheScriptedPathOrEmptyForCan
         QString path;
     };
     const Case cases[] = {
-        {"open file", [] { return chooseOpenFile(u"Import flights"_s, u"/tmp"_s, u"CSV (*.csv)"_s); },
-         Type::OpenFile, u"Import flights"_s, u"/tmp/flights.csv"_s},
+        {"open file",
+         [] {
+             return chooseOpenFile(QStringLiteral("Import flights"), QStringLiteral("/tmp"),
+                                   QStringLiteral("CSV (*.csv)"));
+         },
+         Type::OpenFile, QStringLiteral("Import flights"), QStringLiteral("/tmp/flights.csv")},
         {"save file cancelled",
-         [] { return chooseSaveFile(u"Export flights"_s, u"/tmp/out.csv"_s, u"CSV (*.csv)"_s); },
-         Type::SaveFile, u"Export flights"_s, QString()},
-        {"folder", [] { return chooseFolder(u"Backup folder"_s, u"/tmp"_s); }, Type::Folder,
-         u"Backup folder"_s, u"/tmp/backups"_s},
+         [] {
+             return chooseSaveFile(QStringLiteral("Export flights"), QStringLiteral("/tmp/out.csv"),
+                                   QStringLiteral("CSV (*.csv)"));
+         },
+         Type::SaveFile, QStringLiteral("Export flights"), QString()},
+        {"folder", [] { return chooseFolder(QStringLiteral("Backup folder"), QStringLiteral("/tmp")); },
+         Type::Folder, QStringLiteral("Backup folder"), QStringLiteral("/tmp/backups")},
     };
 
     for (const Case& c : cases) {
@@ -225,17 +233,20 @@ TEST(ScriptedDialogsTest, FileAndFolderDialogsReturnTheScriptedPathOrEmptyForCan
 TEST(ScriptedDialogsTest, InputBoxTakesTheScriptedTextOrIsCancelled)
 {
     ScriptedDialogs dialogs;
-    dialogs.expectInput(u"range characters"_s, u"EG"_s).expectInput(u"range characters"_s, std::nullopt);
-    QString value = u"LF"_s;
-    EXPECT_TRUE(inputText(u"Print"_s, u"Please enter the range characters:"_s, value));
-    EXPECT_EQ(value, u"EG"_s);
-    EXPECT_FALSE(inputText(u"Print"_s, u"Please enter the range characters:"_s, value));
-    EXPECT_EQ(value, u"EG"_s); // a cancelled box changes nothing
+    dialogs.expectInput(QStringLiteral("range characters"), QStringLiteral("EG"))
+        .expectInput(QStringLiteral("range characters"), std::nullopt);
+    QString value = QStringLiteral("LF");
+    EXPECT_TRUE(
+        inputText(QStringLiteral("Print"), QStringLiteral("Please enter the range characters:"), value));
+    EXPECT_EQ(value, QStringLiteral("EG"));
+    EXPECT_FALSE(
+        inputText(QStringLiteral("Print"), QStringLiteral("Please enter the range characters:"), value));
+    EXPECT_EQ(value, QStringLiteral("EG")); // a cancelled box changes nothing
     EXPECT_EQ(shownTypes(dialogs), (std::vector<Type>{Type::Input, Type::Input}));
 
     FailureCapture failures;
-    dialogs.expectMessage(u"Saved"_s);
-    EXPECT_THROW(inputText(u"Print"_s, u"Range:"_s, value), UnexpectedDialog);
+    dialogs.expectMessage(QStringLiteral("Saved"));
+    EXPECT_THROW(inputText(QStringLiteral("Print"), QStringLiteral("Range:"), value), UnexpectedDialog);
     EXPECT_EQ(failures.descriptions().size(), 1);
 }
 
@@ -258,21 +269,23 @@ TEST(MessagesTest, InputBoxesShowTheTextAndReturnWhatWasTyped)
             QTimer::singleShot(0, [&] {
                 auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
                 ASSERT_NE(box, nullptr);
-                EXPECT_EQ(box->windowTitle(), u"Print Airport Records"_s);
+                EXPECT_EQ(box->windowTitle(), QStringLiteral("Print Airport Records"));
                 QStringList labels;
                 for (const QLabel* label : box->findChildren<QLabel*>())
                     labels << label->text();
-                EXPECT_TRUE(labels.contains(u"Range:"_s)) << labels.join(u", "_s).toStdString();
+                EXPECT_TRUE(labels.contains(QStringLiteral("Range:")))
+                    << labels.join(QStringLiteral(", ")).toStdString();
                 auto* edit = box->findChild<QLineEdit*>();
                 ASSERT_NE(edit, nullptr);
-                EXPECT_EQ(edit->text(), u"EG"_s);
-                EXPECT_EQ(box->findChild<QPushButton*>(u"BrowseButton"_s) != nullptr, c.browse);
-                edit->setText(u"LF"_s);
+                EXPECT_EQ(edit->text(), QStringLiteral("EG"));
+                EXPECT_EQ(box->findChild<QPushButton*>(QStringLiteral("BrowseButton")) != nullptr, c.browse);
+                edit->setText(QStringLiteral("LF"));
                 accept ? box->accept() : box->reject();
             });
-            QString value = u"EG"_s;
-            EXPECT_EQ(c.ask(u"Print Airport Records"_s, u"Range:"_s, value), accept);
-            EXPECT_EQ(value, accept ? u"LF"_s : u"EG"_s);
+            QString value = QStringLiteral("EG");
+            EXPECT_EQ(c.ask(QStringLiteral("Print Airport Records"), QStringLiteral("Range:"), value),
+                      accept);
+            EXPECT_EQ(value, accept ? QStringLiteral("LF") : QStringLiteral("EG"));
         }
     }
 }
@@ -280,43 +293,47 @@ TEST(MessagesTest, InputBoxesShowTheTextAndReturnWhatWasTyped)
 TEST(ScriptedDialogsTest, TitlesAndTheInputBoxesStartingTextAreRecorded)
 {
     ScriptedDialogs dialogs;
-    dialogs.expectMessage(u"Backup Cancelled."_s)
-        .expectMessage(u"Backup Cancelled."_s)
-        .expectInput(u"range characters"_s, std::nullopt)
-        .expectInput(u"backup folder"_s, std::nullopt);
-    messageDlg(u"Backup Cancelled."_s, MsgKind::Information, MsgButtons::Ok, nullptr, u"Nalvor Backup"_s);
-    showInformation(u"Backup Cancelled."_s);
-    QString range = u"EG"_s;
-    EXPECT_FALSE(inputText(u"Print Airport Records"_s, u"Please enter the range characters:"_s, range));
-    QString folder = u"/media/usb/NALVOR/2024-05-01"_s;
-    EXPECT_FALSE(inputFolder(u"Nalvor Backup"_s, u"Please enter your backup folder:"_s, folder));
+    dialogs.expectMessage(QStringLiteral("Backup Cancelled."))
+        .expectMessage(QStringLiteral("Backup Cancelled."))
+        .expectInput(QStringLiteral("range characters"), std::nullopt)
+        .expectInput(QStringLiteral("backup folder"), std::nullopt);
+    messageDlg(QStringLiteral("Backup Cancelled."), MsgKind::Information, MsgButtons::Ok, nullptr,
+               QStringLiteral("Nalvor Backup"));
+    showInformation(QStringLiteral("Backup Cancelled."));
+    QString range = QStringLiteral("EG");
+    EXPECT_FALSE(inputText(QStringLiteral("Print Airport Records"),
+                           QStringLiteral("Please enter the range characters:"), range));
+    QString folder = QStringLiteral("/media/usb/NALVOR/2024-05-01");
+    EXPECT_FALSE(inputFolder(QStringLiteral("Nalvor Backup"),
+                             QStringLiteral("Please enter your backup folder:"), folder));
 
     ASSERT_EQ(dialogs.shown().size(), 4u);
-    EXPECT_EQ(dialogs.shown()[0].title, u"Nalvor Backup"_s);
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Nalvor Backup"));
     EXPECT_EQ(dialogs.shown()[1].title, QCoreApplication::applicationName());
-    EXPECT_EQ(dialogs.shown()[2].title, u"Print Airport Records"_s);
-    EXPECT_EQ(dialogs.shown()[2].value, u"EG"_s);
+    EXPECT_EQ(dialogs.shown()[2].title, QStringLiteral("Print Airport Records"));
+    EXPECT_EQ(dialogs.shown()[2].value, QStringLiteral("EG"));
     EXPECT_EQ(dialogs.shown()[3].type, Type::Input);
-    EXPECT_EQ(dialogs.shown()[3].title, u"Nalvor Backup"_s);
-    EXPECT_EQ(dialogs.shown()[3].value, u"/media/usb/NALVOR/2024-05-01"_s);
+    EXPECT_EQ(dialogs.shown()[3].title, QStringLiteral("Nalvor Backup"));
+    EXPECT_EQ(dialogs.shown()[3].value, QStringLiteral("/media/usb/NALVOR/2024-05-01"));
 }
 
 TEST(ScriptedDialogsTest, ProgressWindowIsRecordedWithoutShowingOrTakingAnExpectation)
 {
     ScriptedDialogs dialogs;
-    dialogs.expectMessage(u"Import finished"_s);
+    dialogs.expectMessage(QStringLiteral("Import finished"));
     {
-        ProgressWindow progress(u"Importing flights"_s, u"Reading the file"_s, 10);
-        progress.setText(u"Checking flight 4"_s);
+        ProgressWindow progress(QStringLiteral("Importing flights"), QStringLiteral("Reading the file"), 10);
+        progress.setText(QStringLiteral("Checking flight 4"));
         progress.setMaximum(20);
         progress.setValue(20);
         EXPECT_EQ(openProgressDialog(), nullptr);
         EXPECT_EQ(dialogs.pendingCount(), 1);
     }
-    showInformation(u"Import finished: 20 flights."_s);
+    showInformation(QStringLiteral("Import finished: 20 flights."));
 
     EXPECT_EQ(shownTypes(dialogs), (std::vector<Type>{Type::Progress, Type::Message}));
-    EXPECT_EQ(dialogs.shownTexts(), (QStringList{u"Importing flights"_s, u"Import finished: 20 flights."_s}));
+    EXPECT_EQ(dialogs.shownTexts(), (QStringList{QStringLiteral("Importing flights"),
+                                                 QStringLiteral("Import finished: 20 flights.")}));
 }
 
 TEST(ScriptedDialogsTest, ExpectationsNeverConsumedAreReportedAtTheEnd)
@@ -324,43 +341,44 @@ TEST(ScriptedDialogsTest, ExpectationsNeverConsumedAreReportedAtTheEnd)
     FailureCapture failures;
     {
         ScriptedDialogs dialogs;
-        dialogs.expectMessage(u"Backup written"_s)
-            .expectMessage(MsgKind::Warning, u"Licence expires"_s)
-            .expectFileDialog(u"/tmp/flights.csv"_s);
-        showInformation(u"Backup written."_s);
+        dialogs.expectMessage(QStringLiteral("Backup written"))
+            .expectMessage(MsgKind::Warning, QStringLiteral("Licence expires"))
+            .expectFileDialog(QStringLiteral("/tmp/flights.csv"));
+        showInformation(QStringLiteral("Backup written."));
         EXPECT_EQ(dialogs.pendingCount(), 2);
         EXPECT_TRUE(failures.descriptions().isEmpty());
     }
     ASSERT_EQ(failures.descriptions().size(), 1);
     const QString& report = failures.descriptions().front();
-    EXPECT_TRUE(report.contains(u"Licence expires"_s)) << report.toStdString();
-    EXPECT_TRUE(report.contains(u"/tmp/flights.csv"_s)) << report.toStdString();
-    EXPECT_FALSE(report.contains(u"Backup written"_s)) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Licence expires"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("/tmp/flights.csv"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("Backup written"))) << report.toStdString();
 }
 
 TEST(ScriptedDialogsTest, ASecondScriptIsRefusedWhileOneIsActive)
 {
     ScriptedDialogs first;
     EXPECT_THROW(ScriptedDialogs second, std::logic_error);
-    first.expectMessage(u"still scripted"_s);
-    showInformation(u"This is still scripted."_s);
+    first.expectMessage(QStringLiteral("still scripted"));
+    showInformation(QStringLiteral("This is still scripted."));
     EXPECT_EQ(first.pendingCount(), 0);
 }
 
 TEST(MessagesTest, HeadlessRunFailsInsteadOfWaitingForAClick)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), u"offscreen"_s)
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"))
         << "the test main selects the offscreen platform";
     const EnvironmentOverride noDialogs("NALVOR_NO_DIALOGS", QByteArray("1"));
     const std::function<void()> dialogs[] = {
-        [] { showError(u"Cannot open the logbook."_s); },
-        [] { askYesNo(u"Delete the flight?"_s); },
-        [] { chooseOpenFile(u"Import flights"_s, u"/tmp"_s, QString()); },
-        [] { chooseSaveFile(u"Export flights"_s, u"/tmp/out.csv"_s, QString()); },
-        [] { chooseFolder(u"Backup folder"_s, u"/tmp"_s); },
+        [] { showError(QStringLiteral("Cannot open the logbook.")); },
+        [] { askYesNo(QStringLiteral("Delete the flight?")); },
+        [] { chooseOpenFile(QStringLiteral("Import flights"), QStringLiteral("/tmp"), QString()); },
+        [] { chooseSaveFile(QStringLiteral("Export flights"), QStringLiteral("/tmp/out.csv"), QString()); },
+        [] { chooseFolder(QStringLiteral("Backup folder"), QStringLiteral("/tmp")); },
         [] {
-            QString folder = u"/tmp"_s;
-            inputFolder(u"Nalvor Backup"_s, u"Please enter your backup folder:"_s, folder);
+            QString folder = QStringLiteral("/tmp");
+            inputFolder(QStringLiteral("Nalvor Backup"), QStringLiteral("Please enter your backup folder:"),
+                        folder);
         },
     };
 
@@ -368,7 +386,7 @@ TEST(MessagesTest, HeadlessRunFailsInsteadOfWaitingForAClick)
     for (const auto& show : dialogs)
         EXPECT_THROW(show(), UnexpectedDialog);
     EXPECT_EQ(failures.descriptions().size(), qsizetype(std::size(dialogs)));
-    EXPECT_TRUE(failures.descriptions().front().contains(u"Cannot open the logbook."_s));
+    EXPECT_TRUE(failures.descriptions().front().contains(QStringLiteral("Cannot open the logbook.")));
 }
 
 TEST(MessagesTest, MessageBoxShowsTheKindAndButtonsAndReturnsThePressedButton)
@@ -400,9 +418,9 @@ TEST(MessagesTest, MessageBoxShowsTheKindAndButtonsAndReturnsThePressedButton)
         {MsgKind::Confirmation, MsgButtons::YesNoCancel, QMessageBox::Question,
          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton, MsgResult::Cancel},
         {MsgKind::Information, MsgButtons::Ok, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
-         MsgResult::Ok, u"Nalvor Backup"_s},
+         MsgResult::Ok, QStringLiteral("Nalvor Backup")},
     };
-    const QString text = u"Flight <12> has no arrival time."_s;
+    const QString text = QStringLiteral("Flight <12> has no arrival time.");
 
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -432,17 +450,17 @@ TEST(MessagesTest, ProgressWindowAppearsAtOnceWithoutBlockingAndLetsQueuedEvents
 {
     QPointer<QProgressDialog> window;
     {
-        ProgressWindow progress(u"Rebuilding totals"_s, u"Reading flights"_s, 100);
+        ProgressWindow progress(QStringLiteral("Rebuilding totals"), QStringLiteral("Reading flights"), 100);
         window = openProgressDialog();
         ASSERT_TRUE(window);
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->windowModality(), Qt::NonModal);
-        EXPECT_EQ(window->windowTitle(), u"Rebuilding totals"_s);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Rebuilding totals"));
         EXPECT_TRUE(window->findChildren<QPushButton*>().isEmpty());
 
         const std::function<void()> updates[] = {
             [&] { progress.setValue(100); },
-            [&] { progress.setText(u"Writing totals"_s); },
+            [&] { progress.setText(QStringLiteral("Writing totals")); },
         };
         for (const auto& update : updates) {
             bool ran = false;
@@ -454,7 +472,7 @@ TEST(MessagesTest, ProgressWindowAppearsAtOnceWithoutBlockingAndLetsQueuedEvents
         // Reaching the maximum does not close the window: the operation closes it when it is done.
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->value(), 100);
-        EXPECT_EQ(window->labelText(), u"Writing totals"_s);
+        EXPECT_EQ(window->labelText(), QStringLiteral("Writing totals"));
     }
     EXPECT_FALSE(window);
 }
@@ -470,8 +488,8 @@ TEST(MessagesTest, CancelAsksTheOperationToStopAndTheOutcomeWaitsForOk)
 
     QPointer<QProgressDialog> window;
     {
-        ProgressWindow progress(u"Nalvor Print Status"_s, u"Generating Page 1"_s, 0, nullptr,
-                                ProgressWindow::Buttons::Cancel);
+        ProgressWindow progress(QStringLiteral("Nalvor Print Status"), QStringLiteral("Generating Page 1"), 0,
+                                nullptr, ProgressWindow::Buttons::Cancel);
         window = openProgressDialog();
         ASSERT_TRUE(window);
         EXPECT_TRUE(window->isVisible());
@@ -479,7 +497,7 @@ TEST(MessagesTest, CancelAsksTheOperationToStopAndTheOutcomeWaitsForOk)
 
         const QList<QPushButton*> buttons = window->findChildren<QPushButton*>();
         ASSERT_EQ(buttons.size(), 1);
-        EXPECT_EQ(buttons[0]->text(), u"Cancel"_s);
+        EXPECT_EQ(buttons[0]->text(), QStringLiteral("Cancel"));
         EXPECT_FALSE(progress.cancelled());
         // Cancel, or Esc, asks; the window stays to show how the operation ended.
         QTest::keyClick(window, Qt::Key_Escape);
@@ -493,12 +511,12 @@ TEST(MessagesTest, CancelAsksTheOperationToStopAndTheOutcomeWaitsForOk)
         // Runs inside the wait for OK, where the pilot's click would arrive.
         QTimer::singleShot(0, [&] {
             EXPECT_EQ(QApplication::activeModalWidget(), window.data());
-            EXPECT_EQ(window->labelText(), u"Printing Cancelled!"_s);
-            EXPECT_EQ(buttons[0]->text(), u"OK"_s);
+            EXPECT_EQ(window->labelText(), QStringLiteral("Printing Cancelled!"));
+            EXPECT_EQ(buttons[0]->text(), QStringLiteral("OK"));
             answered = true;
             buttons[0]->click();
         });
-        progress.finish(u"Printing Cancelled!"_s);
+        progress.finish(QStringLiteral("Printing Cancelled!"));
         EXPECT_TRUE(answered);
         EXPECT_FALSE(window);
     }
@@ -509,25 +527,27 @@ TEST(ScriptedDialogsTest, TheCancelAndTheOkOfAProgressWindowAreScripted)
 {
     {
         ScriptedDialogs dialogs;
-        dialogs.expectProgressCancel(u"Page 2"_s).expectProgressOk(u"Cancelled"_s);
-        ProgressWindow progress(u"Nalvor Print Status"_s, QString(), 0, nullptr,
+        dialogs.expectProgressCancel(QStringLiteral("Page 2")).expectProgressOk(QStringLiteral("Cancelled"));
+        ProgressWindow progress(QStringLiteral("Nalvor Print Status"), QString(), 0, nullptr,
                                 ProgressWindow::Buttons::Cancel);
-        progress.setText(u"Generating Page 1"_s);
+        progress.setText(QStringLiteral("Generating Page 1"));
         EXPECT_FALSE(progress.cancelled());
-        progress.setText(u"Generating Page 2"_s);
+        progress.setText(QStringLiteral("Generating Page 2"));
         EXPECT_TRUE(progress.cancelled());
-        progress.finish(u"Printing Cancelled!"_s);
+        progress.finish(QStringLiteral("Printing Cancelled!"));
         EXPECT_EQ(openProgressDialog(), nullptr);
         EXPECT_EQ(dialogs.pendingCount(), 0);
         EXPECT_EQ(shownTypes(dialogs), (std::vector<Type>{Type::Progress, Type::Progress, Type::Progress}));
         EXPECT_EQ(dialogs.shownTexts(),
-                  (QStringList{u"Nalvor Print Status"_s, u"Generating Page 2"_s, u"Printing Cancelled!"_s}));
+                  (QStringList{QStringLiteral("Nalvor Print Status"), QStringLiteral("Generating Page 2"),
+                               QStringLiteral("Printing Cancelled!")}));
     }
     // An outcome nobody scripted the OK for fails like any unexpected dialog.
     FailureCapture failures;
     ScriptedDialogs dialogs;
-    ProgressWindow progress(u"Nalvor Print Status"_s, QString(), 0, nullptr, ProgressWindow::Buttons::Cancel);
-    EXPECT_THROW(progress.finish(u"Printing Completed!"_s), UnexpectedDialog);
+    ProgressWindow progress(QStringLiteral("Nalvor Print Status"), QString(), 0, nullptr,
+                            ProgressWindow::Buttons::Cancel);
+    EXPECT_THROW(progress.finish(QStringLiteral("Printing Completed!")), UnexpectedDialog);
     EXPECT_EQ(failures.descriptions().size(), 1);
 }
 

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace Qt::StringLiterals;
-
 namespace nalvor::report {
 namespace {
 
@@ -31,7 +29,7 @@ class TabRow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        canvas.setFont(u"Times New Roman"_s, 10);
+        canvas.setFont(QStringLiteral("Times New Roman"), 10);
         canvas.setTab(0.5, Justify::Left, 1, 0.02, BoxAll);
         canvas.setTab(TabStop::kAfterPrevious, Justify::Center, 1, 0.02, BoxAll, 20);
         canvas.setTab(TabStop::kAfterPrevious, Justify::Right, 1.5, 0.02, BoxLeft | BoxRight);
@@ -48,11 +46,11 @@ TEST_F(TabRow, StopsFollowEachOtherAndPlaceTextByJustification)
 {
     EXPECT_DOUBLE_EQ(canvas.tabLeft(1), 1.5);
     EXPECT_DOUBLE_EQ(canvas.tabLeft(2), 2.5);
-    canvas.printTab(u"left"_s);
-    canvas.printTab(u"mid"_s);
-    canvas.printTab(u"right"_s);
-    const double rightWidth = canvas.textWidth(u"right"_s);
-    const double midWidth = canvas.textWidth(u"mid"_s);
+    canvas.printTab(QStringLiteral("left"));
+    canvas.printTab(QStringLiteral("mid"));
+    canvas.printTab(QStringLiteral("right"));
+    const double rightWidth = canvas.textWidth(QStringLiteral("right"));
+    const double midWidth = canvas.textWidth(QStringLiteral("mid"));
     const auto texts = opsOf(finished(), DrawOp::Kind::Text);
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_NEAR(texts[0].x1, 0.52, 1e-5);
@@ -66,14 +64,14 @@ TEST_F(TabRow, StopsFollowEachOtherAndPlaceTextByJustification)
 
 TEST_F(TabRow, BoxLinesShadingAndOverrides)
 {
-    canvas.printTab(u"a"_s);
-    canvas.printTab(u"b"_s);
-    canvas.printTab(u"c"_s);
+    canvas.printTab(QStringLiteral("a"));
+    canvas.printTab(QStringLiteral("b"));
+    canvas.printTab(QStringLiteral("c"));
     canvas.newLine();
     canvas.setLineOverride(BoxTop | BoxBottom, LineOverride::Off);
     canvas.setLineOverride(BoxLeft, LineOverride::Hairline);
     canvas.setJustifyOverride(Justify::Center);
-    canvas.printTab(u"x"_s);
+    canvas.printTab(QStringLiteral("x"));
     const ReportPage page = finished();
     const auto lines = opsOf(page, DrawOp::Kind::Line);
     // First row: 4 + 4 + 2 sides; second row, first stop: the left hairline and the right side only.
@@ -83,13 +81,13 @@ TEST_F(TabRow, BoxLinesShadingAndOverrides)
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_NEAR(fills[0].x1, 1.5, 1e-5);
     const auto texts = opsOf(page, DrawOp::Kind::Text);
-    EXPECT_NEAR(texts.back().x1, 0.5 + (1 - canvas.textWidth(u"x"_s)) / 2, 1e-5);
+    EXPECT_NEAR(texts.back().x1, 0.5 + (1 - canvas.textWidth(QStringLiteral("x"))) / 2, 1e-5);
 }
 
 TEST_F(TabRow, TextAfterAnExplicitTabIsNotClipped)
 {
     canvas.tab();
-    canvas.print(u"a text far wider than its one-inch stop"_s);
+    canvas.print(QStringLiteral("a text far wider than its one-inch stop"));
     const auto texts = opsOf(finished(), DrawOp::Kind::Text);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_FALSE(texts[0].clipped);
@@ -107,30 +105,30 @@ TEST(ReportCanvas, LinesLeftLineHeightFontsAndPages)
     canvas.setYPos(11.69 - 0.75 - 0.2);
     EXPECT_EQ(canvas.linesLeft(), 1);
 
-    canvas.setFont(u"Arial"_s, 20);
+    canvas.setFont(QStringLiteral("Arial"), 20);
     canvas.setLineHeightFromFont();
     EXPECT_GT(canvas.lineHeight(), 20.0 / 72);
     canvas.pushFont();
-    canvas.setFont(u"Times New Roman"_s, 8);
+    canvas.setFont(QStringLiteral("Times New Roman"), 8);
     canvas.setBold(true);
     canvas.popFont();
-    EXPECT_EQ(canvas.font(), (FontSpec{u"Arial"_s, 20}));
+    EXPECT_EQ(canvas.font(), (FontSpec{QStringLiteral("Arial"), 20}));
 
     // Real font metrics: Arial is wider than Times New Roman at the same size.
-    const double arial = canvas.textWidth(u"Flight Time"_s);
-    canvas.setFont(u"Times New Roman"_s, 20);
-    EXPECT_GT(arial, canvas.textWidth(u"Flight Time"_s));
+    const double arial = canvas.textWidth(QStringLiteral("Flight Time"));
+    canvas.setFont(QStringLiteral("Times New Roman"), 20);
+    EXPECT_GT(arial, canvas.textWidth(QStringLiteral("Flight Time")));
 
-    canvas.print(u"one"_s);
+    canvas.print(QStringLiteral("one"));
     canvas.newPage();
     EXPECT_EQ(canvas.currentPage(), 2);
     EXPECT_DOUBLE_EQ(canvas.yPos(), 0.75);
-    canvas.printFooter(u"footer"_s, Justify::Right);
+    canvas.printFooter(QStringLiteral("footer"), Justify::Right);
     canvas.finish();
     ASSERT_EQ(canvas.document().pageCount(), 2);
     const auto footer = opsOf(canvas.document().page(1), DrawOp::Kind::Text);
     ASSERT_EQ(footer.size(), 1u);
-    EXPECT_NEAR(footer[0].x1 + canvas.textWidth(u"footer"_s), 8.27 - 0.3, 1e-4);
+    EXPECT_NEAR(footer[0].x1 + canvas.textWidth(QStringLiteral("footer")), 8.27 - 0.3, 1e-4);
     EXPECT_GT(footer[0].y1, 11.69 - 0.75 - canvas.lineHeight());
     EXPECT_LT(footer[0].y1, 11.69 - 0.75);
 }
@@ -143,7 +141,7 @@ QByteArray threePageSnapshot()
     for (int page = 0; page < 3; ++page) {
         if (page)
             canvas.newPage();
-        canvas.print(u"Page %1 <b>"_s.arg(page + 1));
+        canvas.print(QStringLiteral("Page %1 <b>").arg(page + 1));
         canvas.line(0.3, 1, 7.97, 1);
         canvas.stretchDraw(QRectF(1, 2, 2, 1), image);
     }
@@ -157,7 +155,7 @@ TEST(ReportDocument, SnapshotReadsBackTheSamePages)
     const auto doc = ReportDocument::fromSnapshot(bytes);
     ASSERT_EQ(doc->pageCount(), 3);
     EXPECT_EQ(doc->snapshot(), bytes);
-    EXPECT_EQ(opsOf(doc->page(2), DrawOp::Kind::Text)[0].text, u"Page 3 <b>"_s);
+    EXPECT_EQ(opsOf(doc->page(2), DrawOp::Kind::Text)[0].text, QStringLiteral("Page 3 <b>"));
 }
 
 TEST(ReportDocument, DamagedSnapshotsGiveAMessage)
@@ -175,13 +173,13 @@ TEST(ReportDocument, DamagedSnapshotsGiveAMessage)
         QByteArray bytes;
         QString message;
     } cases[] = {
-        {"empty", QByteArray(), u"not a Nalvor report snapshot"_s},
-        {"other file", QByteArray("%PDF-1.4 hello"), u"not a Nalvor report snapshot"_s},
-        {"other version", badVersion, u"another version"_s},
-        {"cut short", good.left(good.size() - 7), u"damaged"_s},
-        {"trailing bytes", good + "xx", u"damaged"_s},
-        {"font table gone", badFont, u"damaged"_s},
-        {"huge count", good.left(16 + 4) + QByteArray(60, '\xff'), u"damaged"_s},
+        {"empty", QByteArray(), QStringLiteral("not a Nalvor report snapshot")},
+        {"other file", QByteArray("%PDF-1.4 hello"), QStringLiteral("not a Nalvor report snapshot")},
+        {"other version", badVersion, QStringLiteral("another version")},
+        {"cut short", good.left(good.size() - 7), QStringLiteral("damaged")},
+        {"trailing bytes", good + "xx", QStringLiteral("damaged")},
+        {"font table gone", badFont, QStringLiteral("damaged")},
+        {"huge count", good.left(16 + 4) + QByteArray(60, '\xff'), QStringLiteral("damaged")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,15 +209,15 @@ TEST(ReportDocument, LongJobsMoveToATemporaryFile)
         if (page)
             canvas.newPage();
         for (int row = 0; row < 10; ++row) {
-            canvas.print(u"row %1 of page %2"_s.arg(row).arg(page + 1));
+            canvas.print(QStringLiteral("row %1 of page %2").arg(row).arg(page + 1));
             canvas.newLine();
         }
     }
     canvas.finish();
     EXPECT_TRUE(canvas.document().spilled());
     ASSERT_EQ(canvas.document().pageCount(), 40);
-    EXPECT_EQ(canvas.document().page(37).ops[9].text, u"row 9 of page 38"_s);
-    EXPECT_EQ(canvas.document().page(0).ops[0].text, u"row 0 of page 1"_s);
+    EXPECT_EQ(canvas.document().page(37).ops[9].text, QStringLiteral("row 9 of page 38"));
+    EXPECT_EQ(canvas.document().page(0).ops[0].text, QStringLiteral("row 0 of page 1"));
 }
 
 TEST(ReportOutput, PageSelection)
@@ -262,10 +260,10 @@ std::unique_ptr<ReportDocument> markedPage(const PageSetup& setup)
 {
     auto doc = std::make_unique<ReportDocument>(setup);
     DrawOp text;
-    text.style = doc->fontIndex(FontSpec{u"Arial"_s, 10});
+    text.style = doc->fontIndex(FontSpec{QStringLiteral("Arial"), 10});
     text.x1 = 1;
     text.y1 = 2;
-    text.text = u"Mark"_s;
+    text.text = QStringLiteral("Mark");
     doc->appendPage(ReportPage{{text}});
     return doc;
 }
@@ -329,29 +327,29 @@ TEST(ReportOutput, ThePagesLayoutComesFromThePrintableAreaThePrinterReports)
 TEST(ReportOutput, ThePdfIsTitledWithTheReportsTitle)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"titled.pdf"_s);
+    const QString path = dir.filePath(QStringLiteral("titled.pdf"));
     auto doc = markedPage(PageSetup::a4(true));
-    doc->setTitle(u"Flight Records: Logbook"_s);
+    doc->setTitle(QStringLiteral("Flight Records: Logbook"));
     writeFileSafely(path, [&doc](QIODevice& out) { writePdf(*doc, {0}, out); });
     QProcess info;
-    info.start(u"pdfinfo"_s, {path});
+    info.start(QStringLiteral("pdfinfo"), {path});
     ASSERT_TRUE(info.waitForFinished(30000));
     const QString text = QString::fromUtf8(info.readAllStandardOutput());
-    EXPECT_TRUE(text.contains(
-        QRegularExpression(u"^Title: +Flight Records: Logbook$"_s, QRegularExpression::MultilineOption)))
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("^Title: +Flight Records: Logbook$"),
+                                                 QRegularExpression::MultilineOption)))
         << text.toStdString();
 }
 
 TEST(ReportOutput, HtmlEscapesEveryText)
 {
     const auto doc = ReportDocument::fromSnapshot(threePageSnapshot());
-    const QString html = QString::fromUtf8(htmlOf(*doc, {0, 2}, u"Pilot <i>x</i>"_s));
-    EXPECT_TRUE(html.contains(u"Page 1 &lt;b&gt;"_s));
-    EXPECT_TRUE(html.contains(u"Page 3 &lt;b&gt;"_s));
-    EXPECT_FALSE(html.contains(u"Page 2"_s));
-    EXPECT_FALSE(html.contains(u"<b>"_s));
-    EXPECT_TRUE(html.contains(u"<title>Pilot &lt;i&gt;x&lt;/i&gt;</title>"_s));
-    EXPECT_TRUE(html.contains(u"data:image/png;base64,"_s));
+    const QString html = QString::fromUtf8(htmlOf(*doc, {0, 2}, QStringLiteral("Pilot <i>x</i>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Page 1 &lt;b&gt;")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Page 3 &lt;b&gt;")));
+    EXPECT_FALSE(html.contains(QStringLiteral("Page 2")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<b>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>Pilot &lt;i&gt;x&lt;/i&gt;</title>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("data:image/png;base64,")));
 }
 
 TEST(ReportOutput, PreviewImageShowsTheDrawing)

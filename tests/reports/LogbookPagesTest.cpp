@@ -21,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace Qt::StringLiterals;
 using nalvor::report::textDump;
 using nalvor::test::expectMatchesReference;
 
@@ -47,14 +46,22 @@ struct Flight
 std::vector<Flight> fixtureFlights()
 {
     std::vector<Flight> flights;
-    const QStringList cats{u"FSP"_s, u"FMP"_s, u"FST"_s, u"RSP"_s, u"FGG"_s, u"SIM"_s, QString(), u"FMT"_s};
+    const QStringList cats{QStringLiteral("FSP"),
+                           QStringLiteral("FMP"),
+                           QStringLiteral("FST"),
+                           QStringLiteral("RSP"),
+                           QStringLiteral("FGG"),
+                           QStringLiteral("SIM"),
+                           QString(),
+                           QStringLiteral("FMT")};
     for (int i = 0; i < 60; ++i) {
         Flight f;
         f.date = QDate(2023, 1, 2).addDays(i);
         f.dep = i == 7 ? QString()
-                       : u"%1:%2"_s.arg(8 + i % 10, 2, 10, QLatin1Char('0'))
+                       : QStringLiteral("%1:%2")
+                             .arg(8 + i % 10, 2, 10, QLatin1Char('0'))
                              .arg(i % 4 * 15, 2, 10, QLatin1Char('0'));
-        f.arr = u"%1:00"_s.arg(10 + i % 10, 2, 10, QLatin1Char('0'));
+        f.arr = QStringLiteral("%1:00").arg(10 + i % 10, 2, 10, QLatin1Char('0'));
         f.cat = cats[i % cats.size()];
         f.singleCrew = i % 3 != 0;
         for (int k = 0; k < 4; ++k) {
@@ -64,9 +71,10 @@ std::vector<Flight> fixtureFlights()
         f.inst = i % 4 == 1 ? 20 + i : 0;
         f.dldg = 1 + i % 3;
         f.nldg = i % 5 == 0 ? 1 : 0;
-        f.from = i % 2 ? u"EGKK"_s : u"egll"_s;
-        f.to = i % 2 ? u"EGLL"_s : u"EGKK"_s;
-        f.remarks = i == 4 ? u"Crosswind circuits then navigation over the hills"_s : u"Remark %1"_s.arg(i);
+        f.from = i % 2 ? QStringLiteral("EGKK") : QStringLiteral("egll");
+        f.to = i % 2 ? QStringLiteral("EGLL") : QStringLiteral("EGKK");
+        f.remarks = i == 4 ? QStringLiteral("Crosswind circuits then navigation over the hills")
+                           : QStringLiteral("Remark %1").arg(i);
         flights.push_back(f);
     }
     return flights;
@@ -83,28 +91,35 @@ protected:
         RunFixture::SetUp();
         InitUserSettings();
         auto& db = FormDM->nxDatabase1;
-        db.execute(u"INSERT INTO LOGBOOK8 (NAME, ICAO, IATA) VALUES ('Gatwick', 'EGKK', 'LGW')"_s);
+        db.execute(
+            QStringLiteral("INSERT INTO LOGBOOK8 (NAME, ICAO, IATA) VALUES ('Gatwick', 'EGKK', 'LGW')"));
         for (const Flight& f : flights) {
-            QVariantMap values{{u"date"_s, f.date},       {u"dep"_s, f.dep.isEmpty() ? QVariant() : f.dep},
-                               {u"arr"_s, f.arr},         {u"cat"_s, f.cat.isEmpty() ? QVariant() : f.cat},
-                               {u"crew"_s, f.singleCrew}, {u"inst"_s, f.inst},
-                               {u"dldg"_s, f.dldg},       {u"nldg"_s, f.nldg},
-                               {u"from"_s, f.from},       {u"to"_s, f.to},
-                               {u"remarks"_s, f.remarks}};
+            QVariantMap values{{QStringLiteral("date"), f.date},
+                               {QStringLiteral("dep"), f.dep.isEmpty() ? QVariant() : f.dep},
+                               {QStringLiteral("arr"), f.arr},
+                               {QStringLiteral("cat"), f.cat.isEmpty() ? QVariant() : f.cat},
+                               {QStringLiteral("crew"), f.singleCrew},
+                               {QStringLiteral("inst"), f.inst},
+                               {QStringLiteral("dldg"), f.dldg},
+                               {QStringLiteral("nldg"), f.nldg},
+                               {QStringLiteral("from"), f.from},
+                               {QStringLiteral("to"), f.to},
+                               {QStringLiteral("remarks"), f.remarks}};
             qint64 day = 0, night = 0;
             for (int k = 0; k < 4; ++k) {
-                values.insert(u"dp%1"_s.arg(k + 1), f.dp[k]);
-                values.insert(u"np%1"_s.arg(k + 1), f.np[k]);
+                values.insert(QStringLiteral("dp%1").arg(k + 1), f.dp[k]);
+                values.insert(QStringLiteral("np%1").arg(k + 1), f.np[k]);
                 day += f.dp[k];
                 night += f.np[k];
             }
-            values.insert(u"ddur"_s, day);
-            values.insert(u"ndur"_s, night);
+            values.insert(QStringLiteral("ddur"), day);
+            values.insert(QStringLiteral("ndur"), night);
             db.execute(
-                u"INSERT INTO LOGBOOK1 (DATE, DEP, ARR, CAT, S_CREW, INST, DLDG, NLDG, \"FROM\", \"TO\", "
-                "REMARKS, DP1, DP2, DP3, DP4, NP1, NP2, NP3, NP4, DDUR, NDUR, REGIST, TYPE, CAPT) VALUES "
-                "(:date, :dep, :arr, :cat, :crew, :inst, :dldg, :nldg, :from, :to, :remarks, :dp1, :dp2, "
-                ":dp3, :dp4, :np1, :np2, :np3, :np4, :ddur, :ndur, 'G-ABCD', 'PA28', 'SELF')"_s,
+                QStringLiteral(
+                    "INSERT INTO LOGBOOK1 (DATE, DEP, ARR, CAT, S_CREW, INST, DLDG, NLDG, \"FROM\", \"TO\", "
+                    "REMARKS, DP1, DP2, DP3, DP4, NP1, NP2, NP3, NP4, DDUR, NDUR, REGIST, TYPE, CAPT) VALUES "
+                    "(:date, :dep, :arr, :cat, :crew, :inst, :dldg, :nldg, :from, :to, :remarks, :dp1, :dp2, "
+                    ":dp3, :dp4, :np1, :np2, :np3, :np4, :ddur, :ndur, 'G-ABCD', 'PA28', 'SELF')"),
                 values);
         }
         TimeInHHMM = true;
@@ -149,13 +164,13 @@ protected:
     QStringList pdfPages(TReportId id)
     {
         const auto doc = print(id);
-        const QString path = folder.path() + u"/pages.pdf"_s;
+        const QString path = folder.path() + QStringLiteral("/pages.pdf");
         nalvor::report::writeFileSafely(path, [&doc](QIODevice& out) {
             nalvor::report::writePdf(
                 *doc, nalvor::report::selectPages(doc->pageCount(), nalvor::report::PageSelection::All), out);
         });
         QProcess process;
-        process.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
         EXPECT_TRUE(process.waitForFinished(30000));
         QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(u'\f');
         if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
@@ -176,9 +191,10 @@ TEST_F(LogbookPagesTest, EveryPageShowsItsRowsTotalsAndRunningTotalsInBothLayout
             select(flights[size_t(startAt)].date, flights.back().date);
             const TReportId id = jar ? riFlightRecordsJAR : riFlightRecordsIntl;
             // The rows, the page totals and the running totals, checked by hand once.
-            expectMatchesReference(
-                u"reports/logbook-%1-from-flight-%2.txt"_s.arg(jar ? u"jar"_s : u"intl"_s).arg(startAt + 1),
-                textDump(*print(id)));
+            expectMatchesReference(QStringLiteral("reports/logbook-%1-from-flight-%2.txt")
+                                       .arg(jar ? QStringLiteral("jar") : QStringLiteral("intl"))
+                                       .arg(startAt + 1),
+                                   textDump(*print(id)));
             const QStringList pages = pdfPages(id);
             const int printed = 60 - startAt;
             ASSERT_EQ(pages.size(), (printed + 19) / 20);
@@ -188,13 +204,13 @@ TEST_F(LogbookPagesTest, EveryPageShowsItsRowsTotalsAndRunningTotalsInBothLayout
                 qsizetype previous = -1;
                 for (int r = 0; r < 20 && startAt + p * 20 + r < 60; ++r) {
                     const Flight& f = flights[size_t(startAt + p * 20 + r)];
-                    const qsizetype at = page.indexOf(f.date.toString(u"dd/MM/yyyy"_s));
+                    const qsizetype at = page.indexOf(f.date.toString(QStringLiteral("dd/MM/yyyy")));
                     ASSERT_GT(at, previous) << f.date.toString().toStdString();
                     previous = at;
                 }
-                EXPECT_TRUE(page.contains(u"Entries certified as true"_s));
-                EXPECT_TRUE(page.contains(u"Pilot's Signature"_s));
-                EXPECT_TRUE(page.contains(u"Page %1"_s.arg(p + 1)));
+                EXPECT_TRUE(page.contains(QStringLiteral("Entries certified as true")));
+                EXPECT_TRUE(page.contains(QStringLiteral("Pilot's Signature")));
+                EXPECT_TRUE(page.contains(QStringLiteral("Page %1").arg(p + 1)));
             }
         }
     }
@@ -205,11 +221,11 @@ TEST_F(LogbookPagesTest, FoundRecordsCarryOnlyTheEarlierRecordsOfTheirOwnSelecti
 {
     // A fixed-wing selection: the helicopter and the simulator's category are left out on both sides.
     SelectionFilter.group = nalvor::CategoryGroup::FixedWing;
-    editor->nxTable1->setFilter(u"substr(\"CAT\", 1, 1) IN ('F', 'W')"_s);
+    editor->nxTable1->setFilter(QStringLiteral("substr(\"CAT\", 1, 1) IN ('F', 'W')"));
     editor->nxTable1->setFiltered(true);
     BroughtForward.fill(999); // what an earlier selection left behind
     select(flights[30].date, flights.back().date);
-    expectMatchesReference(u"reports/logbook-jar-fixed-wing-from-flight-31.txt"_s,
+    expectMatchesReference(QStringLiteral("reports/logbook-jar-fixed-wing-from-flight-31.txt"),
                            textDump(*print(riFlightRecordsJAR)));
 }
 
@@ -222,11 +238,11 @@ TEST_F(LogbookPagesTest, DepartureTimeWindowCarriesEarlierFlightsAndEndsTheJob)
     const auto doc = print(riFlightRecordsJAR);
     ASSERT_EQ(doc->pageCount(), 1);    // the page loop stops after the window's end
     EXPECT_EQ(StartTime, QTime(0, 0)); // the job clears the window's start at its first printed record
-    expectMatchesReference(u"reports/logbook-jar-departure-window.txt"_s, textDump(*doc));
+    expectMatchesReference(QStringLiteral("reports/logbook-jar-departure-window.txt"), textDump(*doc));
     StartTime = QTime(12, 0);
     const QStringList pages = pdfPages(riFlightRecordsJAR);
     ASSERT_EQ(pages.size(), 1);
-    EXPECT_FALSE(pages[0].contains(flights[12].date.toString(u"dd/MM/yyyy"_s)));
+    EXPECT_FALSE(pages[0].contains(flights[12].date.toString(QStringLiteral("dd/MM/yyyy"))));
 }
 
 TEST_F(LogbookPagesTest, SignatureRegisterIsOneBlankRuledPage)
@@ -235,10 +251,10 @@ TEST_F(LogbookPagesTest, SignatureRegisterIsOneBlankRuledPage)
         SCOPED_TRACE(int(id));
         const QStringList pages = pdfPages(id);
         ASSERT_EQ(pages.size(), 1);
-        EXPECT_TRUE(pages[0].contains(u"Register of Flight Records Requiring Signature"_s));
-        EXPECT_FALSE(pages[0].contains(u"/2023"_s)); // no record's date
-        EXPECT_FALSE(pages[0].contains(u"Page 1"_s));
-        EXPECT_TRUE(pages[0].contains(u"Remarks"_s));
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Register of Flight Records Requiring Signature")));
+        EXPECT_FALSE(pages[0].contains(QStringLiteral("/2023"))); // no record's date
+        EXPECT_FALSE(pages[0].contains(QStringLiteral("Page 1")));
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Remarks")));
     }
 }
 
@@ -246,11 +262,12 @@ TEST_F(LogbookPagesTest, ThePdfIsTitledWithTheTitleOfTheFirstPage)
 {
     ASSERT_FALSE(pdfPages(riSignatureRecordsJAR).isEmpty());
     QProcess info;
-    info.start(u"pdfinfo"_s, {folder.path() + u"/pages.pdf"_s});
+    info.start(QStringLiteral("pdfinfo"), {folder.path() + QStringLiteral("/pages.pdf")});
     ASSERT_TRUE(info.waitForFinished(30000));
     const QString text = QString::fromUtf8(info.readAllStandardOutput());
-    EXPECT_TRUE(text.contains(QRegularExpression(
-        u"^Title: .*Register of Flight Records Requiring Signature$"_s, QRegularExpression::MultilineOption)))
+    EXPECT_TRUE(text.contains(
+        QRegularExpression(QStringLiteral("^Title: .*Register of Flight Records Requiring Signature$"),
+                           QRegularExpression::MultilineOption)))
         << text.toStdString();
 }
 
@@ -267,9 +284,9 @@ TEST_F(LogbookPagesTest, AirportNamesFollowTheLookupSetting)
         SCOPED_TRACE(c.lookup);
         FRLookup = c.lookup;
         const QString page = pdfPages(riFlightRecordsJAR).value(0);
-        EXPECT_EQ(page.contains(u"Gatwick"_s), c.names);
-        EXPECT_EQ(page.contains(u"EGKK"_s), !c.names);
-        EXPECT_TRUE(page.contains(u"egll"_s)); // not in the airports table: as stored
+        EXPECT_EQ(page.contains(QStringLiteral("Gatwick")), c.names);
+        EXPECT_EQ(page.contains(QStringLiteral("EGKK")), !c.names);
+        EXPECT_TRUE(page.contains(QStringLiteral("egll"))); // not in the airports table: as stored
     }
 }
 
@@ -283,7 +300,7 @@ TEST_F(LogbookPagesTest, LongRemarkWrapsAndItsSecondPartStaysInItsCell)
     for (const auto& op : page.ops) {
         if (op.kind != nalvor::report::DrawOp::Kind::Text)
             continue;
-        if (op.text.startsWith(u"Crosswind"_s) || op.text.contains(u"hills"_s)) {
+        if (op.text.startsWith(QStringLiteral("Crosswind")) || op.text.contains(QStringLiteral("hills"))) {
             ++parts;
             EXPECT_TRUE(op.clipped) << op.text.toStdString();
             EXPECT_LE(op.y2, cellRight + 1e-4f);
@@ -310,7 +327,7 @@ TEST_F(LogbookPagesTest, LeftMarginDefaultsAndTooNarrowRemarksAreRefused)
         PrintLogbookPages(canvas);
         ADD_FAILURE() << "printed with no room for the remarks";
     } catch (const nalvor::report::ReportError& e) {
-        EXPECT_TRUE(e.text().contains(u"left margin of 3.81 cm"_s)) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("left margin of 3.81 cm"))) << e.text().toStdString();
     }
     EXPECT_EQ(BroughtForward, TBroughtForward{});
     FormSel = nullptr;
@@ -318,8 +335,8 @@ TEST_F(LogbookPagesTest, LeftMarginDefaultsAndTooNarrowRemarksAreRefused)
 
 TEST_F(LogbookPagesTest, UnreadableDepartureTimeFailsAndClearsTheCarriedTotals)
 {
-    FormDM->nxDatabase1.execute(u"UPDATE LOGBOOK1 SET DEP = 'x9' WHERE DATE = :d"_s,
-                                {{u"d"_s, flights[3].date}});
+    FormDM->nxDatabase1.execute(QStringLiteral("UPDATE LOGBOOK1 SET DEP = 'x9' WHERE DATE = :d"),
+                                {{QStringLiteral("d"), flights[3].date}});
     editor->nxTable1->refresh();
     BroughtForward.fill(7);
     EXPECT_THROW(print(riFlightRecordsJAR), nalvor::report::ReportError);

@@ -28,8 +28,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace Qt::StringLiterals;
-
 namespace nalvor::reports {
 namespace {
 
@@ -57,17 +55,20 @@ protected:
         ReportSystem::printerNames = [] { return QStringList(); };
         FormSel = new TFormSel;
         pageChoice = new QComboBox(FormSel);
-        pageChoice->setObjectName(u"PrintPages"_s);
-        pageChoice->addItems({u"All pages"_s, u"Odd pages"_s, u"Even pages"_s});
-        registerPagePrinter(u"PrintLogbookPages"_s,
+        pageChoice->setObjectName(QStringLiteral("PrintPages"));
+        pageChoice->addItems(
+            {QStringLiteral("All pages"), QStringLiteral("Odd pages"), QStringLiteral("Even pages")});
+        registerPagePrinter(QStringLiteral("PrintLogbookPages"),
                             [this](report::ReportCanvas& c, ReportRequest&) { draw(c); });
-        registerPagePrinter(u"PrintAircraftRecords"_s,
+        registerPagePrinter(QStringLiteral("PrintAircraftRecords"),
                             [this](report::ReportCanvas& c, ReportRequest&) { draw(c); });
-        registerPagePrinter(u"PrintRoutes"_s, [this](report::ReportCanvas& c, ReportRequest&) { draw(c); });
+        registerPagePrinter(QStringLiteral("PrintRoutes"),
+                            [this](report::ReportCanvas& c, ReportRequest&) { draw(c); });
     }
     void TearDown() override
     {
-        for (const QString& name : {u"PrintLogbookPages"_s, u"PrintAircraftRecords"_s, u"PrintRoutes"_s})
+        for (const QString& name : {QStringLiteral("PrintLogbookPages"),
+                                    QStringLiteral("PrintAircraftRecords"), QStringLiteral("PrintRoutes")})
             unregisterPagePrinter(name);
         delete FormSel;
         FormSel = nullptr;
@@ -78,7 +79,7 @@ protected:
     // A queue in place of the installed printers; printed holds what the last job sent it.
     void installQueue(const QMarginsF& minimumMargins)
     {
-        ReportSystem::printerNames = [] { return QStringList{u"Queue"_s}; };
+        ReportSystem::printerNames = [] { return QStringList{QStringLiteral("Queue")}; };
         ReportSystem::makePrinter = [this, minimumMargins] {
             auto printer = std::make_unique<test::FakePrinter>(QPageSize(QPageSize::A4), minimumMargins);
             printed = printer->log();
@@ -110,8 +111,8 @@ protected:
     void printToFile(TReportId id, const QString& name, int format)
     {
         ScriptedDialogs dialogs;
-        dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(name, format));
-        dialogs.expectProgressOk(u"Printing Completed!"_s);
+        dialogs.expectForm(QStringLiteral("FormPrintSetup"), fileChoice(name, format));
+        dialogs.expectProgressOk(QStringLiteral("Printing Completed!"));
         PrintReport(id, data.path());
     }
 
@@ -141,32 +142,32 @@ private:
 QString pdfText(const QString& path)
 {
     QProcess process;
-    process.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     EXPECT_TRUE(process.waitForFinished(30000));
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 TEST_F(PrintJobTest, PdfShowsTheRowsInOrderWithTheStopsLinedUp)
 {
-    const QString path = out.file(u"logbook.pdf"_s);
+    const QString path = out.file(QStringLiteral("logbook.pdf"));
     printToFile(riAircraftRecords, path, Pdf);
     const QString text = pdfText(path);
     ASSERT_FALSE(text.isEmpty());
-    EXPECT_EQ(text.count(u"Test Report"_s), 3);
+    EXPECT_EQ(text.count(QStringLiteral("Test Report")), 3);
     EXPECT_EQ(text.count(u'\f'), 3); // three pages
 
     qsizetype previous = -1;
     int dateColumn = -1, registrationColumn = -1;
     for (int n = 1; n <= 3 * test::kTestRowsPerPage; ++n) {
         SCOPED_TRACE(n);
-        const QString date = u"2024-03-%1"_s.arg(n, 2, 10, QLatin1Char('0'));
+        const QString date = QStringLiteral("2024-03-%1").arg(n, 2, 10, QLatin1Char('0'));
         const qsizetype at = text.indexOf(date);
         ASSERT_GT(at, previous) << "rows out of order";
         previous = at;
         const qsizetype lineStart = text.lastIndexOf(u'\n', at) + 1;
         const QString line = text.mid(lineStart, text.indexOf(u'\n', at) - lineStart);
         const int d = int(line.indexOf(date));
-        const int r = int(line.indexOf(u"G-AB%1"_s.arg(n, 2, 10, QLatin1Char('0'))));
+        const int r = int(line.indexOf(QStringLiteral("G-AB%1").arg(n, 2, 10, QLatin1Char('0'))));
         ASSERT_GE(r, 0) << line.toStdString();
         if (dateColumn < 0) {
             dateColumn = d;
@@ -175,25 +176,25 @@ TEST_F(PrintJobTest, PdfShowsTheRowsInOrderWithTheStopsLinedUp)
         EXPECT_EQ(d, dateColumn) << line.toStdString();
         EXPECT_EQ(r, registrationColumn) << line.toStdString();
     }
-    EXPECT_TRUE(text.contains(u"Crosswind <b>landing</b>"_s));
-    EXPECT_TRUE(text.contains(u"several lines of the cell"_s)); // the wrapped remark's last line
+    EXPECT_TRUE(text.contains(QStringLiteral("Crosswind <b>landing</b>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("several lines of the cell"))); // the wrapped remark's last line
 }
 
 TEST_F(PrintJobTest, HtmlEscapesTheRemark)
 {
-    const QString path = out.file(u"logbook.html"_s);
+    const QString path = out.file(QStringLiteral("logbook.html"));
     printToFile(riAircraftRecords, path, Html);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(html.contains(u"Crosswind &lt;b&gt;landing&lt;/b&gt;"_s));
-    EXPECT_FALSE(html.contains(u"<b>"_s));
-    EXPECT_EQ(html.count(u"<svg class=\"page\""_s), 3);
+    EXPECT_TRUE(html.contains(QStringLiteral("Crosswind &lt;b&gt;landing&lt;/b&gt;")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<b>")));
+    EXPECT_EQ(html.count(QStringLiteral("<svg class=\"page\"")), 3);
 }
 
 TEST_F(PrintJobTest, SnapshotReopensInThePreviewWithTheSamePages)
 {
-    const QString path = out.file(u"logbook.ndr"_s);
+    const QString path = out.file(QStringLiteral("logbook.ndr"));
     printToFile(riAircraftRecords, path, Snapshot);
 
     report::ReportCanvas canvas;
@@ -203,9 +204,9 @@ TEST_F(PrintJobTest, SnapshotReopensInThePreviewWithTheSamePages)
     TFormPrintPreview preview;
     ASSERT_TRUE(preview.LoadSnapshotFile(path));
     EXPECT_EQ(preview.pageCount(), 3);
-    EXPECT_EQ(preview.windowTitle(), u"Nalvor - [ logbook.ndr ]"_s);
-    EXPECT_EQ(preview.PageLabel->text(), u"of 3"_s);
-    EXPECT_EQ(preview.sbarMain->currentMessage(), u"Page 1 of 3"_s);
+    EXPECT_EQ(preview.windowTitle(), QStringLiteral("Nalvor - [ logbook.ndr ]"));
+    EXPECT_EQ(preview.PageLabel->text(), QStringLiteral("of 3"));
+    EXPECT_EQ(preview.sbarMain->currentMessage(), QStringLiteral("Page 1 of 3"));
     const auto reopened = report::loadSnapshotFile(path);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(report::pageImage(*reopened, i, 40), report::pageImage(canvas.document(), i, 40)) << i;
@@ -222,15 +223,16 @@ TEST_F(PrintJobTest, OddAndEvenPagesOfTheLogbook)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
         pageChoice->setCurrentIndex(c.choice);
-        const QString path = out.file(u"pages%1.ndr"_s.arg(c.choice));
+        const QString path = out.file(QStringLiteral("pages%1.ndr").arg(c.choice));
         printToFile(riFlightRecordsJAR, path, Snapshot);
         EXPECT_EQ(PrintAborted, c.choice == 2); // even pages leave out the last page
         ASSERT_EQ(snapshotPages(path), c.expected);
         // Odd pages keep pages 1 and 3; even pages keep page 2.
         const auto doc = report::loadSnapshotFile(path);
-        const QString firstRow = doc->page(0).ops.size()
-                                     ? u"2024-03-%1"_s.arg(c.choice == 2 ? 7 : 1, 2, 10, QLatin1Char('0'))
-                                     : QString();
+        const QString firstRow =
+            doc->page(0).ops.size()
+                ? QStringLiteral("2024-03-%1").arg(c.choice == 2 ? 7 : 1, 2, 10, QLatin1Char('0'))
+                : QString();
         bool found = false;
         for (const auto& op : doc->page(0).ops)
             found = found || op.text == firstRow;
@@ -247,15 +249,18 @@ TEST_F(PrintJobTest, ThePageRangeChosenInThePrinterSetupIsWhatPrints)
         const char* label;
         QStringList firstRows; // the first row of each printed page
     } cases[] = {
-        {0, 0, "Queue", {u"2024-03-01"_s, u"2024-03-07"_s, u"2024-03-13"_s}},
-        {2, 2, "Queue, pages 2 to 2", {u"2024-03-07"_s}},
-        {2, 3, "Queue, pages 2 to 3", {u"2024-03-07"_s, u"2024-03-13"_s}},
+        {0,
+         0,
+         "Queue",
+         {QStringLiteral("2024-03-01"), QStringLiteral("2024-03-07"), QStringLiteral("2024-03-13")}},
+        {2, 2, "Queue, pages 2 to 2", {QStringLiteral("2024-03-07")}},
+        {2, 3, "Queue, pages 2 to 3", {QStringLiteral("2024-03-07"), QStringLiteral("2024-03-13")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         QString label;
         ScriptedDialogs dialogs;
-        dialogs.expectForm(u"FormPrintSetup"_s, [&label](QDialog& dialog) {
+        dialogs.expectForm(QStringLiteral("FormPrintSetup"), [&label](QDialog& dialog) {
             auto& form = static_cast<TFormPrintSetup&>(dialog);
             form.SetupBB->click();
             label = form.PrinterLabel->text();
@@ -267,14 +272,14 @@ TEST_F(PrintJobTest, ThePageRangeChosenInThePrinterSetupIsWhatPrints)
                 printer.setFromTo(c.from, c.to);
             }
         });
-        dialogs.expectProgressOk(u"Printing Completed!"_s);
+        dialogs.expectProgressOk(QStringLiteral("Printing Completed!"));
         PrintReport(riAircraftRecords, data.path());
         EXPECT_EQ(label, QString::fromLatin1(c.label));
         ASSERT_TRUE(printed);
         QStringList firstRows;
         int page = 0;
         for (const auto& text : printed->texts)
-            if (text.page != page && text.text.startsWith(u"2024-03-"_s)) {
+            if (text.page != page && text.text.startsWith(QStringLiteral("2024-03-"))) {
                 page = text.page;
                 firstRows << text.text;
             }
@@ -285,7 +290,7 @@ TEST_F(PrintJobTest, ThePageRangeChosenInThePrinterSetupIsWhatPrints)
 TEST_F(PrintJobTest, PrintingFromThePreviewTakesThePageRangeOfItsPrinterDialog)
 {
     TFormPrintPreview preview;
-    ASSERT_TRUE(previewJob(preview, out.file(u"range.ndr"_s)));
+    ASSERT_TRUE(previewJob(preview, out.file(QStringLiteral("range.ndr"))));
     installQueue(QMarginsF());
     ScriptedDialogs dialogs;
     dialogs.expectPrinterChoices([](QPrinter& printer) {
@@ -296,8 +301,9 @@ TEST_F(PrintJobTest, PrintingFromThePreviewTakesThePageRangeOfItsPrinterDialog)
     ASSERT_TRUE(printed);
     EXPECT_EQ(printed->pages, 2);
     ASSERT_FALSE(printed->texts.empty());
-    EXPECT_TRUE(std::any_of(printed->texts.begin(), printed->texts.end(),
-                            [](const auto& text) { return text.page == 1 && text.text == u"2024-03-07"_s; }));
+    EXPECT_TRUE(std::any_of(printed->texts.begin(), printed->texts.end(), [](const auto& text) {
+        return text.page == 1 && text.text == QStringLiteral("2024-03-07");
+    }));
 }
 
 TEST_F(PrintJobTest, TheSelectionDialogTakesTheLeftWasteOfTheJobsLandscapePage)
@@ -319,10 +325,11 @@ TEST_F(PrintJobTest, EvenPagesOfAOnePageJobFail)
 {
     pages = 1;
     pageChoice->setCurrentIndex(2);
-    const QString path = out.file(u"even.pdf"_s);
+    const QString path = out.file(QStringLiteral("even.pdf"));
     ScriptedDialogs dialogs;
-    dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(path, Pdf));
-    dialogs.expectMessage(ui::MsgKind::Warning, u"No even numbered pages are available. Printing failed."_s);
+    dialogs.expectForm(QStringLiteral("FormPrintSetup"), fileChoice(path, Pdf));
+    dialogs.expectMessage(ui::MsgKind::Warning,
+                          QStringLiteral("No even numbered pages are available. Printing failed."));
     PrintReport(riFlightRecordsIntl, data.path());
     EXPECT_TRUE(PrintAborted);
     EXPECT_FALSE(QFile::exists(path));
@@ -334,7 +341,7 @@ TEST_F(PrintJobTest, ThePageChoiceBelongsToTheLogbookJobOnly)
     // printed next still gets all its pages.
     pageChoice->setCurrentIndex(2);
     pages = 1;
-    const QString path = out.file(u"aircraft.ndr"_s);
+    const QString path = out.file(QStringLiteral("aircraft.ndr"));
     printToFile(riAircraftRecords, path, Snapshot);
     EXPECT_EQ(snapshotPages(path), 1);
     EXPECT_FALSE(PrintAborted);
@@ -343,25 +350,27 @@ TEST_F(PrintJobTest, ThePageChoiceBelongsToTheLogbookJobOnly)
     pages = 3;
     failWith = "broken";
     ScriptedDialogs dialogs;
-    dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(out.file(u"x.pdf"_s), Pdf));
-    dialogs.expectMessage(ui::MsgKind::Warning, u"Printing error."_s);
+    dialogs.expectForm(QStringLiteral("FormPrintSetup"), fileChoice(out.file(QStringLiteral("x.pdf")), Pdf));
+    dialogs.expectMessage(ui::MsgKind::Warning, QStringLiteral("Printing error."));
     PrintReport(riFlightRecordsJAR, data.path());
 }
 
 TEST_F(PrintJobTest, LogbookPagesPrintTheShortenedDateFormat)
 {
-    Formats().shortDateFormat = u"dd/mm/yyyy"_s;
-    printToFile(riFlightRecordsJAR, out.file(u"a.ndr"_s), Snapshot);
-    printToFile(riRoutes, out.file(u"b.ndr"_s), Snapshot);
+    Formats().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    printToFile(riFlightRecordsJAR, out.file(QStringLiteral("a.ndr")), Snapshot);
+    printToFile(riRoutes, out.file(QStringLiteral("b.ndr")), Snapshot);
     failWith = "broken";
     {
         ScriptedDialogs dialogs;
-        dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(out.file(u"c.ndr"_s), Snapshot));
-        dialogs.expectMessage(ui::MsgKind::Warning, u"Printing error."_s);
+        dialogs.expectForm(QStringLiteral("FormPrintSetup"),
+                           fileChoice(out.file(QStringLiteral("c.ndr")), Snapshot));
+        dialogs.expectMessage(ui::MsgKind::Warning, QStringLiteral("Printing error."));
         PrintReport(riSignatureRecordsJAR, data.path());
     }
-    EXPECT_EQ(datesSeen, (QStringList{u"dd/mm/yy"_s, u"dd/mm/yyyy"_s, u"dd/mm/yy"_s}));
-    EXPECT_EQ(Formats().shortDateFormat, u"dd/mm/yyyy"_s);
+    EXPECT_EQ(datesSeen, (QStringList{QStringLiteral("dd/mm/yy"), QStringLiteral("dd/mm/yyyy"),
+                                      QStringLiteral("dd/mm/yy")}));
+    EXPECT_EQ(Formats().shortDateFormat, QStringLiteral("dd/mm/yyyy"));
 
     struct Case
     {
@@ -398,8 +407,8 @@ TEST_F(PrintJobTest, OrientationAndPreviewZoomById)
     }
     const ReportIdInfo* routes = reportIdInfo(riRoutes);
     ASSERT_TRUE(routes);
-    EXPECT_EQ(QString::fromUtf16(routes->pagePrinter), u"PrintRoutes"_s);
-    EXPECT_EQ(reportIdByName(u"riBiennialReviewStamps"_s), std::optional<TReportId>(35));
+    EXPECT_EQ(QString::fromUtf16(routes->pagePrinter), QStringLiteral("PrintRoutes"));
+    EXPECT_EQ(reportIdByName(QStringLiteral("riBiennialReviewStamps")), std::optional<TReportId>(35));
     EXPECT_EQ(reportIdInfo(7), nullptr);
 }
 
@@ -407,8 +416,8 @@ TEST_F(PrintJobTest, AReportWithoutItsPagePrinterSaysSo)
 {
     ScriptedDialogs dialogs;
     dialogs.expectMessage(ui::MsgKind::Information,
-                          u"riPilotData is not available in this version of Nalvor yet."_s);
-    dialogs.expectMessage(ui::MsgKind::Information, u"Printing the report 7 is not available"_s);
+                          QStringLiteral("riPilotData is not available in this version of Nalvor yet."));
+    dialogs.expectMessage(ui::MsgKind::Information, QStringLiteral("Printing the report 7 is not available"));
     PrintReport(riPilotData, data.path());
     PrintReport(7, data.path());
 }
@@ -416,7 +425,7 @@ TEST_F(PrintJobTest, AReportWithoutItsPagePrinterSaysSo)
 TEST_F(PrintJobTest, CancelInTheOutputDialogPrintsNothing)
 {
     ScriptedDialogs dialogs;
-    dialogs.expectForm(u"FormPrintSetup"_s, {}, QDialog::Rejected);
+    dialogs.expectForm(QStringLiteral("FormPrintSetup"), {}, QDialog::Rejected);
     PrintReport(riAircraftRecords, data.path());
     EXPECT_TRUE(datesSeen.isEmpty());
 }
@@ -427,23 +436,25 @@ TEST_F(PrintJobTest, FileNamesGoToTheDocumentsFolderNeverTheDataFolder)
     ASSERT_TRUE(documents.startsWith(QDir::homePath()));
 
     // A bare name: the documents folder, with the format's extension.
-    printToFile(riAircraftRecords, u"aircraft"_s, Pdf);
-    EXPECT_TRUE(QFile::exists(documents + u"/aircraft.pdf"_s));
-    EXPECT_FALSE(QFile::exists(data.file(u"aircraft.pdf"_s)));
+    printToFile(riAircraftRecords, QStringLiteral("aircraft"), Pdf);
+    EXPECT_TRUE(QFile::exists(documents + QStringLiteral("/aircraft.pdf")));
+    EXPECT_FALSE(QFile::exists(data.file(QStringLiteral("aircraft.pdf"))));
 
     // Into the data folder, also through "..": refused.
-    for (const QString& target : {data.file(u"report.pdf"_s), data.path() + u"/sub/../report.html"_s}) {
+    for (const QString& target :
+         {data.file(QStringLiteral("report.pdf")), data.path() + QStringLiteral("/sub/../report.html")}) {
         SCOPED_TRACE(target.toStdString());
         ScriptedDialogs dialogs;
-        dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(target, Pdf));
-        dialogs.expectMessage(ui::MsgKind::Warning, u"Reports cannot be saved in the data folder"_s);
-        dialogs.expectProgressOk(u"Printing Cancelled!"_s);
+        dialogs.expectForm(QStringLiteral("FormPrintSetup"), fileChoice(target, Pdf));
+        dialogs.expectMessage(ui::MsgKind::Warning,
+                              QStringLiteral("Reports cannot be saved in the data folder"));
+        dialogs.expectProgressOk(QStringLiteral("Printing Cancelled!"));
         PrintReport(riAircraftRecords, data.path());
     }
     EXPECT_EQ(QDir(data.path()).entryList(QDir::Files), QStringList());
 
     // An existing file: replaced only after a Yes.
-    const QString existing = out.file(u"old.html"_s);
+    const QString existing = out.file(QStringLiteral("old.html"));
     {
         QFile file(existing);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -451,10 +462,10 @@ TEST_F(PrintJobTest, FileNamesGoToTheDocumentsFolderNeverTheDataFolder)
     }
     for (MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
         ScriptedDialogs dialogs;
-        dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(existing, Html));
-        dialogs.expectMessage(ui::MsgKind::Confirmation, u"already exists"_s, answer);
-        dialogs.expectProgressOk(answer == MsgResult::Yes ? u"Printing Completed!"_s
-                                                          : u"Printing Cancelled!"_s);
+        dialogs.expectForm(QStringLiteral("FormPrintSetup"), fileChoice(existing, Html));
+        dialogs.expectMessage(ui::MsgKind::Confirmation, QStringLiteral("already exists"), answer);
+        dialogs.expectProgressOk(answer == MsgResult::Yes ? QStringLiteral("Printing Completed!")
+                                                          : QStringLiteral("Printing Cancelled!"));
         PrintReport(riAircraftRecords, data.path());
         QFile file(existing);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -468,20 +479,20 @@ TEST_F(PrintJobTest, OutputDialogWithoutPrinters)
     ReportSystem system;
     system.options.destination = Destination::Printer;
     TFormPrintSetup form(system);
-    EXPECT_EQ(form.PrinterLabel->text(), u"No printers installed!"_s);
+    EXPECT_EQ(form.PrinterLabel->text(), QStringLiteral("No printers installed!"));
     EXPECT_FALSE(form.PrinterRB->isEnabled());
     EXPECT_TRUE(form.PreviewRB->isChecked());
     EXPECT_TRUE(form.FileRB->isEnabled());
     EXPECT_FALSE(form.editFileName->isEnabled());
     EXPECT_EQ(form.cboxFormat->count(), 4);
-    EXPECT_EQ(form.cboxFormat->itemText(2), u"Nalvor Snapshot File (NDR)"_s);
-    EXPECT_EQ(form.cboxFormat->itemText(3), u"Native Printer Output (PRN)"_s);
+    EXPECT_EQ(form.cboxFormat->itemText(2), QStringLiteral("Nalvor Snapshot File (NDR)"));
+    EXPECT_EQ(form.cboxFormat->itemText(3), QStringLiteral("Native Printer Output (PRN)"));
 
     form.FileRB->setChecked(true);
     form.FileRBClick();
     EXPECT_TRUE(form.editFileName->isEnabled());
     EXPECT_FALSE(form.bbtnOK->isEnabled());
-    form.editFileName->setText(u"x"_s);
+    form.editFileName->setText(QStringLiteral("x"));
     EXPECT_TRUE(form.bbtnOK->isEnabled());
 }
 
@@ -508,18 +519,19 @@ TEST_F(PrintJobTest, FileNamesGetTheFormatsExtension)
 
     // Native printer output cannot be made here: the dialog says so and stays open.
     ScriptedDialogs dialogs;
-    dialogs.expectMessage(ui::MsgKind::Information, u"Native printer output (PRN) cannot be made on Linux"_s);
-    dialogs.expectMessage(ui::MsgKind::Warning, u"CUPS takes PDF and PostScript"_s);
+    dialogs.expectMessage(ui::MsgKind::Information,
+                          QStringLiteral("Native printer output (PRN) cannot be made on Linux"));
+    dialogs.expectMessage(ui::MsgKind::Warning, QStringLiteral("CUPS takes PDF and PostScript"));
     ReportSystem system;
     TFormPrintSetup form(system);
-    fileChoice(u"report"_s, Prn)(form);
+    fileChoice(QStringLiteral("report"), Prn)(form);
     EXPECT_NE(form.result(), QDialog::Accepted);
     EXPECT_TRUE(system.options.fileName.isEmpty());
 }
 
 TEST_F(PrintJobTest, PreviewPagesZoomAndDamagedSnapshots)
 {
-    const QString path = out.file(u"three.ndr"_s);
+    const QString path = out.file(QStringLiteral("three.ndr"));
     TFormPrintPreview preview;
     ASSERT_TRUE(previewJob(preview, path));
     EXPECT_FALSE(preview.actnPage_First->isEnabled());
@@ -527,38 +539,38 @@ TEST_F(PrintJobTest, PreviewPagesZoomAndDamagedSnapshots)
     preview.actnPage_Last->trigger();
     EXPECT_EQ(preview.currentPage(), 3);
     EXPECT_FALSE(preview.actnPage_Next->isEnabled());
-    preview.PageEdit->setText(u"2"_s);
+    preview.PageEdit->setText(QStringLiteral("2"));
     preview.PageEditExit();
     EXPECT_EQ(preview.currentPage(), 2);
     {
         ScriptedDialogs dialogs;
-        dialogs.expectInput(u"Enter page to move to:"_s, u"1"_s);
+        dialogs.expectInput(QStringLiteral("Enter page to move to:"), QStringLiteral("1"));
         preview.actnPage_GotoExecute();
     }
     EXPECT_EQ(preview.currentPage(), 1);
     preview.actnZoom_In->trigger();
-    EXPECT_EQ(preview.ZoomEdit->text(), u"110.0"_s);
-    preview.ZoomEdit->setText(u"abc"_s);
+    EXPECT_EQ(preview.ZoomEdit->text(), QStringLiteral("110.0"));
+    preview.ZoomEdit->setText(QStringLiteral("abc"));
     preview.ZoomEditExit();
     EXPECT_EQ(preview.zoom(), 110);
 
     // Saved from the preview, the snapshot reads back whole.
     {
         ScriptedDialogs dialogs;
-        dialogs.expectFileDialog(out.file(u"saved"_s));
+        dialogs.expectFileDialog(out.file(QStringLiteral("saved")));
         preview.actnFile_SaveExecute();
     }
-    EXPECT_EQ(snapshotPages(out.file(u"saved.ndr"_s)), 3);
+    EXPECT_EQ(snapshotPages(out.file(QStringLiteral("saved.ndr"))), 3);
 
     // A damaged file gives a message and the preview keeps what it showed.
-    QFile damaged(out.file(u"damaged.ndr"_s));
+    QFile damaged(out.file(QStringLiteral("damaged.ndr")));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     QFile good(path);
     ASSERT_TRUE(good.open(QIODevice::ReadOnly));
     damaged.write(good.readAll().left(200));
     damaged.close();
     ScriptedDialogs dialogs;
-    dialogs.expectMessage(ui::MsgKind::Warning, u"The report snapshot file is damaged"_s);
+    dialogs.expectMessage(ui::MsgKind::Warning, QStringLiteral("The report snapshot file is damaged"));
     EXPECT_FALSE(preview.LoadSnapshotFile(damaged.fileName()));
     EXPECT_EQ(preview.pageCount(), 3);
 }
@@ -567,17 +579,17 @@ TEST_F(PrintJobTest, PreviewOfAOnePageJob)
 {
     pages = 1;
     ScriptedDialogs dialogs;
-    dialogs.expectForm(u"FormPrintSetup"_s, [](QDialog& dialog) {
+    dialogs.expectForm(QStringLiteral("FormPrintSetup"), [](QDialog& dialog) {
         auto& form = static_cast<TFormPrintSetup&>(dialog);
         form.PreviewRB->setChecked(true);
         form.bbtnOKClick();
     });
     // The status window ends with the generation; the preview follows the pilot's OK.
-    dialogs.expectProgressOk(u"Printing Completed!"_s);
-    dialogs.expectForm(u"FormPrintPreview"_s, [](QDialog& dialog) {
+    dialogs.expectProgressOk(QStringLiteral("Printing Completed!"));
+    dialogs.expectForm(QStringLiteral("FormPrintPreview"), [](QDialog& dialog) {
         auto& preview = static_cast<TFormPrintPreview&>(dialog);
         EXPECT_EQ(preview.pageCount(), 1);
-        EXPECT_EQ(preview.windowTitle(), u"Nalvor Print Preview"_s);
+        EXPECT_EQ(preview.windowTitle(), QStringLiteral("Nalvor Print Preview"));
         for (QAction* action : {preview.actnPage_First, preview.actnPage_Previous, preview.actnPage_Next,
                                 preview.actnPage_Last})
             EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
@@ -588,7 +600,7 @@ TEST_F(PrintJobTest, PreviewOfAOnePageJob)
 TEST_F(PrintJobTest, AJobThatDrawsNothingSaysSoAndOutputsNothing)
 {
     pages = 0;
-    ReportSystem::printerNames = [] { return QStringList{u"Office"_s}; };
+    ReportSystem::printerNames = [] { return QStringList{QStringLiteral("Office")}; };
     const auto destination = [](QRadioButton* TFormPrintSetup::*button) {
         return [button](QDialog& dialog) {
             auto& form = static_cast<TFormPrintSetup&>(dialog);
@@ -603,17 +615,20 @@ TEST_F(PrintJobTest, AJobThatDrawsNothingSaysSoAndOutputsNothing)
         QString file;
     };
     const Case cases[] = {
-        {"PDF", fileChoice(out.file(u"empty.pdf"_s), Pdf), out.file(u"empty.pdf"_s)},
-        {"HTML", fileChoice(out.file(u"empty.html"_s), Html), out.file(u"empty.html"_s)},
-        {"snapshot", fileChoice(out.file(u"empty.ndr"_s), Snapshot), out.file(u"empty.ndr"_s)},
+        {"PDF", fileChoice(out.file(QStringLiteral("empty.pdf")), Pdf),
+         out.file(QStringLiteral("empty.pdf"))},
+        {"HTML", fileChoice(out.file(QStringLiteral("empty.html")), Html),
+         out.file(QStringLiteral("empty.html"))},
+        {"snapshot", fileChoice(out.file(QStringLiteral("empty.ndr")), Snapshot),
+         out.file(QStringLiteral("empty.ndr"))},
         {"printer", destination(&TFormPrintSetup::PrinterRB), QString()},
         {"preview", destination(&TFormPrintSetup::PreviewRB), QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedDialogs dialogs;
-        dialogs.expectForm(u"FormPrintSetup"_s, c.choice);
-        dialogs.expectMessage(ui::MsgKind::Information, u"There is nothing to print"_s);
+        dialogs.expectForm(QStringLiteral("FormPrintSetup"), c.choice);
+        dialogs.expectMessage(ui::MsgKind::Information, QStringLiteral("There is nothing to print"));
         PrintReport(riAircraftRecords, data.path());
         if (!c.file.isEmpty()) {
             EXPECT_FALSE(QFile::exists(c.file));
@@ -630,13 +645,13 @@ TEST_F(PrintJobTest, TheStatusWindowEndsEveryJobWithItsOutcome)
         const char* outcome;
     } cases[] = {{"written", MsgResult::Yes, "Printing Completed!"},
                  {"not replaced", MsgResult::No, "Printing Cancelled!"}};
-    const QString path = out.file(u"status.pdf"_s);
+    const QString path = out.file(QStringLiteral("status.pdf"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile(path).open(QIODevice::WriteOnly);
         ScriptedDialogs dialogs;
-        dialogs.expectForm(u"FormPrintSetup"_s, fileChoice(path, Pdf));
-        dialogs.expectMessage(ui::MsgKind::Confirmation, u"already exists"_s, c.replace);
+        dialogs.expectForm(QStringLiteral("FormPrintSetup"), fileChoice(path, Pdf));
+        dialogs.expectMessage(ui::MsgKind::Confirmation, QStringLiteral("already exists"), c.replace);
         dialogs.expectProgressOk(QString::fromLatin1(c.outcome));
         PrintReport(riAircraftRecords, data.path());
         ASSERT_FALSE(dialogs.shown().empty());
@@ -649,13 +664,13 @@ TEST_F(PrintJobTest, TheStatusWindowEndsEveryJobWithItsOutcome)
 TEST_F(PrintJobTest, CancelInTheStatusWindowStopsTheJobAtTheNextPageAndOutputsNothing)
 {
     int pagesStarted = 0;
-    registerPagePrinter(u"PrintAircraftRecords"_s,
+    registerPagePrinter(QStringLiteral("PrintAircraftRecords"),
                         [&pagesStarted](report::ReportCanvas& canvas, ReportRequest&) {
                             for (int page = 1; page <= 5; ++page) {
                                 if (page > 1)
                                     canvas.newPage();
                                 pagesStarted = page;
-                                canvas.print(u"Aircraft page %1"_s.arg(page));
+                                canvas.print(QStringLiteral("Aircraft page %1").arg(page));
                             }
                         });
     const auto preview = [](QDialog& dialog) {
@@ -671,19 +686,20 @@ TEST_F(PrintJobTest, CancelInTheStatusWindowStopsTheJobAtTheNextPageAndOutputsNo
         int pagesStarted;
     };
     const Case cases[] = {
-        {"PDF, generating", fileChoice(out.file(u"a.pdf"_s), Pdf), "Generating Page 3", 2},
-        {"HTML, generating", fileChoice(out.file(u"a.html"_s), Html), "Generating Page 2", 1},
-        {"snapshot, generating", fileChoice(out.file(u"a.ndr"_s), Snapshot), "Generating Page 2", 1},
-        {"PDF, writing the file", fileChoice(out.file(u"b.pdf"_s), Pdf), "Printing Page 2", 5},
+        {"PDF, generating", fileChoice(out.file(QStringLiteral("a.pdf")), Pdf), "Generating Page 3", 2},
+        {"HTML, generating", fileChoice(out.file(QStringLiteral("a.html")), Html), "Generating Page 2", 1},
+        {"snapshot, generating", fileChoice(out.file(QStringLiteral("a.ndr")), Snapshot), "Generating Page 2",
+         1},
+        {"PDF, writing the file", fileChoice(out.file(QStringLiteral("b.pdf")), Pdf), "Printing Page 2", 5},
         {"preview, generating", preview, "Generating Page 4", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pagesStarted = 0;
         ScriptedDialogs dialogs;
-        dialogs.expectForm(u"FormPrintSetup"_s, c.choice);
+        dialogs.expectForm(QStringLiteral("FormPrintSetup"), c.choice);
         dialogs.expectProgressCancel(QString::fromLatin1(c.cancelAt));
-        dialogs.expectProgressOk(u"Printing Cancelled!"_s); // and no preview, no message
+        dialogs.expectProgressOk(QStringLiteral("Printing Cancelled!")); // and no preview, no message
         PrintReport(riAircraftRecords, data.path());
         EXPECT_EQ(pagesStarted, c.pagesStarted);
         EXPECT_TRUE(PrintAborted);
@@ -695,7 +711,7 @@ TEST_F(PrintJobTest, CancelInTheStatusWindowStopsTheJobAtTheNextPageAndOutputsNo
 TEST_F(PrintJobTest, ThePreviewKeepsSaveAsOffAndItsZoomBoxShowsTheZoomInForce)
 {
     TFormPrintPreview preview;
-    ASSERT_TRUE(previewJob(preview, out.file(u"zoom.ndr"_s)));
+    ASSERT_TRUE(previewJob(preview, out.file(QStringLiteral("zoom.ndr"))));
     EXPECT_TRUE(preview.actnFile_Print->isEnabled());
     EXPECT_FALSE(preview.actnFile_Save->isEnabled()); // file output belongs to the output dialog
 
@@ -718,14 +734,14 @@ TEST_F(PrintJobTest, ThePreviewKeepsSaveAsOffAndItsZoomBoxShowsTheZoomInForce)
             QApplication::sendEvent(preview.ZoomEdit, &leave);
         }
         EXPECT_EQ(preview.ZoomEdit->text(), QString::fromLatin1(c.shown));
-        EXPECT_EQ(u"%1"_s.arg(preview.zoom(), 0, 'f', 1), QString::fromLatin1(c.shown));
+        EXPECT_EQ(QStringLiteral("%1").arg(preview.zoom(), 0, 'f', 1), QString::fromLatin1(c.shown));
     }
 }
 
 TEST_F(PrintJobTest, ThePageAndZoomBoxesKeepToTheRangeAndShowWhatIsInForce)
 {
     TFormPrintPreview preview;
-    ASSERT_TRUE(previewJob(preview, out.file(u"boxes.ndr"_s))); // three pages
+    ASSERT_TRUE(previewJob(preview, out.file(QStringLiteral("boxes.ndr")))); // three pages
     struct Case
     {
         QLineEdit* TFormPrintPreview::*box;
@@ -768,7 +784,7 @@ TEST_F(PrintJobTest, ThePageAndZoomBoxesKeepToTheRangeAndShowWhatIsInForce)
 
 TEST_F(PrintJobTest, ThePreviewsFileDialogsOfferNalvorSnapshotsWhateverTheCaseOfTheExtension)
 {
-    const QString old = out.file(u"OLD.NDR"_s);
+    const QString old = out.file(QStringLiteral("OLD.NDR"));
     printToFile(riAircraftRecords, old, Snapshot);
     TFormPrintPreview preview;
     {
@@ -776,21 +792,21 @@ TEST_F(PrintJobTest, ThePreviewsFileDialogsOfferNalvorSnapshotsWhateverTheCaseOf
         dialogs.expectFileDialog(old);
         preview.actnFile_OpenExecute();
         ASSERT_EQ(dialogs.shown().size(), 1u);
-        EXPECT_EQ(dialogs.shown()[0].filter, u"Nalvor Snapshot Files (*.ndr);;All Files (*)"_s);
+        EXPECT_EQ(dialogs.shown()[0].filter, QStringLiteral("Nalvor Snapshot Files (*.ndr);;All Files (*)"));
     }
     EXPECT_EQ(preview.pageCount(), 3);
-    EXPECT_EQ(preview.windowTitle(), u"Nalvor - [ OLD.NDR ]"_s);
+    EXPECT_EQ(preview.windowTitle(), QStringLiteral("Nalvor - [ OLD.NDR ]"));
 
     // A name typed with the extension in capitals is kept as typed.
     {
         ScriptedDialogs dialogs;
-        dialogs.expectFileDialog(out.file(u"x.NDR"_s));
+        dialogs.expectFileDialog(out.file(QStringLiteral("x.NDR")));
         preview.actnFile_SaveExecute();
         ASSERT_EQ(dialogs.shown().size(), 1u);
-        EXPECT_EQ(dialogs.shown()[0].filter, u"Nalvor Snapshot Files (*.ndr)"_s);
+        EXPECT_EQ(dialogs.shown()[0].filter, QStringLiteral("Nalvor Snapshot Files (*.ndr)"));
     }
-    EXPECT_EQ(snapshotPages(out.file(u"x.NDR"_s)), 3);
-    EXPECT_FALSE(QFile::exists(out.file(u"x.NDR.ndr"_s)));
+    EXPECT_EQ(snapshotPages(out.file(QStringLiteral("x.NDR"))), 3);
+    EXPECT_FALSE(QFile::exists(out.file(QStringLiteral("x.NDR.ndr"))));
 }
 
 TEST_F(PrintJobTest, DestinationsSwitchedThroughTheAccessibilityInterfaceCount)

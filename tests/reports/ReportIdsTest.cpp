@@ -8,19 +8,17 @@
 namespace nalvor::reports {
 namespace {
 
-using namespace Qt::StringLiterals;
-
 TEST(ReportIdsTest, PageTitlesComeFromTheRequest)
 {
     ReportRequest request;
-    request.dataTitle = u"Nalvor Data for A. Pilot:"_s;
-    request.caption = u"Flight Records 01/02/2024 - 29/02/2024"_s;
+    request.dataTitle = QStringLiteral("Nalvor Data for A. Pilot:");
+    request.caption = QStringLiteral("Flight Records 01/02/2024 - 29/02/2024");
     request.startDate = QDate(2024, 2, 1);
     request.endDate = QDate(2024, 2, 29);
-    request.airportIcaoRange = u"EG"_s;
+    request.airportIcaoRange = QStringLiteral("EG");
     const QString period = titlePeriod(request);
-    ASSERT_EQ(period,
-              Formats().formatDate(request.startDate) + u" - "_s + Formats().formatDate(request.endDate));
+    ASSERT_EQ(period, Formats().formatDate(request.startDate) + QStringLiteral(" - ") +
+                          Formats().formatDate(request.endDate));
 
     struct Case
     {
@@ -29,14 +27,15 @@ TEST(ReportIdsTest, PageTitlesComeFromTheRequest)
         QString title;
     } cases[] = {
         {riFlightRecordsJAR, true, request.caption},
-        {riFlightRecordsIntl, false, u"Flight Records"_s},
+        {riFlightRecordsIntl, false, QStringLiteral("Flight Records")},
         {riSignatureRecordsIntl, true,
-         u"Nalvor Data for A. Pilot: Register of Flight Records Requiring Signature"_s},
-        {riInstrumentApproaches, false, u"Instrument Approaches "_s + period},
-        {riSimulatorRecords, true, u"Synthetic Training Devices Session Records "_s + period},
-        {riSimulatorRecords, false, u"Synthetic Training Devices Session Records "_s},
-        {riCheckDates, true, u"Nalvor Data for A. Pilot: Last Flight & Flight/Simulator Check Dates"_s},
-        {riAirportCodes, true, u"Nalvor Data for A. Pilot: Airport ICAO Codes EG.."_s},
+         QStringLiteral("Nalvor Data for A. Pilot: Register of Flight Records Requiring Signature")},
+        {riInstrumentApproaches, false, QStringLiteral("Instrument Approaches ") + period},
+        {riSimulatorRecords, true, QStringLiteral("Synthetic Training Devices Session Records ") + period},
+        {riSimulatorRecords, false, QStringLiteral("Synthetic Training Devices Session Records ")},
+        {riCheckDates, true,
+         QStringLiteral("Nalvor Data for A. Pilot: Last Flight & Flight/Simulator Check Dates")},
+        {riAirportCodes, true, QStringLiteral("Nalvor Data for A. Pilot: Airport ICAO Codes EG..")},
         {riAircraftRecords, true, request.caption},
         {7, true, request.caption}, // no report: the caption
     };

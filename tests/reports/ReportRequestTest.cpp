@@ -13,8 +13,6 @@
 namespace nalvor::reports {
 namespace {
 
-using namespace Qt::StringLiterals;
-
 QStringList textsOf(const report::ReportDocument& doc, int page)
 {
     QStringList texts;
@@ -34,15 +32,16 @@ TEST(ReportRequestTest, LogbookPagesPrintFromTheRequestAlone)
          {std::tuple{"2024-03-01", "08:00", "G-EARLY"}, std::tuple{"2024-03-01", "14:00", "G-LATER"},
           std::tuple{"2024-03-02", "09:00", "G-NEXTD"}})
         database.execute(
-            u"INSERT INTO LOGBOOK1 (DATE, DEP, ARR, CAT, S_CREW, \"FROM\", \"TO\", REGIST, TYPE, "
-            "CAPT, DP1, DDUR) VALUES (:date, :dep, '10:00', 'F', 1, 'EGKK', 'EGLL', :regist, 'PA28', "
-            "'SELF', 60, 60)"_s,
-            {{u"date"_s, QString::fromLatin1(date)},
-             {u"dep"_s, QString::fromLatin1(dep)},
-             {u"regist"_s, QString::fromLatin1(regist)}});
+            QStringLiteral(
+                "INSERT INTO LOGBOOK1 (DATE, DEP, ARR, CAT, S_CREW, \"FROM\", \"TO\", REGIST, TYPE, "
+                "CAPT, DP1, DDUR) VALUES (:date, :dep, '10:00', 'F', 1, 'EGKK', 'EGLL', :regist, 'PA28', "
+                "'SELF', 60, 60)"),
+            {{QStringLiteral("date"), QString::fromLatin1(date)},
+             {QStringLiteral("dep"), QString::fromLatin1(dep)},
+             {QStringLiteral("regist"), QString::fromLatin1(regist)}});
     db::Table records(&database);
-    records.setTableName(u"LOGBOOK1"_s);
-    records.setIndexName(u"Date"_s);
+    records.setTableName(QStringLiteral("LOGBOOK1"));
+    records.setIndexName(QStringLiteral("Date"));
     records.open();
 
     ReportRequest request;
@@ -50,8 +49,8 @@ TEST(ReportRequestTest, LogbookPagesPrintFromTheRequestAlone)
     request.startDate = QDate(2024, 3, 1);
     request.endDate = QDate(2024, 3, 2);
     request.startTime = QTime(12, 0);
-    request.caption = u"Flight Records of the request"_s;
-    request.selectionCriteria = u"Type PA28"_s;
+    request.caption = QStringLiteral("Flight Records of the request");
+    request.selectionCriteria = QStringLiteral("Type PA28");
     request.firstPageNo = 7;
     request.records = &records;
     report::ReportCanvas canvas(report::PageSetup::a4(true));
@@ -60,12 +59,12 @@ TEST(ReportRequestTest, LogbookPagesPrintFromTheRequestAlone)
 
     ASSERT_EQ(canvas.document().pageCount(), 1);
     const QStringList texts = textsOf(canvas.document(), 0);
-    EXPECT_TRUE(texts.contains(u"Flight Records of the request"_s));
-    EXPECT_TRUE(texts.contains(u"Selection Criteria: Type PA28"_s));
-    EXPECT_TRUE(texts.contains(u"Page 7"_s));
-    EXPECT_FALSE(texts.contains(u"G-EARLY"_s)); // before the window's start: carried forward
-    EXPECT_TRUE(texts.contains(u"G-LATER"_s));
-    EXPECT_TRUE(texts.contains(u"G-NEXTD"_s));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Flight Records of the request")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Selection Criteria: Type PA28")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Page 7")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("G-EARLY"))); // before the window's start: carried forward
+    EXPECT_TRUE(texts.contains(QStringLiteral("G-LATER")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("G-NEXTD")));
     EXPECT_EQ(request.startTime, QTime(0, 0)); // the window closed in the job's own request
 }
 
