@@ -133,13 +133,7 @@ void TFormFlRec::createTables()
         return addTable(name, tableName, index);
     };
     nxTable1 = table("nxTable1", QStringLiteral("LOGBOOK1"), QStringLiteral("Date"));
-    using nalvor::db::FieldType;
-    for (const char* name : {"SE", "ME"})
-        nxTable1->addCalculatedField({QString::fromLatin1(name), FieldType::Boolean, 0});
-    for (const char* name : {"MULTI", "TOTAL", "PIC", "P2", "PUT", "INSTR", "DSP1", "DSP2", "DMP1", "DMP2",
-                             "NSP1", "NSP2", "NMP1", "NMP2"})
-        nxTable1->addCalculatedField({QString::fromLatin1(name), FieldType::Float, 0});
-    nxTable1->addCalculatedField({QStringLiteral("PF"), FieldType::Text, 4});
+    nalvor::FlightCalcFields::declare(*nxTable1);
     nxTable2 = table("nxTable2", QStringLiteral("Logbook2"), QStringLiteral("REGIST"));
     // Simulators are aircraft records too, but no flight is made in one.
     nxTable2->setFilter(QStringLiteral("\"CAT\" <> 'SIM' OR \"CAT\" IS NULL"));

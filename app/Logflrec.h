@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ApproachRemarks.h"
+#include "FlightRecord.h"
 #include "RecordEditor.h"
 #include "db/Query.h"
 #include "db/Table.h"
@@ -196,8 +197,7 @@ private:
     bool m_lastDurationWasIfr = false;
     bool m_settingDefaults = false; // new-record defaults do not count as the pilot's changes
     bool m_amending = false;        // the post under way writes the register rows
-    std::vector<int> m_calcIndexes; // field positions the calculated fields read and write
-    int m_calcFieldCount = 0;
+    nalvor::FlightCalcFields m_calcFields;
 };
 
 extern TFormFlRec* FormFlRec;
