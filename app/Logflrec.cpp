@@ -116,8 +116,9 @@ QStringList airportLookupFieldsFor(int frLookup)
     }
 }
 
-TFormFlRec::TFormFlRec(QWidget* parent)
-    : RecordEditor(parent, QStringLiteral("FormFlRec"), nalvor::help::FlightRecords, FlRecRecordMode)
+TFormFlRec::TFormFlRec(QWidget* parent, TableOpening opening)
+    : RecordEditor(parent, QStringLiteral("FormFlRec"), nalvor::help::FlightRecords, FlRecRecordMode),
+      m_tableOpening(opening)
 {
     setWindowTitle(QStringLiteral("Flight Records"));
     createTables();
@@ -158,13 +159,22 @@ void TFormFlRec::FormCreate()
     AirportLookupFields = airportLookupFieldsFor(FRLookup);
     if (FRLookup > 0)
         nxTable4->setIndexName(AirportLookupFields[0]);
-    RebuildQueries();
-    OpenFlightTables(true);
+    if (m_tableOpening == TableOpening::AtCreation)
+        openTables();
     CumRecCaption = DataTitle + QStringLiteral(" Cumulative Hours Records");
     setWindowTitle(FlRecCaption);
     SetTimeFormat(0);
     FlRecFindActive = false;
     DataSource1StateChange();
+}
+
+void TFormFlRec::openTables()
+{
+    if (m_tablesInUse)
+        return;
+    m_tablesInUse = true;
+    RebuildQueries();
+    OpenFlightTables(true);
 }
 
 void TFormFlRec::acClick()
@@ -431,6 +441,7 @@ bool TFormFlRec::eventFilter(QObject* watched, QEvent* event)
 void TFormFlRec::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    openTables();
     fillLookupLists();
     updateCountLabel();
 }
