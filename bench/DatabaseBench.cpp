@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Database layer figures on a logbook of 50,000 generated flights: the time to open the data
 // folder; the load of the flight table as the flight editor opens it (rows read in date order, the
-// calculated fields computed for each) against a plain loop over sqlite3_step that reads the same
-// rows in the same order and computes the same fields; and a full scan of the flight records
-// through the dataset layer against the same scan as one raw SQLite query on the same connection.
+// calculated fields computed for each), and its re-read into the same columns, against a plain loop
+// over sqlite3_step that reads the same rows in the same order and computes the same fields; and a
+// full scan of the flight records through the dataset layer against the same scan as one raw SQLite
+// query on the same connection.
 
 #include "BenchSupport.h"
 #include "Catalogue.h"
@@ -98,14 +99,26 @@ int main(int argc, char** argv)
 
     // The load: the editor's table with its calculated fields, against the plain loop doing the same.
     nalvor::FlightCalcFields calcFields;
-    const double loadMs = nalvor::bench::medianMs(kRuns, [&] {
-        nalvor::db::Table t(&db);
+    const auto editorTable = [&](nalvor::db::Table& t) {
         t.setTableName(QStringLiteral("LOGBOOK1"));
         t.setIndexName(QStringLiteral("Date"));
         nalvor::FlightCalcFields::declare(t);
         t.events.onCalcFields = [&calcFields](nalvor::db::Dataset& ds) { calcFields.calculate(ds); };
+    };
+    const double loadMs = nalvor::bench::medianMs(kRuns, [&] {
+        nalvor::db::Table t(&db);
+        editorTable(t);
         t.open();
         sink = sink + t.recordCount();
+    });
+    // Read again into the columns it holds already (a refresh, a re-read after a write): the same
+    // work without the first touch of fresh memory, which a first load pays to the kernel.
+    nalvor::db::Table reread(&db);
+    editorTable(reread);
+    reread.open();
+    const double reloadMs = nalvor::bench::medianMs(kRuns, [&] {
+        reread.refresh();
+        sink = sink + reread.recordCount();
     });
     const auto fieldPosition = [&](const char* name) {
         return nalvor::tableDef(QStringLiteral("LOGBOOK1")).fieldIndex(QString::fromLatin1(name));
@@ -149,6 +162,8 @@ int main(int argc, char** argv)
     std::printf("load_dataset_%d_flights: %.2f ms\n", kFlights, loadMs);
     std::printf("load_raw_sqlite_%d_flights: %.2f ms\n", kFlights, rawLoadMs);
     std::printf("load_dataset_ratio: %.2f\n", loadMs / rawLoadMs);
+    std::printf("reload_dataset_%d_flights: %.2f ms\n", kFlights, reloadMs);
+    std::printf("reload_dataset_ratio: %.2f\n", reloadMs / rawLoadMs);
     std::printf("scan_dataset_%d_flights: %.2f ms\n", kFlights, datasetMs);
     std::printf("scan_raw_sqlite_%d_flights: %.2f ms\n", kFlights, rawMs);
     std::printf("scan_dataset_vs_raw_ratio: %.2f\n", datasetMs / rawMs);
