@@ -116,8 +116,9 @@ QStringList airportLookupFieldsFor(int frLookup)
     }
 }
 
-TFormFlRec::TFormFlRec(QWidget* parent)
-    : RecordEditor(parent, QStringLiteral("FormFlRec"), nalvor::help::FlightRecords, FlRecRecordMode)
+TFormFlRec::TFormFlRec(QWidget* parent, TableOpening opening)
+    : RecordEditor(parent, QStringLiteral("FormFlRec"), nalvor::help::FlightRecords, FlRecRecordMode),
+      m_tableOpening(opening)
 {
     setWindowTitle(QStringLiteral("Flight Records"));
     createTables();
@@ -133,13 +134,7 @@ void TFormFlRec::createTables()
         return addTable(name, tableName, index);
     };
     nxTable1 = table("nxTable1", QStringLiteral("LOGBOOK1"), QStringLiteral("Date"));
-    using nalvor::db::FieldType;
-    for (const char* name : {"SE", "ME"})
-        nxTable1->addCalculatedField({QString::fromLatin1(name), FieldType::Boolean, 0});
-    for (const char* name : {"MULTI", "TOTAL", "PIC", "P2", "PUT", "INSTR", "DSP1", "DSP2", "DMP1", "DMP2",
-                             "NSP1", "NSP2", "NMP1", "NMP2"})
-        nxTable1->addCalculatedField({QString::fromLatin1(name), FieldType::Float, 0});
-    nxTable1->addCalculatedField({QStringLiteral("PF"), FieldType::Text, 4});
+    nalvor::FlightCalcFields::declare(*nxTable1);
     nxTable2 = table("nxTable2", QStringLiteral("Logbook2"), QStringLiteral("REGIST"));
     // Simulators are aircraft records too, but no flight is made in one.
     nxTable2->setFilter(QStringLiteral("\"CAT\" <> 'SIM' OR \"CAT\" IS NULL"));
@@ -164,13 +159,22 @@ void TFormFlRec::FormCreate()
     AirportLookupFields = airportLookupFieldsFor(FRLookup);
     if (FRLookup > 0)
         nxTable4->setIndexName(AirportLookupFields[0]);
-    RebuildQueries();
-    OpenFlightTables(true);
+    if (m_tableOpening == TableOpening::AtCreation)
+        openTables();
     CumRecCaption = DataTitle + QStringLiteral(" Cumulative Hours Records");
     setWindowTitle(FlRecCaption);
     SetTimeFormat(0);
     FlRecFindActive = false;
     DataSource1StateChange();
+}
+
+void TFormFlRec::openTables()
+{
+    if (m_tablesInUse)
+        return;
+    m_tablesInUse = true;
+    RebuildQueries();
+    OpenFlightTables(true);
 }
 
 void TFormFlRec::acClick()
@@ -437,6 +441,7 @@ bool TFormFlRec::eventFilter(QObject* watched, QEvent* event)
 void TFormFlRec::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    openTables();
     fillLookupLists();
     updateCountLabel();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ApproachRemarks.h"
+#include "FlightRecord.h"
 #include "RecordEditor.h"
 #include "db/Query.h"
 #include "db/Table.h"
@@ -67,7 +68,21 @@ class TFormFlRec : public nalvor::RecordEditor
     Q_OBJECT
 
 public:
-    explicit TFormFlRec(QWidget* parent = nullptr);
+    // When the editor reads its tables: at once, or when they are first needed. The program's start
+    // leaves them for their first use, so that the size of the logbook neither delays the main
+    // window nor fills memory before the editor (or a report from its table) is used.
+    enum class TableOpening
+    {
+        AtCreation,
+        OnFirstUse
+    };
+    explicit TFormFlRec(QWidget* parent = nullptr, TableOpening opening = TableOpening::AtCreation);
+
+    // Opens the tables and lookup lists the first time; afterwards they stay in use (closed and
+    // opened again by OpenFlightTables around a backup or rebuild). Callers from outside the editor
+    // that read its tables call this first.
+    void openTables();
+    bool tablesInUse() const { return m_tablesInUse; }
 
     // Re-reads the lookup lists (places, names) after records changed.
     void RebuildQueries();
@@ -196,8 +211,9 @@ private:
     bool m_lastDurationWasIfr = false;
     bool m_settingDefaults = false; // new-record defaults do not count as the pilot's changes
     bool m_amending = false;        // the post under way writes the register rows
-    std::vector<int> m_calcIndexes; // field positions the calculated fields read and write
-    int m_calcFieldCount = 0;
+    nalvor::FlightCalcFields m_calcFields;
+    TableOpening m_tableOpening = TableOpening::AtCreation;
+    bool m_tablesInUse = false;
 };
 
 extern TFormFlRec* FormFlRec;

@@ -218,49 +218,9 @@ void TFormFlRec::registrationChanged(Dataset& ds)
     }
 }
 
-// Runs for every record read, so the fields are found by position once, not by name each time.
 void TFormFlRec::nxTable1CalcFields(Dataset& ds)
 {
-    static const char* const kInputs[] = {"DP1", "DP2", "DP3", "DP4", "NP1",
-                                          "NP2", "NP3", "NP4", "CAT", "S_CREW"};
-    static const char* const kOutputs[] = {"TOTAL", "SE",    "ME",   "MULTI", "PIC",  "P2",
-                                           "PUT",   "INSTR", "PF",   "DSP1",  "DSP2", "NSP1",
-                                           "NSP2",  "DMP1",  "DMP2", "NMP1",  "NMP2"};
-    if (m_calcIndexes.size() != std::size(kInputs) + std::size(kOutputs) ||
-        m_calcFieldCount != ds.fieldCount()) {
-        m_calcIndexes.clear();
-        for (const char* name : kInputs)
-            m_calcIndexes.push_back(ds.fieldIndex(QString::fromLatin1(name)));
-        for (const char* name : kOutputs)
-            m_calcIndexes.push_back(ds.fieldIndex(QString::fromLatin1(name)));
-        m_calcFieldCount = ds.fieldCount();
-    }
-    const auto& in = m_calcIndexes;
-    auto minutesAt = [&ds](int index) { return Minutes::fromStored(ds.value(index).toDouble()); };
-    const nalvor::CapacityMinutes capacities{minutesAt(in[0]), minutesAt(in[1]), minutesAt(in[2]),
-                                             minutesAt(in[3]), minutesAt(in[4]), minutesAt(in[5]),
-                                             minutesAt(in[6]), minutesAt(in[7])};
-    const auto calc =
-        nalvor::calculateFlightFields(ds.value(in[8]).toString(), ds.value(in[9]).toBool(), capacities);
-    const size_t out = std::size(kInputs);
-    auto minutes = [&](size_t slot, Minutes value) { ds.setValue(in[out + slot], double(value.count())); };
-    minutes(0, calc.total);
-    ds.setValue(in[out + 1], calc.se);
-    ds.setValue(in[out + 2], calc.me);
-    minutes(3, calc.multi);
-    minutes(4, calc.pic);
-    minutes(5, calc.p2);
-    minutes(6, calc.put);
-    minutes(7, calc.instr);
-    ds.setValue(in[out + 8], calc.pf);
-    minutes(9, calc.dsp1);
-    minutes(10, calc.dsp2);
-    minutes(11, calc.nsp1);
-    minutes(12, calc.nsp2);
-    minutes(13, calc.dmp1);
-    minutes(14, calc.dmp2);
-    minutes(15, calc.nmp1);
-    minutes(16, calc.nmp2);
+    m_calcFields.calculate(ds);
 }
 
 void TFormFlRec::nxTable1BeforePost(Dataset& ds)

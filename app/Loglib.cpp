@@ -529,7 +529,7 @@ bool OpenFlightTables(bool open)
 {
     using Tables = std::vector<nalvor::db::Table*>;
     std::vector<Tables> forms;
-    if (FormFlRec)
+    if (FormFlRec && FormFlRec->tablesInUse())
         forms.push_back({FormFlRec->nxTable1, FormFlRec->nxTable2, FormFlRec->nxTable4, FormFlRec->nxTable5});
     if (FormSel)
         forms.push_back({FormSel->nxTable1});

@@ -68,6 +68,7 @@ MainCommands MainCommands::placeholders()
             if (!FormFlRec)
                 break;
             // The editor lives for the whole run; it opens on the latest flight.
+            FormFlRec->openTables();
             FormFlRec->nxTable1->last();
             ui::execModal(*FormFlRec);
             return;

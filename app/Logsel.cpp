@@ -701,6 +701,7 @@ void TFormSel::findRecords(const QString& fromText, const QString& toText)
     const QString title = (QStringLiteral("Selected Flight Records for ") + PilotName + QStringLiteral(": ") +
                            fromText + QStringLiteral(" - ") + toText)
                               .left(80);
+    editor->openTables();
     editor->setWindowTitle(title);
     nalvor::db::Table& table = *editor->nxTable1;
     const nalvor::SqlCondition condition = nalvor::flightFilterCondition(SelectionFilter);
@@ -735,6 +736,7 @@ void TFormSel::printFlightRecords(const QString& fromText, const QString& toText
     TFormFlRec* editor = FormFlRec;
     if (!editor)
         return;
+    editor->openTables();
     // The print covers its own selection: a find in force on the editor ends first.
     if (FlRecFindActive)
         editor->lcClick();

@@ -86,6 +86,7 @@ ReportRequest requestFromSelection(TReportId id)
         request.airportIcaoRange = FormAirports->IcaoRange;
     if (FormFlRec) {
         // The logbook pages print the flight record editor's table, titled with its caption.
+        FormFlRec->openTables();
         request.caption = FormFlRec->windowTitle();
         request.selectionCriteria = SelectionCriteria;
         request.records = FormFlRec->nxTable1;

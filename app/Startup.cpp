@@ -99,7 +99,7 @@ std::optional<int> Startup::start(const QStringList& arguments)
     FormDatSel = m_datSel.get();
     m_sel = std::make_unique<TFormSel>();
     FormSel = m_sel.get();
-    m_flRec = std::make_unique<TFormFlRec>();
+    m_flRec = std::make_unique<TFormFlRec>(nullptr, TFormFlRec::TableOpening::OnFirstUse);
     FormFlRec = m_flRec.get();
 
     splash->hide();

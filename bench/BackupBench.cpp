@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Backup figures on a data folder of 50,000 generated flights: the whole external backup (internal
-// copy through SQLite, archive, read-back check) against `zip -6` of the same table files, and the
-// restore of that archive (extract, check every table, swap).
+// copy through SQLite, archive, read-back check) against libzip writing the same files at the same
+// level in this process (and against `zip -6`), and the restore of that archive (extract, check
+// every table, swap) against libzip extracting it. The memory lines are peaks of each step.
 
 #include "Backup.h"
 #include "BenchSupport.h"
@@ -15,7 +16,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <zip.h>
+
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -66,6 +70,43 @@ void fillFlights(nalvor::db::Database& db)
     tx.commit();
 }
 
+// The plain way to write the archive: every file added at deflate level 6, the program's level.
+void zipFiles(const QString& archive, const QStringList& files)
+{
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip)
+        return;
+    for (const QString& file : files) {
+        zip_source_t* source = zip_source_file(zip, QFile::encodeName(file).constData(), 0, 0);
+        const zip_int64_t index =
+            zip_file_add(zip, QFileInfo(file).fileName().toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+    }
+    zip_close(zip);
+}
+
+// The plain way to read it back: every entry written to a file of the folder.
+void unzipFiles(const QString& archive, const QString& folder)
+{
+    zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, nullptr);
+    if (!zip)
+        return;
+    std::vector<char> buffer(1 << 16);
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
+        QFile out(QDir(folder).filePath(QString::fromUtf8(zip_get_name(zip, i, 0))));
+        zip_file_t* entry = zip_fopen_index(zip, i, 0);
+        if (!entry || !out.open(QIODevice::WriteOnly))
+            continue;
+        zip_int64_t n = 0;
+        while ((n = zip_fread(entry, buffer.data(), buffer.size())) > 0)
+            out.write(buffer.data(), n);
+        zip_fclose(entry);
+    }
+    zip_discard(zip);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -88,10 +129,13 @@ int main(int argc, char** argv)
     const QString archive = QDir(target.path()).filePath(nalvor::kBackupArchiveName);
     const QString ini = QStringLiteral("nalvor.ini");
 
+    nalvor::bench::resetPeakResident();
+    const long backupBase = nalvor::bench::residentKiB();
     const double backupMs = nalvor::bench::medianMs(kRuns, [&] {
         nalvor::backupToFolder(db, settings, ini, internal);
         nalvor::writeBackupArchive(internal, settings, ini, archive);
     });
+    const long backupPeak = nalvor::bench::peakResidentKiB();
 
     // The same files, zipped by the command-line tool.
     QStringList files;
@@ -107,18 +151,33 @@ int main(int argc, char** argv)
         zip.waitForFinished(-1);
     });
 
+    const QString plainZip = QDir(target.path()).filePath(QStringLiteral("libzip.zip"));
+    const double libzipMs = nalvor::bench::medianMs(kRuns, [&] { zipFiles(plainZip, files); });
+
+    nalvor::bench::resetPeakResident();
+    const long restoreBase = nalvor::bench::residentKiB();
     const double restoreMs = nalvor::bench::medianMs(kRuns, [&] {
         const QString restore = QDir(folder).filePath(nalvor::kRestoreFolder);
         nalvor::extractBackupArchive(archive, restore, ini);
         nalvor::restoreFromFolder(db, restore, ini);
     });
+    const long restorePeak = nalvor::bench::peakResidentKiB();
+    QTemporaryDir unzipped;
+    const double unzipMs = nalvor::bench::medianMs(kRuns, [&] { unzipFiles(archive, unzipped.path()); });
 
     std::printf("backup_flights: %d records\n", kFlights);
     std::printf("backup_archive_size: %lld KiB\n", QFileInfo(archive).size() / 1024);
     std::printf("backup_time: %.1f ms\n", backupMs);
+    std::printf("libzip_write_time: %.1f ms\n", libzipMs);
+    std::printf("backup_ratio: %.2f\n", libzipMs > 0 ? backupMs / libzipMs : 0.0);
     std::printf("zip6_time: %.1f ms\n", zipMs);
-    std::printf("backup_vs_zip_ratio: %.2f x\n", zipMs > 0 ? backupMs / zipMs : 0.0);
+    std::printf("backup_vs_zip_ratio: %.2f\n", zipMs > 0 ? backupMs / zipMs : 0.0);
     std::printf("restore_time: %.1f ms\n", restoreMs);
-    std::printf("backup_peak_memory: %ld KiB\n", nalvor::bench::residentKiB());
+    std::printf("libzip_extract_time: %.1f ms\n", unzipMs);
+    std::printf("restore_ratio: %.2f\n", unzipMs > 0 ? restoreMs / unzipMs : 0.0);
+    std::printf("backup_peak_memory: %ld KiB\n", backupPeak);
+    std::printf("backup_peak_memory_growth: %ld KiB\n", backupPeak - backupBase);
+    std::printf("restore_peak_memory: %ld KiB\n", restorePeak);
+    std::printf("restore_peak_memory_growth: %ld KiB\n", restorePeak - restoreBase);
     return 0;
 }

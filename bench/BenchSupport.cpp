@@ -49,4 +49,11 @@ long peakResidentKiB()
     return statusKiB("VmHWM:");
 }
 
+void resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 } // namespace nalvor::bench

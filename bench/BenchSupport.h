@@ -14,4 +14,8 @@ long residentKiB();
 // The highest resident memory of the process so far, in KiB (0 where it cannot be read).
 long peakResidentKiB();
 
+// Starts the highest resident memory afresh from the current size, so that peakResidentKiB() tells
+// the peak of what runs next (Linux; elsewhere it stays the peak of the whole run).
+void resetPeakResident();
+
 } // namespace nalvor::bench

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Database layer figures on a logbook of 50,000 generated flights: the time to open the data
-// folder, and a full scan of the flight records through the dataset layer against the same scan
-// as one raw SQLite query on the same connection.
+// folder; the load of the flight table as the flight editor opens it (rows read in date order, the
+// calculated fields computed for each), and its re-read into the same columns, against a plain loop
+// over sqlite3_step that reads the same rows in the same order and computes the same fields; and a
+// full scan of the flight records through the dataset layer against the same scan as one raw SQLite
+// query on the same connection.
 
 #include "BenchSupport.h"
 #include "Catalogue.h"
+#include "FlightFill.h"
+#include "FlightRecord.h"
 #include "TableFiles.h"
 #include "db/Database.h"
 #include "db/Schema.h"
@@ -24,53 +29,18 @@ namespace {
 constexpr int kFlights = 50000;
 constexpr int kRuns = 5;
 
-void fillFlights(const QString& folder)
+// Reads every column of the row by its stored type: texts by their length, numbers by value.
+double rowSum(sqlite3_stmt* st)
 {
-    nalvor::db::Database db;
-    db.open(folder, nalvor::programTables(), nalvor::db::Access::Exclusive);
-    nalvor::db::Transaction tx(db);
-    auto st =
-        db.prepare(QStringLiteral("INSERT INTO LOGBOOK1 (DATE, TYPE, REGIST, CAPT, COPILOT, \"FROM\", "
-                                  "\"TO\", DEP, ARR, CAT, DP1, DP2, NP1, "
-                                  "INST, DDUR, NDUR, COST, NTO, NLDG, DTO, DLDG, S_CREW, REMARKS) VALUES "
-                                  "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
-                                  "?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23)"));
-    const QDate start(1990, 1, 1);
-    const QStringList places = {QStringLiteral("EGLL"), QStringLiteral("EGKK"), QStringLiteral("LFPG"),
-                                QStringLiteral("EHAM"), QStringLiteral("EDDF")};
-    for (int i = 0; i < kFlights; ++i) {
-        const int day = (i * 37 + 11) % 40, night = (i * 13) % 25;
-        const QVariant values[] = {start.addDays(i / 4),
-                                   QStringLiteral("PA28"),
-                                   QStringLiteral("G-A%1").arg(i % 100, 3, 10, QLatin1Char('0')),
-                                   QStringLiteral("SELF"),
-                                   i % 3 ? QString() : QStringLiteral("JONES"),
-                                   places[i % 5],
-                                   places[(i + 2) % 5],
-                                   QStringLiteral("%1:%2")
-                                       .arg(8 + i % 10, 2, 10, QLatin1Char('0'))
-                                       .arg(i % 60, 2, 10, QLatin1Char('0')),
-                                   QStringLiteral("18:00"),
-                                   QStringLiteral("FSP"),
-                                   60 + day,
-                                   0,
-                                   night,
-                                   i % 7 ? 0 : 30,
-                                   60 + day,
-                                   night,
-                                   120.5,
-                                   night ? 1 : 0,
-                                   night ? 1 : 0,
-                                   1,
-                                   1,
-                                   true,
-                                   i % 11 ? QString() : QStringLiteral("NAV EX")};
-        for (int c = 0; c < 23; ++c)
-            st.bind(c + 1, values[c]);
-        st.execute();
-        st.reset();
+    double sum = 0;
+    const int n = sqlite3_column_count(st);
+    for (int c = 0; c < n; ++c) {
+        if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+            sum += double(sqlite3_column_bytes(st, c));
+        else
+            sum += sqlite3_column_double(st, c);
     }
-    tx.commit();
+    return sum;
 }
 
 } // namespace
@@ -82,7 +52,7 @@ int main(int argc, char** argv)
     if (!dir.isValid())
         return 1;
     nalvor::createMissingTableFiles(dir.path(), nalvor::installedTables());
-    fillFlights(dir.path());
+    nalvor::bench::fillFlights(dir.path(), kFlights);
 
     const double openMs = nalvor::bench::medianMs(kRuns, [&] {
         nalvor::db::Database db;
@@ -121,14 +91,61 @@ int main(int argc, char** argv)
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &st, nullptr);
         double sum = 0;
-        const int n = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            sum += rowSum(st);
+        sqlite3_finalize(st);
+        sink = sink + sum;
+    });
+
+    // The load: the editor's table with its calculated fields, against the plain loop doing the same.
+    nalvor::FlightCalcFields calcFields;
+    const auto editorTable = [&](nalvor::db::Table& t) {
+        t.setTableName(QStringLiteral("LOGBOOK1"));
+        t.setIndexName(QStringLiteral("Date"));
+        nalvor::FlightCalcFields::declare(t);
+        t.events.onCalcFields = [&calcFields](nalvor::db::Dataset& ds) { calcFields.calculate(ds); };
+    };
+    const double loadMs = nalvor::bench::medianMs(kRuns, [&] {
+        nalvor::db::Table t(&db);
+        editorTable(t);
+        t.open();
+        sink = sink + t.recordCount();
+    });
+    // Read again into the columns it holds already (a refresh, a re-read after a write): the same
+    // work without the first touch of fresh memory, which a first load pays to the kernel.
+    nalvor::db::Table reread(&db);
+    editorTable(reread);
+    reread.open();
+    const double reloadMs = nalvor::bench::medianMs(kRuns, [&] {
+        reread.refresh();
+        sink = sink + reread.recordCount();
+    });
+    const auto fieldPosition = [&](const char* name) {
+        return nalvor::tableDef(QStringLiteral("LOGBOOK1")).fieldIndex(QString::fromLatin1(name));
+    };
+    int inputs[10];
+    {
+        int k = 0;
+        for (const char* name : {"DP1", "DP2", "DP3", "DP4", "NP1", "NP2", "NP3", "NP4", "CAT", "S_CREW"})
+            inputs[k++] = fieldPosition(name);
+    }
+    const double rawLoadMs = nalvor::bench::medianMs(kRuns, [&] {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &st, nullptr);
+        double sum = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < n; ++c) {
-                if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-                    sum += double(sqlite3_column_bytes(st, c));
-                else
-                    sum += sqlite3_column_double(st, c);
-            }
+            sum += rowSum(st);
+            using nalvor::Minutes;
+            auto minutesAt = [st](int c) { return Minutes::fromStored(sqlite3_column_double(st, c)); };
+            const nalvor::CapacityMinutes capacities{
+                minutesAt(inputs[0]), minutesAt(inputs[1]), minutesAt(inputs[2]), minutesAt(inputs[3]),
+                minutesAt(inputs[4]), minutesAt(inputs[5]), minutesAt(inputs[6]), minutesAt(inputs[7])};
+            const auto* category = reinterpret_cast<const char*>(sqlite3_column_text(st, inputs[8]));
+            const auto calc = nalvor::calculateFlightFields(
+                QString::fromUtf8(category, sqlite3_column_bytes(st, inputs[8])),
+                sqlite3_column_int(st, inputs[9]) != 0, capacities);
+            sum += double(calc.total.count() + calc.pic.count() + calc.nmp2.count()) + calc.pf.size() +
+                   (calc.se ? 1 : 0);
         }
         sqlite3_finalize(st);
         sink = sink + sum;
@@ -142,6 +159,11 @@ int main(int argc, char** argv)
     const long after = nalvor::bench::residentKiB();
 
     std::printf("open_database_%d_flights: %.2f ms\n", kFlights, openMs);
+    std::printf("load_dataset_%d_flights: %.2f ms\n", kFlights, loadMs);
+    std::printf("load_raw_sqlite_%d_flights: %.2f ms\n", kFlights, rawLoadMs);
+    std::printf("load_dataset_ratio: %.2f\n", loadMs / rawLoadMs);
+    std::printf("reload_dataset_%d_flights: %.2f ms\n", kFlights, reloadMs);
+    std::printf("reload_dataset_ratio: %.2f\n", reloadMs / rawLoadMs);
     std::printf("scan_dataset_%d_flights: %.2f ms\n", kFlights, datasetMs);
     std::printf("scan_raw_sqlite_%d_flights: %.2f ms\n", kFlights, rawMs);
     std::printf("scan_dataset_vs_raw_ratio: %.2f\n", datasetMs / rawMs);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The totals on a logbook of 50,000 generated flights: the recency-mode pass (every accumulator of
-// a flight, landings and take-offs included) over the whole logbook against one raw SQLite
-// aggregate query that computes the same sums over the same file, and the monthly hours table.
-// The two results are compared cell by cell; a difference ends the run with an error.
+// a flight, landings and take-offs included) over the whole logbook against the fastest plain way,
+// a C loop over sqlite3_step that reads the same rows and adds the same cells; for comparison one
+// raw SQLite aggregate query that computes the same sums, and the monthly hours table. The three
+// results are compared cell by cell; a difference ends the run with an error.
 
 #include "BenchSupport.h"
 #include "Catalogue.h"
@@ -16,7 +17,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -145,6 +148,73 @@ RawTotals rawTotals(sqlite3* db, const QByteArray& start, const QByteArray& end)
     return raw;
 }
 
+// The same cells by the same rules as kRawSql, added up in a loop over the rows.
+const char* const kLoopSql =
+    "SELECT CAT, \"TO\", DP1, DP2, DP3, DP4, NP1, NP2, NP3, NP4, INST, DDUR, NDUR, DLDG, NLDG, DTO, NTO, "
+    "S_CREW FROM LOGBOOK1 WHERE \"DATE\" >= ?1 AND \"DATE\" <= ?2";
+
+RawTotals loopTotals(sqlite3* db, const QByteArray& start, const QByteArray& end)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, kLoopSql, -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, start.constData(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, end.constData(), -1, SQLITE_STATIC);
+    double sums[std::size(kRawCells)] = {};
+    RawTotals raw;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++raw.records;
+        const auto* catText = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const int catSize = sqlite3_column_bytes(st, 0);
+        const char c = catSize > 0 ? catText[0] : 0, e = catSize > 1 ? catText[1] : 0,
+                   p = catSize > 2 ? catText[2] : 0;
+        const auto* to = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        const bool xc = !(to && (std::strncmp(to, "LCL", 3) == 0 || std::strncmp(to, "LOCAL", 5) == 0));
+        double v[16];
+        for (int k = 0; k < 16; ++k)
+            v[k] = sqlite3_column_double(st, k + 2);
+        const double dp1 = v[0], dp2 = v[1], dp3 = v[2], dp4 = v[3], np1 = v[4], np2 = v[5], np3 = v[6],
+                     np4 = v[7], inst = v[8], total = v[9] + v[10], dldg = v[11], nldg = v[12], dto = v[13],
+                     nto = v[14];
+        const bool single = sqlite3_column_int(st, 17) != 0;
+        const double pic = dp1 + dp2 + np1 + np2;
+        if (e == 'S' || e == 'G') {
+            sums[0] += dp1, sums[1] += dp2, sums[2] += dp3, sums[3] += dp4;
+            sums[8] += np1, sums[9] += np2, sums[10] += np3, sums[11] += np4;
+        } else if (e == 'M') {
+            sums[4] += dp1, sums[5] += dp2, sums[6] += dp3, sums[7] += dp4;
+            sums[12] += np1, sums[13] += np2, sums[14] += np3, sums[15] += np4;
+        }
+        if (catSize == 0)
+            continue;
+        if (xc) {
+            sums[16] += dp1 + np1;
+            sums[17] += dp2 + np2;
+        }
+        if (c == 'W' || p == 'F' || p == 'G' || p == 'W')
+            sums[18] += total;
+        if (p == 'T')
+            sums[19] += total;
+        if (dp4 + np4 > 0)
+            sums[20] += inst;
+        if (pic > 0 && inst > 0) {
+            sums[21] += std::min(pic, inst);
+            if (xc)
+                sums[22] += std::min(pic, inst);
+        }
+        sums[23] += inst;
+        sums[24] += dldg;
+        sums[25] += nldg;
+        if (!single)
+            sums[26] += total;
+        sums[27] += dto;
+        sums[28] += nto;
+    }
+    sqlite3_finalize(st);
+    for (size_t i = 0; i < std::size(kRawCells); ++i)
+        raw.cells[size_t(kRawCells[i])] = qint64(sums[i]);
+    return raw;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -169,19 +239,26 @@ int main(int argc, char** argv)
     const QByteArray start = first.toString(Qt::ISODate).toUtf8(), end = last.toString(Qt::ISODate).toUtf8();
     RawTotals raw;
     const double rawMs = nalvor::bench::medianMs(kRuns, [&] { raw = rawTotals(db.handle(), start, end); });
+    RawTotals loop;
+    const double loopMs = nalvor::bench::medianMs(kRuns, [&] { loop = loopTotals(db.handle(), start, end); });
     const double periodMs = nalvor::bench::medianMs(kRuns, [&] {
         nalvor::calcHoursByPeriod(db, nalvor::PeriodKind::Months, QDate(1990, 1, 1), QDate(2024, 12, 31));
     });
 
-    bool same = raw.records == totals.records;
-    for (int cell : kRawCells)
-        same = same && raw.cells[size_t(cell)] == totals.cells[size_t(cell)];
-    if (!same) {
-        std::fprintf(stderr, "The totals differ from the raw query's sums.\n");
-        return 1;
+    for (const RawTotals* other : {&raw, &loop}) {
+        bool same = other->records == totals.records;
+        for (int cell : kRawCells)
+            same = same && other->cells[size_t(cell)] == totals.cells[size_t(cell)];
+        if (!same) {
+            std::fprintf(stderr, "The totals differ from the %s's sums.\n",
+                         other == &raw ? "raw query" : "plain loop");
+            return 1;
+        }
     }
 
     std::printf("calc_totals_%d_flights: %.2f ms\n", kFlights, calcMs);
+    std::printf("loop_totals_%d_flights: %.2f ms\n", kFlights, loopMs);
+    std::printf("calc_totals_ratio: %.2f\n", calcMs / loopMs);
     std::printf("raw_aggregate_%d_flights: %.2f ms\n", kFlights, rawMs);
     std::printf("calc_totals_vs_raw_ratio: %.2f\n", calcMs / rawMs);
     std::printf("calc_totals_memory_%d_flights: %.1f MiB\n", kFlights, double(after - before) / 1024.0);

@@ -206,6 +206,63 @@ CalculatedFlightFields calculateFlightFields(const QString& category, bool singl
     return f;
 }
 
+namespace {
+
+constexpr const char* kCalcInputs[] = {"DP1", "DP2", "DP3", "DP4", "NP1",
+                                       "NP2", "NP3", "NP4", "CAT", "S_CREW"};
+
+struct MinutesOutput
+{
+    const char* field;
+    Minutes CalculatedFlightFields::*value;
+};
+using F = CalculatedFlightFields;
+constexpr MinutesOutput kMinutesOutputs[] = {
+    {"TOTAL", &F::total}, {"MULTI", &F::multi}, {"PIC", &F::pic},   {"P2", &F::p2},     {"PUT", &F::put},
+    {"INSTR", &F::instr}, {"DSP1", &F::dsp1},   {"DSP2", &F::dsp2}, {"NSP1", &F::nsp1}, {"NSP2", &F::nsp2},
+    {"DMP1", &F::dmp1},   {"DMP2", &F::dmp2},   {"NMP1", &F::nmp1}, {"NMP2", &F::nmp2}};
+// After the inputs and the minutes: SE, ME, PF.
+constexpr size_t kOtherOutputs = std::size(kCalcInputs) + std::size(kMinutesOutputs);
+
+} // namespace
+
+void FlightCalcFields::declare(db::Dataset& flights)
+{
+    using db::FieldType;
+    for (const char* name : {"SE", "ME"})
+        flights.addCalculatedField({QString::fromLatin1(name), FieldType::Boolean, 0});
+    for (const char* name : {"MULTI", "TOTAL", "PIC", "P2", "PUT", "INSTR", "DSP1", "DSP2", "DMP1", "DMP2",
+                             "NSP1", "NSP2", "NMP1", "NMP2"})
+        flights.addCalculatedField({QString::fromLatin1(name), FieldType::Float, 0});
+    flights.addCalculatedField({QStringLiteral("PF"), FieldType::Text, 4});
+}
+
+void FlightCalcFields::calculate(db::Dataset& ds)
+{
+    if (m_fieldCount != ds.fieldCount()) {
+        m_indexes.clear();
+        for (const char* name : kCalcInputs)
+            m_indexes.push_back(ds.fieldIndex(QString::fromLatin1(name)));
+        for (const MinutesOutput& output : kMinutesOutputs)
+            m_indexes.push_back(ds.fieldIndex(QString::fromLatin1(output.field)));
+        for (const char* name : {"SE", "ME", "PF"})
+            m_indexes.push_back(ds.fieldIndex(QString::fromLatin1(name)));
+        m_fieldCount = ds.fieldCount();
+    }
+    const auto& in = m_indexes;
+    auto minutesAt = [&ds](int index) { return Minutes::fromStored(ds.floatValue(index)); };
+    const CapacityMinutes capacities{minutesAt(in[0]), minutesAt(in[1]), minutesAt(in[2]), minutesAt(in[3]),
+                                     minutesAt(in[4]), minutesAt(in[5]), minutesAt(in[6]), minutesAt(in[7])};
+    const CalculatedFlightFields calc =
+        calculateFlightFields(ds.textValue(in[8]), ds.booleanValue(in[9]), capacities);
+    for (size_t k = 0; k < std::size(kMinutesOutputs); ++k)
+        ds.setCalculatedFloat(in[std::size(kCalcInputs) + k],
+                              double((calc.*kMinutesOutputs[k].value).count()));
+    ds.setCalculatedBoolean(in[kOtherOutputs], calc.se);
+    ds.setCalculatedBoolean(in[kOtherOutputs + 1], calc.me);
+    ds.setCalculatedText(in[kOtherOutputs + 2], calc.pf);
+}
+
 bool isLocalFlight(const QString& arrival)
 {
     return arrival.startsWith(QStringLiteral("LCL")) || arrival.startsWith(QStringLiteral("LOCAL"));

@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace nalvor {
 
@@ -100,6 +101,20 @@ struct CalculatedFlightFields
 // capacities.
 CalculatedFlightFields calculateFlightFields(const QString& category, bool singleCrew,
                                              const CapacityMinutes& capacities);
+
+// The flight table's calculated fields on a dataset: declare() adds them before it opens, and
+// calculate() fills them for the record being calculated from its onCalcFields handler. It runs for
+// every row read, so it finds the fields by position once and reads and writes them typed.
+class FlightCalcFields
+{
+public:
+    static void declare(db::Dataset& flights);
+    void calculate(db::Dataset& flights);
+
+private:
+    std::vector<int> m_indexes; // the inputs, then the outputs
+    int m_fieldCount = -1;      // of the dataset the indexes were found in
+};
 
 // An arrival place that marks a local flight: it starts with "LCL" or "LOCAL" (upper case).
 bool isLocalFlight(const QString& arrival);

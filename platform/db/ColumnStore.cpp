@@ -112,6 +112,17 @@ quint32 ColumnStore::internText(QByteArrayView utf8)
     return slot;
 }
 
+// A calculated text is usually one of a few values (codes, flags): pooled once, not once a row.
+quint32 ColumnStore::internText(const QString& text)
+{
+    if (text.isEmpty())
+        return kEmptyText;
+    quint32& slot = m_recent[qHash(text) % kRecentSlots];
+    if (m_pool[slot] != text)
+        slot = addText(text);
+    return slot;
+}
+
 void ColumnStore::appendFrom(const Statement& st, int column)
 {
     if (m_type == FieldType::Text) {
@@ -162,7 +173,7 @@ void ColumnStore::set(size_t row, const QVariant& value)
     const bool null = value.isNull();
     switch (m_type) {
     case FieldType::Text:
-        m_textRefs[row] = null ? kNullText : addText(value.toString());
+        m_textRefs[row] = null ? kNullText : internText(value.toString());
         return;
     case FieldType::Unknown:
         m_others[row] = value;
@@ -206,6 +217,58 @@ QVariant ColumnStore::get(size_t row) const
     default:
         return int(v);
     }
+}
+
+double ColumnStore::number(size_t row) const
+{
+    switch (m_type) {
+    case FieldType::Float: {
+        const double v = m_reals[row];
+        return std::isnan(v) ? 0.0 : v;
+    }
+    case FieldType::Smallint:
+    case FieldType::Integer:
+    case FieldType::Boolean: {
+        const qint64 v = m_ints[row];
+        return v == kNullInt ? 0.0 : double(v);
+    }
+    default:
+        return get(row).toDouble();
+    }
+}
+
+QString ColumnStore::text(size_t row) const
+{
+    if (m_type == FieldType::Text)
+        return m_pool[m_textRefs[row]];
+    return get(row).toString();
+}
+
+void ColumnStore::setNumber(size_t row, double value)
+{
+    switch (m_type) {
+    case FieldType::Float:
+        m_reals[row] = value;
+        return;
+    case FieldType::Smallint:
+    case FieldType::Integer:
+        m_ints[row] = qint64(value);
+        return;
+    case FieldType::Boolean:
+        m_ints[row] = value != 0.0;
+        return;
+    default:
+        set(row, value);
+        return;
+    }
+}
+
+void ColumnStore::setText(size_t row, const QString& value)
+{
+    if (m_type == FieldType::Text)
+        m_textRefs[row] = internText(value);
+    else
+        set(row, value);
 }
 
 } // namespace nalvor::db

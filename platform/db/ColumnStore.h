@@ -28,8 +28,15 @@ public:
     void set(size_t row, const QVariant& value); // value already of the field's type
     QVariant get(size_t row) const;
 
+    // Typed access without a QVariant per cell; nulls read as 0, false and the empty text.
+    double number(size_t row) const;
+    QString text(size_t row) const;
+    void setNumber(size_t row, double value);
+    void setText(size_t row, const QString& value);
+
 private:
     quint32 internText(QByteArrayView utf8);
+    quint32 internText(const QString& text);
     quint32 addText(const QString& text);
 
     FieldType m_type;

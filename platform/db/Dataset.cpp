@@ -176,7 +176,9 @@ void Dataset::refresh()
 void Dataset::loadRows()
 {
     beforeLoad();
-    const size_t expected = m_ids.size(); // a re-read usually finds as many rows as before
+    // Reserving from a count spares the columns growing (and copying) step by step.
+    const qint64 counted = countRows();
+    const size_t expected = counted >= 0 ? size_t(counted) : m_ids.size();
     for (auto& c : m_columns) {
         c.clear();
         c.reserve(expected);
@@ -276,6 +278,58 @@ void Dataset::addCalculatedField(const FieldDef& field)
         throw DbError(DbError::Kind::General,
                       QStringLiteral("Calculated fields are declared before opening."));
     m_calculated.push_back(field);
+}
+
+bool Dataset::calculatingRow(int index) const
+{
+    return m_inCalc && m_calcRow >= 0 && index >= 0 && index < fieldCount();
+}
+
+double Dataset::floatValue(int index) const
+{
+    if (calculatingRow(index))
+        return m_columns[size_t(index)].number(size_t(m_calcRow));
+    return value(index).toDouble();
+}
+
+bool Dataset::booleanValue(int index) const
+{
+    if (calculatingRow(index))
+        return m_columns[size_t(index)].number(size_t(m_calcRow)) != 0.0;
+    return value(index).toBool();
+}
+
+QString Dataset::textValue(int index) const
+{
+    if (calculatingRow(index))
+        return m_columns[size_t(index)].text(size_t(m_calcRow));
+    return value(index).toString();
+}
+
+void Dataset::setCalculatedFloat(int index, double value)
+{
+    if (calculatingRow(index) && isCalculated(index) && std::isfinite(value) &&
+        m_fields[size_t(index)].type == FieldType::Float)
+        m_columns[size_t(index)].setNumber(size_t(m_calcRow), value);
+    else
+        setValue(index, value);
+}
+
+void Dataset::setCalculatedBoolean(int index, bool value)
+{
+    if (calculatingRow(index) && isCalculated(index) && m_fields[size_t(index)].type == FieldType::Boolean)
+        m_columns[size_t(index)].setNumber(size_t(m_calcRow), value ? 1.0 : 0.0);
+    else
+        setValue(index, value);
+}
+
+void Dataset::setCalculatedText(int index, const QString& value)
+{
+    if (calculatingRow(index) && isCalculated(index) && m_fields[size_t(index)].type == FieldType::Text &&
+        value.size() <= m_fields[size_t(index)].width)
+        m_columns[size_t(index)].setText(size_t(m_calcRow), value);
+    else
+        setValue(index, value);
 }
 
 QVariant Dataset::value(int index) const

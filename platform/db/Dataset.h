@@ -5,9 +5,9 @@
 // events the forms hang their logic on, and the editing cycle insert/edit -> set fields -> post or
 // cancel. Table and Query fill it; DatasetModel shows it in a grid.
 //
-// Rows are read into memory when the dataset opens (column by column, in typed vectors) and read
-// again after every write, so what a dataset shows is always what the file holds. A logbook has at
-// most some tens of thousands of flights; that is a few megabytes.
+// Rows are read into memory when the dataset opens (column by column, in typed vectors sized from a
+// count of the rows first) and read again after every write, so what a dataset shows is always what
+// the file holds. Calculated fields are computed into their columns as the rows are read.
 
 #include "db/ColumnStore.h"
 #include "db/Schema.h"
@@ -148,6 +148,15 @@ public:
     // Calculated fields are declared before the dataset opens; onCalcFields sets them with
     // setValue while a record is being calculated.
     void addCalculatedField(const FieldDef& field);
+    // Typed reads and writes for onCalcFields: a row calculated while the rows are read goes
+    // straight to its columns, without a QVariant per cell. Nulls read as 0, false and empty text;
+    // outside a row calculation they act as value() and setValue().
+    double floatValue(int index) const;
+    bool booleanValue(int index) const;
+    QString textValue(int index) const;
+    void setCalculatedFloat(int index, double value);
+    void setCalculatedBoolean(int index, bool value);
+    void setCalculatedText(int index, const QString& value);
 
     // Editing.
     virtual bool canModify() const { return false; }
@@ -186,6 +195,9 @@ protected:
     virtual void deleteRecordById(qint64 id);
     // Called before rows are read; a detail dataset re-reads its master's key here.
     virtual void beforeLoad() {}
+    // The number of rows prepareSelect() will return, to size the columns before reading them;
+    // -1 when it is not known cheaply.
+    virtual qint64 countRows() { return -1; }
     // Whether the select statement ends with a record id column (tables do, queries do not).
     virtual bool hasRecordIds() const { return true; }
 
@@ -197,6 +209,7 @@ private:
     int rowCount() const { return int(m_ids.size()); }
     void loadRows();
     void calculateRow(int row);
+    bool calculatingRow(int index) const;
     void moveTo(int row, bool fireEvents);
     void setState(State state);
     void beginEditing(State state, int insertRow);

@@ -159,16 +159,9 @@ std::vector<FieldDef> Table::describeFields()
     return info().def.fields;
 }
 
-Statement Table::prepareSelect()
+QString Table::selectConditions(QVariantMap& bound) const
 {
-    const TableDef& def = info().def;
-    QStringList columns;
-    for (const auto& f : def.fields)
-        columns << quoteName(f.name);
-    columns << QStringLiteral("rowid");
-
     QStringList conditions;
-    QVariantMap bound;
     const IndexDef* index = currentIndex();
     if (index && !index->filter.isEmpty())
         conditions << QLatin1Char('(') + index->filter + QLatin1Char(')');
@@ -210,18 +203,11 @@ Statement Table::prepareSelect()
             }
         }
     }
+    return conditions.join(QStringLiteral(" AND "));
+}
 
-    QStringList order;
-    for (const auto& k : keys)
-        order << keyExpression(k);
-    order << QStringLiteral("rowid");
-
-    QString sql =
-        QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), qualifiedName());
-    if (!conditions.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
-
+Statement Table::prepareBound(const QString& sql, const QVariantMap& bound) const
+{
     Statement st = m_database->prepare(sql);
     if (m_filtered && !m_filter.trimmed().isEmpty()) {
         for (auto it = m_filterParams.constBegin(); it != m_filterParams.constEnd(); ++it)
@@ -230,6 +216,40 @@ Statement Table::prepareSelect()
     for (auto it = bound.constBegin(); it != bound.constEnd(); ++it)
         st.bind(it.key(), it.value());
     return st;
+}
+
+Statement Table::prepareSelect()
+{
+    const TableDef& def = info().def;
+    QStringList columns;
+    for (const auto& f : def.fields)
+        columns << quoteName(f.name);
+    columns << QStringLiteral("rowid");
+
+    QVariantMap bound;
+    const QString conditions = selectConditions(bound);
+    QStringList order;
+    for (const auto& k : keyFieldDefs())
+        order << keyExpression(k);
+    order << QStringLiteral("rowid");
+
+    QString sql =
+        QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), qualifiedName());
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions;
+    sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    return prepareBound(sql, bound);
+}
+
+qint64 Table::countRows()
+{
+    QVariantMap bound;
+    const QString conditions = selectConditions(bound);
+    QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(qualifiedName());
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions;
+    Statement st = prepareBound(sql, bound);
+    return st.step() ? st.integer(0) : -1;
 }
 
 qint64 Table::insertRecord(const std::vector<QVariant>& values)

@@ -63,6 +63,7 @@ public:
 protected:
     std::vector<FieldDef> describeFields() override;
     Statement prepareSelect() override;
+    qint64 countRows() override;
     qint64 insertRecord(const std::vector<QVariant>& values) override;
     void updateRecord(qint64 id, const std::vector<QVariant>& values,
                       const std::vector<bool>& changed) override;
@@ -73,6 +74,9 @@ private:
     QString qualifiedName() const;
     const IndexDef* currentIndex() const;
     std::vector<FieldDef> keyFieldDefs() const;
+    // The select's WHERE conditions (empty when none) and the values they bind.
+    QString selectConditions(QVariantMap& bound) const;
+    Statement prepareBound(const QString& sql, const QVariantMap& bound) const;
     int compareKey(int row, const std::vector<FieldDef>& keys, const QVariantList& key) const;
     void reopenIfOpen();
 

@@ -3,6 +3,7 @@
 #include "LogDM.h"
 #include "Logflrec.h"
 #include "Logsel.h"
+#include "ReportStart.h"
 #include "RunFixture.h"
 #include "support/QtPrinters.h"
 #include "support/TempDataFolder.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using nalvor::ui::MsgKind;
@@ -417,6 +419,45 @@ TEST_F(LoglibTest, DatePickersOfferTheYearsFromTheFirstRecordOrAheadOnThePilotFo
         auto* picker = new nalvor::ui::DateEdit(&form);
         SetupDatePickers(&form, c.years);
         EXPECT_EQ(picker->property("yearPopupFirstYear").toInt(), c.firstYear);
+    }
+}
+
+// Left for its first use (as the program's start creates it), the flight editor reads no flight
+// until something needs its table: the close and reopen around a backup leaves it unread, a report
+// printed from it or the editor's first show reads it.
+TEST_F(LoglibTest, AFlightEditorLeftForItsFirstUseReadsItsTableWhenNeeded)
+{
+    InitUserSettings();
+    addFlight(QDate(2001, 5, 1));
+    addFlight(QDate(2002, 5, 1));
+    struct Case
+    {
+        const char* use;
+        std::function<void(TFormFlRec&)> run;
+    };
+    const Case cases[] = {
+        {"report",
+         [](TFormFlRec&) {
+             EXPECT_EQ(nalvor::reports::requestFromSelection(riFlightRecordsIntl).records->recordCount(), 2);
+         }},
+        {"show", [](TFormFlRec& editor) { editor.show(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.use);
+        TFormFlRec editor(nullptr, TFormFlRec::TableOpening::OnFirstUse);
+        FormFlRec = &editor;
+        EXPECT_FALSE(editor.nxTable1->isOpen());
+        EXPECT_TRUE(OpenFlightTables(false));
+        EXPECT_TRUE(OpenFlightTables(true));
+        EXPECT_FALSE(editor.nxTable1->isOpen()) << "a backup does not read it";
+        c.run(editor);
+        EXPECT_TRUE(editor.nxTable1->isOpen());
+        EXPECT_EQ(editor.nxTable1->recordCount(), 2);
+        EXPECT_TRUE(OpenFlightTables(false));
+        EXPECT_TRUE(OpenFlightTables(true));
+        EXPECT_TRUE(editor.nxTable1->isOpen()) << "once in use, it reopens after a backup";
+        editor.hide();
+        FormFlRec = nullptr;
     }
 }
 

@@ -200,6 +200,25 @@ TEST_F(StartupTest, NormalStartHoldsTheFilesUntilDestroyed)
     EXPECT_EQ(dialogs.pendingCount(), 0);
 }
 
+// The flight editor exists from the start, but its flights are read when it is first used, so the
+// size of the logbook does not hold up the main window.
+TEST_F(StartupTest, TheFlightEditorReadsItsFlightsOnFirstUse)
+{
+    prepareDataFolder();
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(MsgKind::Information, QStringLiteral("did not close down correctly"))
+        .expectMessage(MsgKind::Information, QStringLiteral("Nalvor's Tables Re-built."))
+        .expectMessage(MsgKind::Confirmation, QStringLiteral("Check for a free update"), MsgResult::No);
+    Startup startup(programFolder);
+    ASSERT_EQ(startup.start({}), std::nullopt);
+    ASSERT_NE(FormFlRec, nullptr);
+    EXPECT_FALSE(FormFlRec->nxTable1->isOpen());
+    FormFlRec->show();
+    EXPECT_TRUE(FormFlRec->nxTable1->isOpen());
+    FormFlRec->hide();
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
 TEST_F(StartupTest, DatabaseHeldElsewhereIsReportedAndNothingIsCreated)
 {
     prepareDataFolder();

@@ -378,6 +378,56 @@ TEST_F(DatasetTest, CalculatedFieldsFollowEveryRecordAndEdit)
     EXPECT_EQ(flights.fieldByName(QStringLiteral("HOURS")).asFloat(), 2.0);
 }
 
+// The typed calls fill a calculated row as setValue does (nulls read alike), refuse a text wider
+// than its field, and while a record is edited act on the values being edited.
+TEST_F(DatasetTest, TypedCalculatedFieldsMatchSetValue)
+{
+    Table typed{&fx.database};
+    typed.setTableName(QStringLiteral("FLIGHTS"));
+    typed.setIndexName(QStringLiteral("Date"));
+    for (Table* t : {&flights, &typed}) {
+        t->addCalculatedField({QStringLiteral("HOURS"), FieldType::Float, 0});
+        t->addCalculatedField({QStringLiteral("LONG"), FieldType::Boolean, 0});
+        t->addCalculatedField({QStringLiteral("WHO"), FieldType::Text, 3});
+    }
+    flights.events.onCalcFields = [](Dataset& ds) {
+        const double mins = ds.value(QStringLiteral("MINS")).toDouble();
+        ds.setValue(QStringLiteral("HOURS"), mins / 60.0);
+        ds.setValue(QStringLiteral("LONG"), mins >= 60);
+        ds.setValue(QStringLiteral("WHO"), ds.value(QStringLiteral("NAME")).toString().left(3));
+    };
+    QString who3;
+    typed.events.onCalcFields = [&who3](Dataset& ds) {
+        const double mins = ds.floatValue(ds.fieldIndex(QStringLiteral("MINS")));
+        ds.setCalculatedFloat(ds.fieldIndex(QStringLiteral("HOURS")), mins / 60.0);
+        ds.setCalculatedBoolean(ds.fieldIndex(QStringLiteral("LONG")), mins >= 60);
+        const QString name = ds.textValue(ds.fieldIndex(QStringLiteral("NAME")));
+        ds.setCalculatedText(ds.fieldIndex(QStringLiteral("WHO")), who3.isEmpty() ? name.left(3) : who3);
+    };
+    flights.open();
+    typed.open();
+    ASSERT_EQ(typed.recordCount(), flights.recordCount());
+    for (int r = 0; r < typed.recordCount(); ++r) {
+        for (int f = 0; f < typed.fieldCount(); ++f) {
+            SCOPED_TRACE(typed.fieldDef(f).name.toStdString() + " row " + std::to_string(r));
+            EXPECT_EQ(typed.valueAt(r, f), flights.valueAt(r, f));
+        }
+    }
+
+    typed.first();
+    typed.edit();
+    typed.setValue(QStringLiteral("MINS"), 120);
+    typed.setValue(QStringLiteral("NAME"), QStringLiteral("BROWN"));
+    EXPECT_EQ(typed.fieldByName(QStringLiteral("HOURS")).asFloat(), 2.0);
+    EXPECT_TRUE(typed.fieldByName(QStringLiteral("LONG")).asBoolean());
+    EXPECT_EQ(typed.fieldByName(QStringLiteral("WHO")).asString(), QStringLiteral("BRO"));
+    typed.cancel();
+
+    typed.close();
+    who3 = QStringLiteral("LONGER");
+    EXPECT_THROW(typed.open(), DbError);
+}
+
 TEST_F(DatasetTest, LocateMatchesWithOrWithoutCase)
 {
     fx.addFlight(QDate(2024, 7, 1), QStringLiteral("F-GABC"), QStringLiteral("Émile"));

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's start on logbooks of 50,000 and 200,000 generated flights: the time from starting
+// the process to the main window shown, against a process that shows an empty Qt window, and the
+// peak memory of each. Every measurement is a fresh child process of this program started the same
+// way (offscreen platform, the same home folder); a child reports when its window is exposed and
+// its peak resident memory (getrusage) at that moment.
+//
+//   bench_startup                      runs the whole benchmark
+//   bench_startup --empty              child: an empty window
+//   bench_startup --settle <folder>    child: a first start that answers its questions, so that the
+//                                      measured starts ask none
+//   bench_startup --nalvor <folder>    child: the program's start, up to the main window shown
+
+#include "BenchSupport.h"
+#include "DataFolder.h"
+#include "FlightFill.h"
+#include "Logmain.h"
+#include "Startup.h"
+#include "TableFiles.h"
+#include "ui/Messages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 5;
+constexpr int kChildTimeoutMs = 120000;
+const char* const kShown = "shown";
+
+long peakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Waits until the window is on screen, then tells the parent and the peak memory so far.
+int reportShown(QWidget& window)
+{
+    window.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::printf("%s %ld\n", kShown, peakKiB());
+    std::fflush(stdout);
+    return 0;
+}
+
+int runEmpty(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(800, 600);
+    return reportShown(window);
+}
+
+int runSettle(int argc, char** argv, const QString& programFolder)
+{
+    nalvor::NalvorApplication app(argc, argv);
+    nalvor::ui::ScriptedDialogs dialogs;
+    dialogs.expectMessage(nalvor::ui::MsgKind::Information, QStringLiteral("did not close down correctly"))
+        .expectMessage(nalvor::ui::MsgKind::Information, QStringLiteral("Nalvor's Tables Re-built."))
+        .expectMessage(nalvor::ui::MsgKind::Confirmation, QStringLiteral("Check for a free update"),
+                       nalvor::ui::MsgResult::No);
+    nalvor::Startup startup(programFolder);
+    return startup.start({}) ? 1 : 0;
+}
+
+int runNalvor(int argc, char** argv, const QString& programFolder)
+{
+    nalvor::NalvorApplication app(argc, argv);
+    nalvor::ui::ScriptedDialogs dialogs; // a start that asks anything fails instead of waiting
+    nalvor::Startup startup(programFolder);
+    if (startup.start({}))
+        return 1;
+    return reportShown(*startup.mainForm());
+}
+
+struct Measure
+{
+    double ms = 0;
+    long peakKiB = 0;
+};
+
+// One child run: the wall time until it reports its window shown, and its peak memory then.
+std::optional<Measure> runChild(const QStringList& arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    QByteArray output;
+    std::optional<Measure> measure;
+    while (!measure && child.waitForReadyRead(kChildTimeoutMs)) {
+        output += child.readAllStandardOutput();
+        const qsizetype at = output.indexOf(kShown);
+        if (at >= 0 && output.indexOf('\n', at) > at)
+            measure = Measure{double(timer.nsecsElapsed()) / 1e6,
+                              output.mid(at + qstrlen(kShown)).trimmed().split('\n').first().toLong()};
+    }
+    if (!child.waitForFinished(kChildTimeoutMs))
+        child.kill();
+    return measure;
+}
+
+// The median time and the highest peak over kRuns children.
+std::optional<Measure> measure(const QStringList& arguments)
+{
+    std::vector<double> times;
+    long peak = 0;
+    for (int r = 0; r < kRuns; ++r) {
+        const auto m = runChild(arguments);
+        if (!m)
+            return std::nullopt;
+        times.push_back(m->ms);
+        peak = std::max(peak, m->peakKiB);
+    }
+    std::sort(times.begin(), times.end());
+    return Measure{times[times.size() / 2], peak};
+}
+
+double mib(long kib)
+{
+    return double(kib) / 1024.0;
+}
+
+int runBenchmark(int argc, char** argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    // The children inherit these: one home, and the platform every child uses.
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/.local/share")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+
+    const auto empty = measure({QStringLiteral("--empty")});
+    if (!empty) {
+        std::fprintf(stderr, "the empty window did not show\n");
+        return 1;
+    }
+    std::printf("startup_empty_window: %.1f ms\n", empty->ms);
+    std::printf("peak_memory_empty_window: %.1f MiB\n", mib(empty->peakKiB));
+    for (const int flights : {50000, 200000}) {
+        const QString programFolder = home.path() + QStringLiteral("/Logbook%1").arg(flights);
+        const QString dataFolder = nalvor::dataFolderFor(programFolder, nalvor::localApplicationDataFolder());
+        QDir().mkpath(dataFolder);
+        nalvor::createMissingTableFiles(dataFolder, nalvor::installedTables());
+        nalvor::bench::fillFlights(dataFolder, flights);
+        QProcess settle;
+        settle.setProcessChannelMode(QProcess::ForwardedChannels);
+        settle.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--settle"), programFolder});
+        if (!settle.waitForFinished(kChildTimeoutMs) || settle.exitCode() != 0) {
+            std::fprintf(stderr, "the first start on %d flights failed\n", flights);
+            return 1;
+        }
+        const auto start = measure({QStringLiteral("--nalvor"), programFolder});
+        if (!start) {
+            std::fprintf(stderr, "the start on %d flights did not show its main window\n", flights);
+            return 1;
+        }
+        std::printf("startup_%d_flights: %.1f ms\n", flights, start->ms);
+        std::printf("startup_%d_flights_ratio: %.2f\n", flights, start->ms / empty->ms);
+        std::printf("peak_memory_%d_flights: %.1f MiB\n", flights, mib(start->peakKiB));
+        std::printf("peak_memory_%d_flights_ratio: %.2f\n", flights,
+                    double(start->peakKiB) / double(empty->peakKiB));
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (mode == QLatin1String("--empty"))
+        return runEmpty(argc, argv);
+    if (mode == QLatin1String("--settle"))
+        return runSettle(argc, argv, folder);
+    if (mode == QLatin1String("--nalvor"))
+        return runNalvor(argc, argv, folder);
+    return runBenchmark(argc, argv);
+}
