@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -177,6 +178,45 @@ void ColumnStore::set(size_t row, const QVariant& value)
         m_ints[row] = null ? kNullInt : value.toLongLong();
         return;
     }
+}
+
+template <class F> void ColumnStore::onValues(F&& f)
+{
+    switch (m_type) {
+    case FieldType::Text:
+        f(m_textRefs);
+        return;
+    case FieldType::Unknown:
+        f(m_others);
+        return;
+    case FieldType::Float:
+        f(m_reals);
+        return;
+    default:
+        f(m_ints);
+        return;
+    }
+}
+
+void ColumnStore::moveRow(size_t from, size_t to)
+{
+    onValues([from, to](auto& values) {
+        const auto at = [&values](size_t i) { return values.begin() + std::ptrdiff_t(i); };
+        if (from < to)
+            std::rotate(at(from), at(from + 1), at(to + 1));
+        else if (to < from)
+            std::rotate(at(to), at(from), at(from + 1));
+    });
+}
+
+void ColumnStore::copyRow(size_t from, size_t to)
+{
+    onValues([from, to](auto& values) { values[to] = values[from]; });
+}
+
+void ColumnStore::eraseRow(size_t row)
+{
+    onValues([row](auto& values) { values.erase(values.begin() + std::ptrdiff_t(row)); });
 }
 
 QVariant ColumnStore::get(size_t row) const

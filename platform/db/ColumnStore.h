@@ -27,8 +27,14 @@ public:
     void appendNull();
     void set(size_t row, const QVariant& value); // value already of the field's type
     QVariant get(size_t row) const;
+    // Row surgery for a record written in place: the value of from moves to to (the rows between
+    // shift by one), is copied over another row's value, or is removed.
+    void moveRow(size_t from, size_t to);
+    void copyRow(size_t from, size_t to);
+    void eraseRow(size_t row);
 
 private:
+    template <class F> void onValues(F&& f);
     quint32 internText(QByteArrayView utf8);
     quint32 addText(const QString& text);
 

@@ -6,6 +6,8 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace nalvor::db {
@@ -161,6 +163,38 @@ std::vector<FieldDef> Table::describeFields()
 
 Statement Table::prepareSelect()
 {
+    return select(std::nullopt);
+}
+
+Statement Table::prepareSelectRecord(qint64 id)
+{
+    return select(id);
+}
+
+// The in-memory order matches ORDER BY for every key type but one of no declared type, whose
+// values SQLite orders by their storage class first.
+bool Table::canReadRecord() const
+{
+    const auto keys = keyFieldDefs();
+    return std::none_of(keys.begin(), keys.end(),
+                        [](const FieldDef& k) { return k.type == FieldType::Unknown; });
+}
+
+std::vector<int> Table::orderFields() const
+{
+    std::vector<int> order;
+    for (const FieldDef& k : keyFieldDefs())
+        order.push_back(fieldIndex(k.name));
+    return order;
+}
+
+quint64 Table::tableWrites() const
+{
+    return m_database->rowWrites(info().schema);
+}
+
+Statement Table::select(std::optional<qint64> onlyId)
+{
     const TableDef& def = info().def;
     QStringList columns;
     for (const auto& f : def.fields)
@@ -209,6 +243,11 @@ Statement Table::prepareSelect()
                 bound.insert(QStringLiteral("nal_m%1").arg(i), m_master->value(m_masterFields[i]));
             }
         }
+    }
+
+    if (onlyId) {
+        conditions << QStringLiteral("rowid = :nal_id");
+        bound.insert(QStringLiteral("nal_id"), *onlyId);
     }
 
     QStringList order;

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace nalvor::db {
 
 // A table opened by name, in the order of one of its indexes (none: the order records were added).
@@ -63,6 +65,10 @@ public:
 protected:
     std::vector<FieldDef> describeFields() override;
     Statement prepareSelect() override;
+    bool canReadRecord() const override;
+    Statement prepareSelectRecord(qint64 id) override;
+    std::vector<int> orderFields() const override;
+    quint64 tableWrites() const override;
     qint64 insertRecord(const std::vector<QVariant>& values) override;
     void updateRecord(qint64 id, const std::vector<QVariant>& values,
                       const std::vector<bool>& changed) override;
@@ -73,6 +79,7 @@ private:
     QString qualifiedName() const;
     const IndexDef* currentIndex() const;
     std::vector<FieldDef> keyFieldDefs() const;
+    Statement select(std::optional<qint64> onlyId);
     int compareKey(int row, const std::vector<FieldDef>& keys, const QVariantList& key) const;
     void reopenIfOpen();
 
