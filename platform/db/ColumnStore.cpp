@@ -6,7 +6,6 @@
 #include <QDate>
 #include <QHash>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -200,13 +199,7 @@ template <class F> void ColumnStore::onValues(F&& f)
 
 void ColumnStore::moveRow(size_t from, size_t to)
 {
-    onValues([from, to](auto& values) {
-        const auto at = [&values](size_t i) { return values.begin() + std::ptrdiff_t(i); };
-        if (from < to)
-            std::rotate(at(from), at(from + 1), at(to + 1));
-        else if (to < from)
-            std::rotate(at(to), at(from), at(from + 1));
-    });
+    onValues([from, to](auto& values) { moveElement(values, from, to); });
 }
 
 void ColumnStore::copyRow(size_t from, size_t to)

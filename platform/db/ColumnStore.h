@@ -6,9 +6,20 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <vector>
 
 namespace nalvor::db {
+
+// Moves the element at from to to; the elements between shift by one.
+template <class Values> void moveElement(Values& values, size_t from, size_t to)
+{
+    const auto at = [&values](size_t i) { return values.begin() + std::ptrdiff_t(i); };
+    if (from < to)
+        std::rotate(at(from), at(from + 1), at(to + 1));
+    else if (to < from)
+        std::rotate(at(to), at(from), at(from + 1));
+}
 
 class Statement;
 

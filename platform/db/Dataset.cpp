@@ -247,11 +247,7 @@ void Dataset::moveRow(int from, int to)
 {
     for (auto& c : m_columns)
         c.moveRow(size_t(from), size_t(to));
-    const auto at = [this](int i) { return m_ids.begin() + i; };
-    if (from < to)
-        std::rotate(at(from), at(from + 1), at(to + 1));
-    else if (to < from)
-        std::rotate(at(to), at(from), at(from + 1));
+    moveElement(m_ids, size_t(from), size_t(to));
 }
 
 void Dataset::removeRow(int row)
