@@ -15,12 +15,15 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <tuple>
+#include <vector>
 
 namespace {
 
-constexpr int kRuns = 15;
+constexpr int kRuns = 21;
 const QDate kFirstDay(1990, 1, 1);
 
 // The generated logbook: four flights a day from kFirstDay, in one transaction.
@@ -52,20 +55,33 @@ struct Figures
     double datasetEditMs, rawUpdateMs, datasetInsertMs, rawInsertMs;
 };
 
-// One prepared statement of the C interface, stepped once per run.
-double rawMs(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*, int)>& bind)
+// The median times of two kinds of write, run in turns so that both meet the same disk.
+std::pair<double, double> medianPairMs(const std::function<void()>& a, const std::function<void()>& b)
 {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    int run = 0;
-    const double ms = nalvor::bench::medianMs(kRuns, [&] {
-        bind(st, run++);
+    std::vector<double> timesA, timesB;
+    for (int r = 0; r < kRuns; ++r) {
+        timesA.push_back(nalvor::bench::medianMs(1, a));
+        timesB.push_back(nalvor::bench::medianMs(1, b));
+    }
+    std::sort(timesA.begin(), timesA.end());
+    std::sort(timesB.begin(), timesB.end());
+    return {timesA[timesA.size() / 2], timesB[timesB.size() / 2]};
+}
+
+// A prepared statement of the C interface, finalized when it goes.
+struct RawStatement
+{
+    RawStatement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &st, nullptr); }
+    ~RawStatement() { sqlite3_finalize(st); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+    void run()
+    {
         sqlite3_step(st);
         sqlite3_reset(st);
-    });
-    sqlite3_finalize(st);
-    return ms;
-}
+    }
+    sqlite3_stmt* st = nullptr;
+};
 
 Figures measure(int flights)
 {
@@ -84,39 +100,41 @@ Figures measure(int flights)
 
     Figures f{};
     int run = 0;
-    f.datasetEditMs = nalvor::bench::medianMs(kRuns, [&] {
-        table.setCurrentRow(middle);
-        table.edit();
-        table.setValue(QStringLiteral("REMARKS"), remarks[run++ % 2]);
-        table.post();
-    });
-    f.rawUpdateMs = rawMs(db.handle(), "UPDATE LOGBOOK1.LOGBOOK1 SET REMARKS = ?1 WHERE rowid = ?2",
-                          [&](sqlite3_stmt* st, int r) {
-                              const QByteArray text = remarks[r % 2].toUtf8();
-                              sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-                              sqlite3_bind_int64(st, 2, middle);
-                          });
+    RawStatement update(db.handle(), "UPDATE LOGBOOK1.LOGBOOK1 SET REMARKS = ?1 WHERE rowid = ?2");
+    sqlite3_bind_int64(update.st, 2, middle);
+    std::tie(f.datasetEditMs, f.rawUpdateMs) = medianPairMs(
+        [&] {
+            table.setCurrentRow(middle);
+            table.edit();
+            table.setValue(QStringLiteral("REMARKS"), remarks[run % 2]);
+            table.post();
+        },
+        [&] {
+            const QByteArray text = remarks[run++ % 2].toUtf8();
+            sqlite3_bind_text(update.st, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            update.run();
+        });
 
     // A flight entered late: its date puts it in the middle of the order.
     const QDate lateDay = kFirstDay.addDays(flights / 8);
-    f.datasetInsertMs = nalvor::bench::medianMs(kRuns, [&] {
-        table.insert();
-        table.setValue(QStringLiteral("DATE"), lateDay);
-        table.setValue(QStringLiteral("TYPE"), QStringLiteral("C152"));
-        table.setValue(QStringLiteral("REGIST"), QStringLiteral("G-BLATE"));
-        table.setValue(QStringLiteral("CAPT"), QStringLiteral("SELF"));
-        table.setValue(QStringLiteral("DEP"), QStringLiteral("09:00"));
-        table.setValue(QStringLiteral("ARR"), QStringLiteral("10:00"));
-        table.setValue(QStringLiteral("DDUR"), 60);
-        table.post();
-    });
     const QByteArray day = lateDay.toString(Qt::ISODate).toUtf8();
-    f.rawInsertMs = rawMs(db.handle(),
-                          "INSERT INTO LOGBOOK1.LOGBOOK1 (DATE, TYPE, REGIST, CAPT, DEP, ARR, DDUR) "
-                          "VALUES (?1, 'C152', 'G-BLATE', 'SELF', '09:00', '10:00', 60)",
-                          [&](sqlite3_stmt* st, int) {
-                              sqlite3_bind_text(st, 1, day.constData(), int(day.size()), SQLITE_STATIC);
-                          });
+    RawStatement insert(db.handle(),
+                        "INSERT INTO LOGBOOK1.LOGBOOK1 (DATE, TYPE, REGIST, CAPT, DEP, ARR, DDUR) "
+                        "VALUES (?1, 'C152', 'G-BLATE', 'SELF', '09:00', '10:00', 60)");
+    sqlite3_bind_text(insert.st, 1, day.constData(), int(day.size()), SQLITE_STATIC);
+    std::tie(f.datasetInsertMs, f.rawInsertMs) = medianPairMs(
+        [&] {
+            table.insert();
+            table.setValue(QStringLiteral("DATE"), lateDay);
+            table.setValue(QStringLiteral("TYPE"), QStringLiteral("C152"));
+            table.setValue(QStringLiteral("REGIST"), QStringLiteral("G-BLATE"));
+            table.setValue(QStringLiteral("CAPT"), QStringLiteral("SELF"));
+            table.setValue(QStringLiteral("DEP"), QStringLiteral("09:00"));
+            table.setValue(QStringLiteral("ARR"), QStringLiteral("10:00"));
+            table.setValue(QStringLiteral("DDUR"), 60);
+            table.post();
+        },
+        [&] { insert.run(); });
     return f;
 }
 

@@ -158,6 +158,17 @@ TEST(DatasetWriteInPlaceTest, PlacesTheWrittenRowWhereAFreshReadPutsIt)
         };
     };
 
+    // A row of another table written with the record (as an amendment writes its register row):
+    // the record's row is still placed in memory.
+    const auto writesAnotherTable = [](Rig& r) {
+        r.flights->events.aroundWrite = [&r](Dataset&, const std::function<void()>& write) {
+            nalvor::db::Transaction tx(r.fx.database);
+            write();
+            r.fx.addPlane(QStringLiteral("G-REG"), QStringLiteral("PA28"));
+            tx.commit();
+        };
+    };
+
     struct Case
     {
         const char* name;
@@ -227,6 +238,10 @@ TEST(DatasetWriteInPlaceTest, PlacesTheWrittenRowWhereAFreshReadPutsIt)
          {deleteFlight(), onPlane("G-BBBB")},
          true},
         {"detail: master renamed", detailOfPlanes, onPlane("G-ZZZZ"), {renamePlane}, true},
+        {"amended with a row of another table",
+         writesAnotherTable,
+         smith,
+         {editFlight("DATE", QDate(2024, 1, 2))}},
         {"other rows written too", writesAnotherRow, smith, {editFlight("MINS", 10)}, true},
     };
     for (const Case& c : cases) {
