@@ -331,6 +331,8 @@ void TFormFlRec::buildView()
 
     buildMenus();
     connect(nxTable1, &Dataset::rowsReset, this, &TFormFlRec::updateCountLabel);
+    connect(nxTable1, &Dataset::rowInserted, this, &TFormFlRec::updateCountLabel);
+    connect(nxTable1, &Dataset::rowRemoved, this, &TFormFlRec::updateCountLabel);
     connect(qApp, &QApplication::focusChanged, this, &TFormFlRec::focusMoved);
     connect(nxTable1, &Dataset::currentRowChanged, this, [this] {
         if (AppBox)

@@ -238,6 +238,8 @@ void TFormAirports::buildView()
 
     buildMenus();
     connect(nxTable1, &Dataset::rowsReset, this, &TFormAirports::updateCountLabel);
+    connect(nxTable1, &Dataset::rowInserted, this, &TFormAirports::updateCountLabel);
+    connect(nxTable1, &Dataset::rowRemoved, this, &TFormAirports::updateCountLabel);
     connect(nxTable1, &Dataset::currentRowChanged, this, &TFormAirports::showCurrentRecord);
     for (QLineEdit* edit : {wwIncrementalSearch1, wwIncrementalSearch2, wwIncrementalSearch3})
         edit->installEventFilter(this);

@@ -190,6 +190,39 @@ void ColumnStore::set(size_t row, const QVariant& value)
     }
 }
 
+template <class F> void ColumnStore::onValues(F&& f)
+{
+    switch (m_type) {
+    case FieldType::Text:
+        f(m_textRefs);
+        return;
+    case FieldType::Unknown:
+        f(m_others);
+        return;
+    case FieldType::Float:
+        f(m_reals);
+        return;
+    default:
+        f(m_ints);
+        return;
+    }
+}
+
+void ColumnStore::moveRow(size_t from, size_t to)
+{
+    onValues([from, to](auto& values) { moveElement(values, from, to); });
+}
+
+void ColumnStore::copyRow(size_t from, size_t to)
+{
+    onValues([from, to](auto& values) { values[to] = values[from]; });
+}
+
+void ColumnStore::eraseRow(size_t row)
+{
+    onValues([row](auto& values) { values.erase(values.begin() + std::ptrdiff_t(row)); });
+}
+
 QVariant ColumnStore::get(size_t row) const
 {
     switch (m_type) {

@@ -6,9 +6,20 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <vector>
 
 namespace nalvor::db {
+
+// Moves the element at from to to; the elements between shift by one.
+template <class Values> void moveElement(Values& values, size_t from, size_t to)
+{
+    const auto at = [&values](size_t i) { return values.begin() + std::ptrdiff_t(i); };
+    if (from < to)
+        std::rotate(at(from), at(from + 1), at(to + 1));
+    else if (to < from)
+        std::rotate(at(to), at(from), at(from + 1));
+}
 
 class Statement;
 
@@ -27,6 +38,11 @@ public:
     void appendNull();
     void set(size_t row, const QVariant& value); // value already of the field's type
     QVariant get(size_t row) const;
+    // Row surgery for a record written in place: the value of from moves to to (the rows between
+    // shift by one), is copied over another row's value, or is removed.
+    void moveRow(size_t from, size_t to);
+    void copyRow(size_t from, size_t to);
+    void eraseRow(size_t row);
 
     // Typed access without a QVariant per cell; nulls read as 0, false and the empty text.
     double number(size_t row) const;
@@ -35,6 +51,7 @@ public:
     void setText(size_t row, const QString& value);
 
 private:
+    template <class F> void onValues(F&& f);
     quint32 internText(QByteArrayView utf8);
     quint32 internText(const QString& text);
     quint32 addText(const QString& text);

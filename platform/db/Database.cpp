@@ -190,6 +190,13 @@ void Database::open(const QString& folder, const QStringList& tables, Access acc
     sqlite3_busy_timeout(m_db, 0);
     refuseQuotedStrings(m_db);
     registerCollations(m_db);
+    m_rowWrites.clear();
+    sqlite3_update_hook(
+        m_db,
+        [](void* self, int, const char* schema, const char*, sqlite3_int64) {
+            ++static_cast<Database*>(self)->m_rowWrites[QByteArray(schema)];
+        },
+        this);
     runSql(m_db, QStringLiteral("PRAGMA main.journal_mode=DELETE"));
     for (const QString& table : tables)
         attach(table);
@@ -205,6 +212,12 @@ void Database::close()
     m_attached.clear();
     m_info.clear();
     m_scratch.reset();
+}
+
+quint64 Database::rowWrites(const QString& schema) const
+{
+    const auto it = m_rowWrites.find(schema.toUtf8());
+    return it == m_rowWrites.end() ? 0 : it->second;
 }
 
 void Database::requireOpen() const

@@ -17,6 +17,7 @@
 #include "db/Schema.h"
 #include "db/Statement.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -87,6 +88,10 @@ public:
     int execute(const QString& sql, const QVariantMap& params = {}); // rows changed
     QVariant scalar(const QString& sql, const QVariantMap& params = {});
     bool inTransaction() const;
+    // How many rows of an attached schema's tables were inserted, updated or deleted through this
+    // connection since it opened (triggers and rolled-back writes included). A dataset that writes
+    // one record compares it before and after, to know whether anything else in its table changed.
+    quint64 rowWrites(const QString& schema) const;
 
     // Writes a copy of an attached table's file to path through SQLite's backup API, so the live
     // file stays held while it is read. The copy is made under a temporary name beside path and
@@ -126,6 +131,7 @@ private:
     ExpectedSchema m_expected;
     QStringList m_attached;                               // schema names as attached
     std::map<QString, std::unique_ptr<TableInfo>> m_info; // keyed by upper-case table name; stable addresses
+    std::map<QByteArray, quint64> m_rowWrites;            // by schema name as SQLite reports it
 };
 
 // The table of a schema of a connection ("main" or an attached name) as its file defines it: fields

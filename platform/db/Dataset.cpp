@@ -208,20 +208,148 @@ void Dataset::reload(qint64 keepId)
 {
     const int previousRow = m_row;
     loadRows();
-    m_row = -1;
+    int keepRow = -1;
     if (keepId != 0) {
-        for (int r = 0; r < rowCount(); ++r) {
-            if (m_ids[size_t(r)] == keepId) {
-                m_row = r;
-                break;
-            }
-        }
+        const auto it = std::find(m_ids.begin(), m_ids.end(), keepId);
+        if (it != m_ids.end())
+            keepRow = int(it - m_ids.begin());
     }
+    settleOn(keepRow, previousRow);
+    Q_EMIT rowsReset();
+    Q_EMIT currentRowChanged(m_row);
+}
+
+// The current row after the rows changed: the kept record's row, else the nearest to where it was.
+void Dataset::settleOn(int row, int previousRow)
+{
+    m_row = row;
     if (m_row < 0 && !isEmpty())
         m_row = std::clamp(previousRow, 0, rowCount() - 1);
     m_bof = m_row <= 0;
     m_eof = isEmpty();
-    Q_EMIT rowsReset();
+}
+
+Statement Dataset::prepareSelectRecord(qint64)
+{
+    throw DbError(DbError::Kind::General, QStringLiteral("This dataset cannot read one record."));
+}
+
+void Dataset::appendRow(const Statement& st, qint64 id)
+{
+    m_ids.push_back(id);
+    for (int i = 0; i < m_storedFieldCount; ++i)
+        m_columns[size_t(i)].appendFrom(st, i);
+    for (size_t i = size_t(m_storedFieldCount); i < m_columns.size(); ++i)
+        m_columns[i].appendNull();
+    if (!m_calculated.empty() && events.onCalcFields)
+        calculateRow(int(m_ids.size()) - 1);
+}
+
+void Dataset::moveRow(int from, int to)
+{
+    for (auto& c : m_columns)
+        c.moveRow(size_t(from), size_t(to));
+    moveElement(m_ids, size_t(from), size_t(to));
+}
+
+void Dataset::removeRow(int row)
+{
+    for (auto& c : m_columns)
+        c.eraseRow(size_t(row));
+    m_ids.erase(m_ids.begin() + row);
+}
+
+// Removes the current record's row, which no longer belongs to the rows shown.
+void Dataset::dropRow(int row)
+{
+    Q_EMIT rowAboutToBeRemoved(row);
+    removeRow(row);
+    settleOn(-1, row);
+    Q_EMIT rowRemoved(row);
+}
+
+// Whether row a comes before row b in the order a fresh read gives them.
+bool Dataset::rowLess(int a, int b, const std::vector<int>& order) const
+{
+    for (const int f : order) {
+        const QVariant va = m_columns[size_t(f)].get(size_t(a));
+        const QVariant vb = m_columns[size_t(f)].get(size_t(b));
+        if (va.isNull() || vb.isNull()) {
+            if (va.isNull() != vb.isNull())
+                return va.isNull();
+            continue;
+        }
+        if (const int c = compareValues(m_fields[size_t(f)].type, va, vb); c != 0)
+            return c < 0;
+    }
+    return m_ids[size_t(a)] < m_ids[size_t(b)];
+}
+
+// Where row would stand among the rows before it, leaving out skip (-1: none).
+int Dataset::orderedPlace(int row, int skip, const std::vector<int>& order) const
+{
+    int lo = 0;
+    int hi = row - (skip >= 0 ? 1 : 0);
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const int other = skip >= 0 && mid >= skip ? mid + 1 : mid;
+        if (rowLess(other, row, order))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// Reads the record written back into its row (oldRow, or -1 for a new record) and moves it to its
+// place, entering or leaving the rows as the select now finds it. The current row is settled before
+// each change is announced as done, so a view that reacts to it finds a valid record.
+void Dataset::placeWrittenRecord(qint64 id, int oldRow)
+{
+    const std::vector<int> order = orderFields();
+    Statement st = prepareSelectRecord(id);
+    const int previousRow = m_row;
+    if (!st.step()) {
+        if (oldRow >= 0)
+            dropRow(oldRow);
+        else
+            settleOn(-1, previousRow);
+        Q_EMIT currentRowChanged(m_row);
+        return;
+    }
+    // The record is read into one more row past the last, hidden from rowCount until it is placed.
+    const int staged = int(m_ids.size());
+    m_staged = 1;
+    const auto unstage = qScopeGuard([&] {
+        if (m_staged == 0)
+            return;
+        m_staged = 0;
+        if (int(m_ids.size()) > staged)
+            removeRow(staged);
+    });
+    appendRow(st, id);
+    const int row = orderedPlace(staged, oldRow, order);
+    if (oldRow < 0) {
+        Q_EMIT rowAboutToBeInserted(row);
+        m_staged = 0;
+        moveRow(staged, row);
+        settleOn(row, previousRow);
+        Q_EMIT rowInserted(row);
+    } else {
+        for (auto& c : m_columns)
+            c.copyRow(size_t(staged), size_t(oldRow));
+        m_staged = 0;
+        removeRow(staged);
+        if (row != oldRow) {
+            Q_EMIT rowAboutToBeMoved(oldRow, row);
+            moveRow(oldRow, row);
+            settleOn(row, previousRow);
+            Q_EMIT rowMoved(oldRow, row);
+        } else {
+            settleOn(row, previousRow);
+        }
+        Q_EMIT rowValuesChanged(row);
+    }
     Q_EMIT currentRowChanged(m_row);
 }
 
@@ -711,17 +839,24 @@ void Dataset::post()
         stored[size_t(i)] = coerce(m_fields[size_t(i)], stored[size_t(i)]);
     qint64 id = 0;
     bool written = false;
+    quint64 rowsWritten = 0;
+    const bool inserting = m_state == State::Insert;
+    const bool incremental = canReadRecord() && hasRecordIds();
+    const quint64 writesBefore = incremental ? tableWrites() : 0;
     const std::function<void()> write = [&] {
         if (written)
             throw DbError(DbError::Kind::General, QStringLiteral("The record was written already."));
         written = true;
-        if (m_state == State::Insert) {
+        if (inserting) {
             id = insertRecord(stored);
+            rowsWritten = 1;
         } else {
             id = m_ids[size_t(m_row)];
             std::vector<bool> changed(m_changed.begin(), m_changed.begin() + m_storedFieldCount);
-            if (std::find(changed.begin(), changed.end(), true) != changed.end())
+            if (std::find(changed.begin(), changed.end(), true) != changed.end()) {
                 updateRecord(id, stored, changed);
+                rowsWritten = 1;
+            }
         }
     };
     if (events.aroundWrite) {
@@ -735,7 +870,10 @@ void Dataset::post()
     m_old.clear();
     m_changed.clear();
     m_state = State::Browse;
-    reload(id);
+    if (incremental && tableWrites() - writesBefore == rowsWritten)
+        placeWrittenRecord(id, inserting ? -1 : m_row);
+    else
+        reload(id);
     Q_EMIT stateChanged();
     if (events.afterPost)
         events.afterPost(*this);
@@ -775,6 +913,8 @@ void Dataset::deleteRecord()
     if (events.beforeScroll)
         events.beforeScroll(*this);
     const qint64 id = m_ids[size_t(m_row)];
+    const bool incremental = canReadRecord() && hasRecordIds();
+    const quint64 writesBefore = incremental ? tableWrites() : 0;
     bool removed = false;
     const std::function<void()> remove = [&] {
         if (removed)
@@ -793,7 +933,12 @@ void Dataset::deleteRecord()
     m_old.clear();
     m_changed.clear();
     m_state = State::Browse;
-    reload(0);
+    if (incremental && tableWrites() - writesBefore == 1) {
+        dropRow(m_row);
+        Q_EMIT currentRowChanged(m_row);
+    } else {
+        reload(0);
+    }
     Q_EMIT stateChanged();
     if (events.afterDelete)
         events.afterDelete(*this);

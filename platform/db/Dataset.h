@@ -6,8 +6,11 @@
 // cancel. Table and Query fill it; DatasetModel shows it in a grid.
 //
 // Rows are read into memory when the dataset opens (column by column, in typed vectors sized from a
-// count of the rows first) and read again after every write, so what a dataset shows is always what
-// the file holds. Calculated fields are computed into their columns as the rows are read.
+// count of the rows first); calculated fields are computed into their columns as the rows are read. A post or
+// delete changes only the row of the record written: it is read again by its record id with the
+// dataset's own select and moved to where a fresh read would put it, found by a binary search on
+// the order's fields (or it leaves, or enters, the rows the dataset shows). A dataset that cannot
+// read one record, or a write that changed other rows of its table too, reads every row again.
 
 #include "db/ColumnStore.h"
 #include "db/Schema.h"
@@ -183,6 +186,15 @@ Q_SIGNALS:
     void currentRowChanged(int row); // the current record moved (or was re-read)
     void stateChanged();
     void currentValuesChanged(); // a field of the record being edited changed
+    // The row of one record changed after a write of it; each pair brackets the change, as an item
+    // model needs. A move's to is the row's place once moved.
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    void rowAboutToBeMoved(int from, int to);
+    void rowMoved(int from, int to);
+    void rowValuesChanged(int row);
 
 protected:
     // Subclasses describe and fetch rows: the statement's columns are the stored fields in order
@@ -200,16 +212,33 @@ protected:
     virtual qint64 countRows() { return -1; }
     // Whether the select statement ends with a record id column (tables do, queries do not).
     virtual bool hasRecordIds() const { return true; }
+    // Reading one record again after a write. canReadRecord: whether the three below are given.
+    // prepareSelectRecord: the select limited to one record id (no row when the record does not
+    // belong to the dataset). orderFields: the fields the rows are ordered by, ascending, nulls
+    // first, texts without regard to case; ties go by record id. tableWrites: a count of the rows
+    // written to the dataset's table, which grows by one for the write of one record.
+    virtual bool canReadRecord() const { return false; }
+    virtual Statement prepareSelectRecord(qint64 id);
+    virtual std::vector<int> orderFields() const { return {}; }
+    virtual quint64 tableWrites() const { return 0; }
 
     void requireBrowseOrOpen() const;
     int requireField(const QString& name) const;
     void reload(qint64 keepId);
 
 private:
-    int rowCount() const { return int(m_ids.size()); }
+    int rowCount() const { return int(m_ids.size()) - m_staged; }
     void loadRows();
     void calculateRow(int row);
     bool calculatingRow(int index) const;
+    void settleOn(int row, int previousRow);
+    void placeWrittenRecord(qint64 id, int oldRow);
+    void appendRow(const Statement& st, qint64 id);
+    void moveRow(int from, int to);
+    void removeRow(int row);
+    void dropRow(int row);
+    bool rowLess(int a, int b, const std::vector<int>& order) const;
+    int orderedPlace(int row, int skip, const std::vector<int>& order) const;
     void moveTo(int row, bool fireEvents);
     void setState(State state);
     void beginEditing(State state, int insertRow);
@@ -220,6 +249,7 @@ private:
     int m_storedFieldCount = 0;
     std::vector<ColumnStore> m_columns;
     std::vector<qint64> m_ids;
+    int m_staged = 0; // a written record read back, not yet in its place (the last row)
     int m_row = -1;
     bool m_eof = true;
     bool m_bof = true;

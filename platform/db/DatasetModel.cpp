@@ -15,17 +15,63 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent)
     // A record being inserted shows as one more row at the end until it is posted or cancelled.
     connect(dataset, &Dataset::stateChanged, this, [this] {
         const bool inserting = m_dataset->state() == Dataset::State::Insert;
-        if (inserting != m_showsInsertRow) {
-            beginResetModel();
-            m_showsInsertRow = inserting;
-            endResetModel();
+        if (inserting == m_showsInsertRow)
+            return;
+        if (inserting) {
+            const int row = m_dataset->recordCount();
+            beginInsertRows({}, row, row);
+            m_showsInsertRow = true;
+            endInsertRows();
+            return;
         }
+        // A cancelled new record, or one the dataset does not show once posted, goes with a reset:
+        // the grid's current cell must not step onto a neighbour (and move the record) meanwhile.
+        beginResetModel();
+        m_showsInsertRow = false;
+        endResetModel();
     });
+    connect(dataset, &Dataset::rowAboutToBeInserted, this, &DatasetModel::rowAboutToBeInserted);
+    connect(dataset, &Dataset::rowInserted, this, &DatasetModel::rowInserted);
+    connect(dataset, &Dataset::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connect(dataset, &Dataset::rowRemoved, this, [this] { endRemoveRows(); });
+    connect(dataset, &Dataset::rowAboutToBeMoved, this,
+            [this](int from, int to) { beginMoveRows({}, from, from, {}, to > from ? to + 1 : to); });
+    connect(dataset, &Dataset::rowMoved, this, [this] { endMoveRows(); });
+    connect(dataset, &Dataset::rowValuesChanged, this, &DatasetModel::rowChanged);
     connect(dataset, &Dataset::currentValuesChanged, this, [this] {
         const int row = m_showsInsertRow ? insertRow() : m_dataset->currentRow();
         if (row >= 0)
-            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+            rowChanged(row);
     });
+}
+
+// A posted new record takes the place of the row it was edited in: that row moves to where the
+// record now stands, or stays when that is the end.
+void DatasetModel::rowAboutToBeInserted(int row)
+{
+    m_postingInsertRow = m_showsInsertRow;
+    if (!m_postingInsertRow)
+        beginInsertRows({}, row, row);
+    else if (const int from = m_dataset->recordCount(); row != from)
+        beginMoveRows({}, from, from, {}, row);
+}
+
+void DatasetModel::rowInserted(int row)
+{
+    if (!m_postingInsertRow) {
+        endInsertRows();
+        return;
+    }
+    m_postingInsertRow = false;
+    m_showsInsertRow = false;
+    if (row != m_dataset->recordCount() - 1)
+        endMoveRows();
+    rowChanged(row);
+}
+
+void DatasetModel::rowChanged(int row)
+{
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void DatasetModel::setColumns(std::vector<Column> columns)

@@ -45,10 +45,14 @@ public:
 
 private:
     const Column* column(int c) const;
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    void rowChanged(int row);
 
     QPointer<Dataset> m_dataset;
     std::vector<Column> m_columns;
     bool m_showsInsertRow = false;
+    bool m_postingInsertRow = false; // the insert row is becoming the posted record's row
 };
 
 } // namespace nalvor::db

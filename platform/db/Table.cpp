@@ -6,6 +6,8 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace nalvor::db {
@@ -220,6 +222,38 @@ Statement Table::prepareBound(const QString& sql, const QVariantMap& bound) cons
 
 Statement Table::prepareSelect()
 {
+    return select(std::nullopt);
+}
+
+Statement Table::prepareSelectRecord(qint64 id)
+{
+    return select(id);
+}
+
+// The in-memory order matches ORDER BY for every key type but one of no declared type, whose
+// values SQLite orders by their storage class first.
+bool Table::canReadRecord() const
+{
+    const auto keys = keyFieldDefs();
+    return std::none_of(keys.begin(), keys.end(),
+                        [](const FieldDef& k) { return k.type == FieldType::Unknown; });
+}
+
+std::vector<int> Table::orderFields() const
+{
+    std::vector<int> order;
+    for (const FieldDef& k : keyFieldDefs())
+        order.push_back(fieldIndex(k.name));
+    return order;
+}
+
+quint64 Table::tableWrites() const
+{
+    return m_database->rowWrites(info().schema);
+}
+
+Statement Table::select(std::optional<qint64> onlyId)
+{
     const TableDef& def = info().def;
     QStringList columns;
     for (const auto& f : def.fields)
@@ -227,7 +261,13 @@ Statement Table::prepareSelect()
     columns << QStringLiteral("rowid");
 
     QVariantMap bound;
-    const QString conditions = selectConditions(bound);
+    QString conditions = selectConditions(bound);
+    if (onlyId) {
+        if (!conditions.isEmpty())
+            conditions += QStringLiteral(" AND ");
+        conditions += QStringLiteral("rowid = :nal_id");
+        bound.insert(QStringLiteral("nal_id"), *onlyId);
+    }
     QStringList order;
     for (const auto& k : keyFieldDefs())
         order << keyExpression(k);

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace nalvor::db {
 
 // A table opened by name, in the order of one of its indexes (none: the order records were added).
@@ -64,6 +66,10 @@ protected:
     std::vector<FieldDef> describeFields() override;
     Statement prepareSelect() override;
     qint64 countRows() override;
+    bool canReadRecord() const override;
+    Statement prepareSelectRecord(qint64 id) override;
+    std::vector<int> orderFields() const override;
+    quint64 tableWrites() const override;
     qint64 insertRecord(const std::vector<QVariant>& values) override;
     void updateRecord(qint64 id, const std::vector<QVariant>& values,
                       const std::vector<bool>& changed) override;
@@ -77,6 +83,7 @@ private:
     // The select's WHERE conditions (empty when none) and the values they bind.
     QString selectConditions(QVariantMap& bound) const;
     Statement prepareBound(const QString& sql, const QVariantMap& bound) const;
+    Statement select(std::optional<qint64> onlyId);
     int compareKey(int row, const std::vector<FieldDef>& keys, const QVariantList& key) const;
     void reopenIfOpen();
 

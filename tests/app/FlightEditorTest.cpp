@@ -482,6 +482,34 @@ TEST_F(FlightEditorTest, CumulativeRecordsLiveOnTheirOwnPage)
     EXPECT_EQ(FirstDate, QDate(1980, 12, 31)); // an earlier record moves the first date back at once
 }
 
+TEST_F(FlightEditorTest, TheRecordCountFollowsASavedAndADeletedFlight)
+{
+    auto& flights = openEditor();
+    const int before = flights.recordCount();
+    EXPECT_EQ(editor->Label30->text(), QStringLiteral("%1 Records").arg(before));
+
+    flights.insert();
+    flights.setValue(QStringLiteral("DATE"), QDate(2024, 7, 1));
+    flights.setValue(QStringLiteral("REGIST"), QStringLiteral("G-AAAA"));
+    flights.setValue(QStringLiteral("CAPT"), QStringLiteral("SELF"));
+    flights.setValue(QStringLiteral("DEP"), QStringLiteral("09:30"));
+    flights.setValue(QStringLiteral("ARR"), QStringLiteral("11:15"));
+    flights.setValue(QStringLiteral("DP1"), 70);
+    editor->CopyHours(QStringLiteral("NP1"));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(MsgKind::Information, QStringLiteral("Flight added to Logbook."));
+        flights.post();
+    }
+    EXPECT_EQ(editor->Label30->text(), QStringLiteral("%1 Records").arg(before + 1));
+
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(QStringLiteral("Delete the current record?"), MsgResult::Yes)
+        .expectMessage(QStringLiteral("Record deleted."));
+    flights.deleteRecord();
+    EXPECT_EQ(editor->Label30->text(), QStringLiteral("%1 Records").arg(before));
+}
+
 TEST_F(FlightEditorTest, APilotEntersAFlightWithTheKeyboard)
 {
     openEditor();

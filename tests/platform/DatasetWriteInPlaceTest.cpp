@@ -1,0 +1,307 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/DbFixture.h"
+
+#include "db/DatasetModel.h"
+#include "db/Table.h"
+
+#include <QAbstractItemModelTester>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using nalvor::db::Dataset;
+using nalvor::db::DatasetModel;
+using nalvor::db::FieldType;
+using nalvor::db::Table;
+using nalvor::test::DbFixture;
+
+// A post or delete changes only the written record's row. Each case runs the same steps on two
+// identical data folders: once through a table that places the row in memory, once through one that
+// reads every row again after each write (the oracle). Both must then hold the same rows in the same
+// order, on the same current record, and the grid model must have followed with row changes only.
+
+namespace {
+
+// Reads every row again after every write, as the dataset did before writes were placed in memory.
+class ReloadingTable : public Table
+{
+public:
+    using Table::Table;
+
+protected:
+    bool canReadRecord() const override { return false; }
+};
+
+// Flights and planes in one data folder, the flights a detail of the planes when linked.
+struct Rig
+{
+    explicit Rig(bool inPlace)
+        : flights(inPlace ? std::make_unique<Table>(&fx.database)
+                          : std::make_unique<ReloadingTable>(&fx.database)),
+          planes(inPlace ? std::make_unique<Table>(&fx.database)
+                         : std::make_unique<ReloadingTable>(&fx.database))
+    {
+        // Two flights on 2024-03-01 (a tie broken by record id) and names equal but for case.
+        fx.addFlight(QDate(2024, 3, 1), QStringLiteral("G-BBBB"), QStringLiteral("SMITH"), 60, 1);
+        fx.addFlight(QDate(2024, 1, 1), QStringLiteral("G-AAAA"), QStringLiteral("SELF"), 30, 2);
+        fx.addFlight(QDate(2024, 2, 1), QStringLiteral("G-AAAA"), QStringLiteral("JONES"), 45, QVariant());
+        fx.addFlight(QDate(2024, 5, 1), QStringLiteral("G-CCCC"), QVariant(), QVariant(), QVariant());
+        fx.addFlight(QDate(2024, 4, 1), QStringLiteral("G-BBBB"), QStringLiteral("self"), 90, 4);
+        fx.addFlight(QDate(2024, 3, 1), QStringLiteral("G-AAAA"), QStringLiteral("Brown"), 20, 5);
+        fx.addPlane(QStringLiteral("G-AAAA"), QStringLiteral("PA28"));
+        fx.addPlane(QStringLiteral("G-BBBB"), QStringLiteral("C152"));
+        fx.addPlane(QStringLiteral("G-ZZZZ"), QStringLiteral("DR400"));
+        flights->setTableName(QStringLiteral("FLIGHTS"));
+        flights->setIndexName(QStringLiteral("Date"));
+        flights->addCalculatedField({QStringLiteral("HOURS"), FieldType::Float, 0});
+        flights->events.onCalcFields = [](Dataset& ds) {
+            ds.setValue(QStringLiteral("HOURS"), ds.fieldByName(QStringLiteral("MINS")).asFloat() / 60.0);
+        };
+        planes->setTableName(QStringLiteral("PLANES"));
+        planes->setIndexName(QStringLiteral("Regist"));
+    }
+
+    DbFixture fx;
+    std::unique_ptr<Table> flights;
+    std::unique_ptr<Table> planes;
+};
+
+using Step = std::function<void(Rig&)>;
+
+Step locate(const char* field, const QVariant& value)
+{
+    return [field, value](Rig& r) { ASSERT_TRUE(r.flights->locate({QString::fromLatin1(field)}, {value})); };
+}
+
+Step insertFlight(const QVariant& date, const char* regist, const char* name)
+{
+    return [=](Rig& r) {
+        r.flights->insert();
+        r.flights->setValue(QStringLiteral("DATE"), date);
+        r.flights->setValue(QStringLiteral("REGIST"), QString::fromLatin1(regist));
+        r.flights->setValue(QStringLiteral("NAME"), QString::fromLatin1(name));
+        r.flights->setValue(QStringLiteral("MINS"), 15);
+        r.flights->post();
+    };
+}
+
+Step editFlight(const char* field, const QVariant& value)
+{
+    return [=](Rig& r) {
+        r.flights->edit();
+        r.flights->setValue(QString::fromLatin1(field), value);
+        r.flights->post();
+    };
+}
+
+Step deleteFlight()
+{
+    return [](Rig& r) { r.flights->deleteRecord(); };
+}
+
+void expectSameRows(Dataset& got, Dataset& want)
+{
+    ASSERT_EQ(got.recordCount(), want.recordCount());
+    EXPECT_EQ(got.currentRow(), want.currentRow());
+    EXPECT_EQ(got.bof(), want.bof());
+    EXPECT_EQ(got.eof(), want.eof());
+    EXPECT_EQ(got.recordId(), want.recordId());
+    for (int row = 0; row < got.recordCount(); ++row) {
+        for (int f = 0; f < got.fieldCount(); ++f)
+            EXPECT_EQ(got.valueAt(row, f), want.valueAt(row, f)) << "row " << row << ", field " << f;
+    }
+}
+
+void expectModelShowsRows(const DatasetModel& model, const Dataset& ds)
+{
+    ASSERT_EQ(model.rowCount(), ds.recordCount());
+    for (int row = 0; row < ds.recordCount(); ++row) {
+        for (int f = 0; f < ds.fieldCount(); ++f)
+            EXPECT_EQ(model.data(model.index(row, f), Qt::EditRole), ds.valueAt(row, f));
+    }
+}
+
+} // namespace
+
+TEST(DatasetWriteInPlaceTest, PlacesTheWrittenRowWhereAFreshReadPutsIt)
+{
+    const QDate d0301(2024, 3, 1);
+    const QVariantMap selfName{{QStringLiteral("name"), QStringLiteral("SELF")}};
+    const auto filterSelf = [selfName](Rig& r) {
+        r.flights->setFilter(QStringLiteral("NAME = :name"), selfName);
+        r.flights->setFiltered(true);
+    };
+    const auto range = [](const QDate& from, const QDate& to) {
+        return [from, to](Rig& r) { r.flights->setRange({from}, {to}); };
+    };
+    const auto febToApr = range(QDate(2024, 2, 1), QDate(2024, 4, 1));
+    const auto index = [](const char* name) {
+        return [name](Rig& r) { r.flights->setIndexName(QString::fromLatin1(name)); };
+    };
+    const auto detailOfPlanes = [](Rig& r) {
+        r.flights->setIndexName(QStringLiteral("Regist"));
+        r.flights->setMasterSource(r.planes.get(), {QStringLiteral("REGIST")});
+    };
+    const auto onPlane = [](const char* regist) {
+        return [regist](Rig& r) {
+            ASSERT_TRUE(r.planes->locate({QStringLiteral("REGIST")}, {QString::fromLatin1(regist)}));
+        };
+    };
+    // Another row of the table written with the record: the table is read whole.
+    const auto writesAnotherRow = [](Rig& r) {
+        r.flights->events.aroundWrite = [&r](Dataset&, const std::function<void()>& write) {
+            write();
+            r.fx.database.execute(
+                QStringLiteral("UPDATE FLIGHTS SET DATE = '2023-01-01' WHERE NAME = 'JONES'"));
+        };
+    };
+
+    // A row of another table written with the record (as an amendment writes its register row):
+    // the record's row is still placed in memory.
+    const auto writesAnotherTable = [](Rig& r) {
+        r.flights->events.aroundWrite = [&r](Dataset&, const std::function<void()>& write) {
+            nalvor::db::Transaction tx(r.fx.database);
+            write();
+            r.fx.addPlane(QStringLiteral("G-REG"), QStringLiteral("PA28"));
+            tx.commit();
+        };
+    };
+
+    struct Case
+    {
+        const char* name;
+        Step setUp;    // before the tables open
+        Step position; // before the grid shows the flights
+        std::vector<Step> steps;
+        bool resetsGrid = false; // the table is read whole, or a new record is not shown
+    };
+    const auto jones = locate("NAME", QStringLiteral("JONES"));
+    const auto smith = locate("NAME", QStringLiteral("SMITH"));
+    const auto renamePlane = [](Rig& r) {
+        r.planes->edit();
+        r.planes->setValue(QStringLiteral("REGIST"), QStringLiteral("G-CCCC"));
+        r.planes->post();
+    };
+    const Case cases[] = {
+        {"insert at the start", {}, {}, {insertFlight(QDate(2023, 12, 1), "G-NEW", "A")}},
+        {"insert among equal keys", {}, {}, {insertFlight(d0301, "G-NEW", "A")}},
+        {"insert at the end", {}, {}, {insertFlight(QDate(2024, 6, 1), "G-NEW", "A")}},
+        {"insert with no key", {}, {}, {insertFlight(QVariant(), "G-NEW", "A")}},
+        {"insert into an empty range",
+         range(QDate(2030, 1, 1), QDate(2030, 12, 31)),
+         {},
+         {insertFlight(QDate(2030, 6, 1), "G-NEW", "A")}},
+        {"key moves the row forward", {}, jones, {editFlight("DATE", QDate(2024, 4, 15))}},
+        {"key moves the row back", {}, smith, {editFlight("DATE", QDate(2023, 1, 1))}},
+        {"key moves among equal keys",
+         {},
+         locate("REGIST", QStringLiteral("G-CCCC")),
+         {editFlight("DATE", d0301)}},
+        {"key cleared", {}, locate("NAME", QStringLiteral("SELF")), {editFlight("DATE", QVariant())}},
+        {"other field keeps the row", {}, jones, {editFlight("MINS", 120)}},
+        {"text key by collation", index("Name"), smith, {editFlight("NAME", QStringLiteral("sELF"))}},
+        {"second key field", index("Regist"), jones, {editFlight("DATE", QDate(2024, 12, 1))}},
+        {"delete the first", {}, {}, {deleteFlight()}},
+        {"delete in the middle", {}, smith, {deleteFlight()}},
+        {"delete the last", {}, [](Rig& r) { r.flights->last(); }, {deleteFlight()}},
+        {"delete the only row", range(QDate(2024, 1, 1), QDate(2024, 1, 1)), {}, {deleteFlight()}},
+        {"every row deleted, then one inserted",
+         {},
+         {},
+         {deleteFlight(), deleteFlight(), deleteFlight(), deleteFlight(), deleteFlight(), deleteFlight(),
+          insertFlight(d0301, "G-NEW", "A")}},
+        {"filter: edit leaves", filterSelf, {}, {editFlight("NAME", QStringLiteral("OTHER"))}},
+        {"filter: insert enters", filterSelf, {}, {insertFlight(QDate(2024, 1, 15), "G-NEW", "SELF")}},
+        {"filter: insert stays out",
+         filterSelf,
+         {},
+         {insertFlight(QDate(2024, 1, 15), "G-NEW", "OTHER")},
+         true},
+        {"range: edit leaves", febToApr, smith, {editFlight("DATE", QDate(2024, 9, 1))}},
+        {"range: edit moves within", febToApr, jones, {editFlight("DATE", QDate(2024, 3, 31))}},
+        {"range: insert enters", febToApr, {}, {insertFlight(QDate(2024, 3, 15), "G-NEW", "A")}},
+        {"range: insert stays out", febToApr, {}, {insertFlight(QDate(2024, 9, 1), "G-NEW", "A")}, true},
+        {"filtered index: edit leaves", index("Named"), jones, {editFlight("NAME", QString())}},
+        {"detail: insert enters",
+         detailOfPlanes,
+         onPlane("G-BBBB"),
+         {insertFlight(QDate(2024, 2, 15), "G-BBBB", "A")}},
+        {"detail: link changed leaves",
+         detailOfPlanes,
+         onPlane("G-AAAA"),
+         {editFlight("REGIST", QStringLiteral("G-BBBB"))}},
+        {"detail: master moves",
+         detailOfPlanes,
+         onPlane("G-AAAA"),
+         {deleteFlight(), onPlane("G-BBBB")},
+         true},
+        {"detail: master renamed", detailOfPlanes, onPlane("G-ZZZZ"), {renamePlane}, true},
+        {"amended with a row of another table",
+         writesAnotherTable,
+         smith,
+         {editFlight("DATE", QDate(2024, 1, 2))}},
+        {"other rows written too", writesAnotherRow, smith, {editFlight("MINS", 10)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig inPlace(true);
+        Rig oracle(false);
+        for (Rig* r : {&inPlace, &oracle}) {
+            if (c.setUp)
+                c.setUp(*r);
+            r->planes->open();
+            r->flights->open();
+            if (c.position)
+                c.position(*r);
+        }
+        DatasetModel model(inPlace.flights.get());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        int resets = 0;
+        QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+        for (const Step& step : c.steps) {
+            step(inPlace);
+            step(oracle);
+            expectSameRows(*inPlace.flights, *oracle.flights);
+            expectSameRows(*inPlace.planes, *oracle.planes);
+        }
+        expectModelShowsRows(model, *inPlace.flights);
+        if (c.resetsGrid)
+            EXPECT_GT(resets, 0);
+        else
+            EXPECT_EQ(resets, 0);
+    }
+}
+
+TEST(DatasetWriteInPlaceTest, ModelMovesTheInsertRowToThePostedRecord)
+{
+    Rig rig(true);
+    rig.flights->open();
+    DatasetModel model(rig.flights.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+
+    struct Case
+    {
+        QDate date;
+        int row;
+    };
+    for (const Case& c :
+         {Case{QDate(2023, 1, 1), 0}, Case{QDate(2024, 2, 15), 3}, Case{QDate(2025, 1, 1), 8}}) {
+        SCOPED_TRACE(c.row);
+        const int before = model.rowCount();
+        rig.flights->insert();
+        ASSERT_EQ(model.insertRow(), before);
+        ASSERT_TRUE(model.setData(model.index(before, 0), c.date));
+        QPersistentModelIndex edited = model.index(before, 0);
+        rig.flights->post();
+        EXPECT_EQ(model.rowCount(), before + 1);
+        EXPECT_EQ(model.insertRow(), -1);
+        EXPECT_EQ(rig.flights->currentRow(), c.row);
+        EXPECT_EQ(edited.row(), c.row); // the grid's cell went with the record
+        EXPECT_EQ(model.data(model.index(c.row, 0), Qt::EditRole).toDate(), c.date);
+    }
+    EXPECT_EQ(resets, 0);
+}
