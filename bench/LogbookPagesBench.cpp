@@ -110,6 +110,8 @@ int main(int argc, char** argv)
     std::printf("logbook_pages_rate: %.1f pages/s\n", pages / (ms / 1000.0));
     std::printf("logbook_pages_spilled_to_file: %d\n", last->document().spilled() ? 1 : 0);
     std::printf("logbook_pages_peak_memory: %ld KiB\n", nalvor::bench::peakResidentKiB());
+    std::printf("logbook_pages_recorded_size: %lld bytes/page\n",
+                static_cast<long long>(last->document().snapshot().size() / std::max(pages, 1)));
 
     // The same pages drawn straight with QPainter: the replay of the recorded pages against the
     // plain drawing, and the whole job (reading the flights, laying out, replay) against it too.

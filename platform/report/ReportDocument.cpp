@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -151,35 +152,94 @@ void checkCoordinate(double v)
 }
 
 // A page in format 2: the distinct texts of the page, then the commands, each naming its text by
-// index; a text carries its clip bounds only when it is clipped.
+// index; a text carries its clip bounds only when it is clipped, a shape only the coordinates
+// that do not repeat.
 constexpr std::uint8_t kClippedBit = 0x10;
 constexpr std::uint8_t kOverflowsBit = 0x20;
 constexpr std::uint8_t kKindMask = 0x0f;
+
+// The corners of a line, rectangle or image, most often shared with the shape before (the sides
+// of one table row) or with each other (a vertical or horizontal line): a mask says which
+// coordinates repeat, and only the others are written.
+enum ShapeRepeat : std::uint8_t
+{
+    SameX1 = 1,
+    SameY1 = 2,
+    SameX2 = 4,
+    SameY2 = 8,
+    X2IsX1 = 16,
+    Y2IsY1 = 32,
+};
+
+void writeShape(Writer& w, const DrawOp& op, const std::array<float, 4>& previous)
+{
+    const float mine[4] = {op.x1, op.y1, op.x2, op.y2};
+    std::uint8_t mask = 0;
+    for (int i = 0; i < 4; ++i)
+        if (mine[i] == previous[std::size_t(i)])
+            mask |= std::uint8_t(1 << i);
+    if (!(mask & SameX2) && op.x2 == op.x1)
+        mask |= X2IsX1;
+    if (!(mask & SameY2) && op.y2 == op.y1)
+        mask |= Y2IsY1;
+    w.u8(mask);
+    for (int i = 0; i < 4; ++i) {
+        const bool repeated = (mask & (1 << i)) || (i == 2 && (mask & X2IsX1)) || (i == 3 && (mask & Y2IsY1));
+        if (!repeated)
+            w.f32(mine[i]);
+    }
+}
+
+void readShape(Reader& r, DrawOp& op, const std::array<float, 4>& previous)
+{
+    const std::uint8_t mask = r.u8();
+    if (mask & 0xc0)
+        Reader::damaged();
+    float mine[4];
+    for (int i = 0; i < 4; ++i) {
+        if (mask & (1 << i))
+            mine[i] = previous[std::size_t(i)];
+        else if (i == 2 && (mask & X2IsX1))
+            mine[i] = mine[0];
+        else if (i == 3 && (mask & Y2IsY1))
+            mine[i] = mine[1];
+        else
+            mine[i] = r.f32();
+    }
+    op.x1 = mine[0];
+    op.y1 = mine[1];
+    op.x2 = mine[2];
+    op.y2 = mine[3];
+}
 
 QByteArray encodePage(const ReportPage& page)
 {
     QHash<QString, std::uint32_t> textIndex; // 1-based, so a new entry reads 0
     std::vector<const QString*> texts;
     Writer ops;
+    std::array<float, 4> previousShape{};
     ops.varint(std::uint32_t(page.ops.size()));
     for (const DrawOp& op : page.ops) {
         ops.u8(std::uint8_t(std::uint8_t(op.kind) | (op.clipped ? kClippedBit : 0) |
                             (op.overflows ? kOverflowsBit : 0)));
         ops.varint(op.style);
+        if (op.kind != DrawOp::Kind::Text) {
+            writeShape(ops, op, previousShape);
+            previousShape = {op.x1, op.y1, op.x2, op.y2};
+            continue;
+        }
         ops.f32(op.x1);
         ops.f32(op.y1);
-        if (op.kind == DrawOp::Kind::Text) {
-            std::uint32_t& index = textIndex[op.text];
-            if (index == 0) {
-                texts.push_back(&op.text);
-                index = std::uint32_t(texts.size());
-            }
-            ops.varint(index - 1);
-            if (!op.clipped)
-                continue;
+        std::uint32_t& index = textIndex[op.text];
+        if (index == 0) {
+            texts.push_back(&op.text);
+            index = std::uint32_t(texts.size());
         }
-        ops.f32(op.x2);
-        ops.f32(op.y2);
+        ops.varint(index - 1);
+        if (op.clipped) {
+            ops.f32(op.x2);
+            ops.f32(op.y2);
+        }
     }
     Writer w;
     w.varint(std::uint32_t(texts.size()));
@@ -207,7 +267,8 @@ ReportPage decodePage(const QByteArray& bytes)
         text = QString::fromUtf8(r.raw(qsizetype(size)), qsizetype(size));
     }
     ReportPage page;
-    const std::uint32_t n = r.varintCount(10);
+    std::array<float, 4> previousShape{};
+    const std::uint32_t n = r.varintCount(3);
     page.ops.reserve(n);
     for (std::uint32_t i = 0; i < n; ++i) {
         DrawOp op;
@@ -219,18 +280,20 @@ ReportPage decodePage(const QByteArray& bytes)
         op.clipped = head & kClippedBit;
         op.overflows = head & kOverflowsBit;
         op.style = r.varint();
-        op.x1 = r.f32();
-        op.y1 = r.f32();
-        const bool text = op.kind == DrawOp::Kind::Text;
-        if (text) {
+        if (op.kind != DrawOp::Kind::Text) {
+            readShape(r, op, previousShape);
+            previousShape = {op.x1, op.y1, op.x2, op.y2};
+        } else {
+            op.x1 = r.f32();
+            op.y1 = r.f32();
             const std::uint32_t index = r.varint();
             if (index >= texts.size())
                 Reader::damaged();
             op.text = texts[index];
-        }
-        if (!text || op.clipped) {
-            op.x2 = r.f32();
-            op.y2 = r.f32();
+            if (op.clipped) {
+                op.x2 = r.f32();
+                op.y2 = r.f32();
+            }
         }
         checkCoordinates(op);
         page.ops.push_back(std::move(op));

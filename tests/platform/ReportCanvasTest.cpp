@@ -216,6 +216,22 @@ TEST(ReportDocument, SnapshotReadsBackTheSamePages)
     EXPECT_TRUE(texts[1].clipped && texts[1].overflows);
     EXPECT_NEAR(texts[1].y2, 1.48, 1e-5);
     EXPECT_EQ(opsOf(doc->page(1), DrawOp::Kind::Rect).size(), 1u);
+    // Shapes keep every corner, whichever coordinates repeat.
+    struct Case
+    {
+        DrawOp::Kind kind;
+        std::array<float, 4> corners;
+    } cases[] = {{DrawOp::Kind::Line, {0.3f, 1, 7.97f, 1}},
+                 {DrawOp::Kind::Image, {1, 2, 3, 3}},
+                 {DrawOp::Kind::Rect, {0.5f, 0.75f, 1.5f, 0.95f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        const auto shapes = opsOf(doc->page(1), c.kind);
+        ASSERT_EQ(shapes.size(), 1u);
+        const std::array<float, 4> corners{shapes[0].x1, shapes[0].y1, shapes[0].x2, shapes[0].y2};
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(corners[i], c.corners[i], 1e-5) << i;
+    }
 }
 
 TEST(ReportDocument, DamagedSnapshotsGiveAMessage)
