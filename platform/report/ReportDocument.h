@@ -140,7 +140,8 @@ private:
 
     struct Store;
     std::unique_ptr<Store> m_store;
-    qint64 m_memoryBudget = 32 * 1024 * 1024;
+    // A few hundred logbook pages: beyond them a long job costs no more memory, only file space.
+    qint64 m_memoryBudget = 8 * 1024 * 1024;
 };
 
 } // namespace nalvor::report
