@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The logbook pages of 10,000 generated flights printed to PDF in the JAR layout: the pages drawn
-// from the flight records' table, then written as one PDF file in memory.
+// The logbook pages of 10,000 generated flights (or as many as the argument says) printed to PDF
+// in the JAR layout: the pages drawn from the flight records' table, then written as one PDF file.
+// Then the baseline: the same pages drawn straight with QPainter to PDF and to preview images.
 
 #include "BenchSupport.h"
 #include "Catalogue.h"
@@ -9,6 +10,7 @@
 #include "Loglib.h"
 #include "Logprlib.h"
 #include "Logsel.h"
+#include "PlainDrawing.h"
 #include "ReportIds.h"
 #include "ReportStart.h"
 #include "TableFiles.h"
@@ -16,8 +18,8 @@
 #include "report/ReportOutput.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <cstdio>
 
@@ -25,8 +27,11 @@ namespace {
 
 constexpr int kFlights = 10000;
 constexpr int kRuns = 3;
+constexpr int kPlainPdfPages = 1000; // the baseline holds its pages as shapes in memory
+constexpr int kImagePages = 50;
+constexpr double kImageDpi = 100;
 
-void fillFlights(nalvor::db::Database& db)
+void fillFlights(nalvor::db::Database& db, int flights)
 {
     nalvor::db::Transaction tx(db);
     auto st = db.prepare(QStringLiteral(
@@ -36,7 +41,7 @@ void fillFlights(nalvor::db::Database& db)
     const QDate start(1995, 1, 1);
     const QStringList categories = {QStringLiteral("FSP"), QStringLiteral("FMP"), QStringLiteral("RSP"),
                                     QStringLiteral("SIM")};
-    for (int i = 0; i < kFlights; ++i) {
+    for (int i = 0; i < flights; ++i) {
         const int day = 30 + (i * 37) % 90, copilot = i % 3 ? 0 : 25, night = i % 4 ? 0 : 20;
         const QVariant values[] = {start.addDays(i / 3),
                                    QStringLiteral("G-A%1").arg(i % 100, 3, 10, QLatin1Char('0')),
@@ -74,7 +79,8 @@ int main(int argc, char** argv)
     FormDM->nxDatabase1.open(folder.path(), nalvor::programTables());
     DataPath = folder.path();
     InitUserSettings();
-    fillFlights(FormDM->nxDatabase1);
+    const int flights = argc > 1 ? QByteArray(argv[1]).toInt() : kFlights;
+    fillFlights(FormDM->nxDatabase1, flights);
     TimeInHHMM = true;
     TFormFlRec editor;
     editor.nxTable1->refresh();
@@ -83,25 +89,37 @@ int main(int argc, char** argv)
     PrintRecsNo = 20;
     ReportId = riFlightRecordsJAR;
 
+    using namespace nalvor::report;
     int pages = 0;
     qint64 bytes = 0;
+    std::unique_ptr<ReportCanvas> last;
     const double ms = nalvor::bench::medianMs(kRuns, [&] {
-        nalvor::report::ReportCanvas canvas(nalvor::report::PageSetup::a4(true));
-        PrintLogbookPages(canvas);
-        canvas.finish();
-        pages = canvas.document().pageCount();
-        const std::vector<int> all = nalvor::report::selectPages(pages, nalvor::report::PageSelection::All);
-        QBuffer pdf;
-        pdf.open(QIODevice::WriteOnly);
-        nalvor::report::writePdf(canvas.document(), all, pdf);
-        bytes = pdf.size();
+        last.reset();
+        auto canvas = std::make_unique<ReportCanvas>(PageSetup::a4(true));
+        PrintLogbookPages(*canvas);
+        canvas->finish();
+        pages = canvas->document().pageCount();
+        const std::vector<int> all = selectPages(pages, PageSelection::All);
+        bytes = nalvor::bench::pdfSize([&](QIODevice& out) { writePdf(canvas->document(), all, out); });
+        last = std::move(canvas);
     });
-    std::printf("logbook_pages_flights: %d flights\n", kFlights);
+    std::printf("logbook_pages_flights: %d flights\n", flights);
     std::printf("logbook_pages_pages: %d pages\n", pages);
     std::printf("logbook_pages_pdf_size: %lld KiB\n", static_cast<long long>(bytes / 1024));
     std::printf("logbook_pages_to_pdf: %.1f ms\n", ms);
     std::printf("logbook_pages_rate: %.1f pages/s\n", pages / (ms / 1000.0));
+    std::printf("logbook_pages_spilled_to_file: %d\n", last->document().spilled() ? 1 : 0);
     std::printf("logbook_pages_peak_memory: %ld KiB\n", nalvor::bench::peakResidentKiB());
+    std::printf("logbook_pages_recorded_size: %lld bytes/page\n",
+                static_cast<long long>(last->document().snapshot().size() / std::max(pages, 1)));
+
+    // The same pages drawn straight with QPainter: the replay of the recorded pages against the
+    // plain drawing, and the whole job (reading the flights, laying out, replay) against it too.
+    const nalvor::bench::OutputFigures plain = nalvor::bench::compareWithPlainDrawing(
+        "logbook_pages", last->document(), kPlainPdfPages, kImagePages, kRuns, kImageDpi);
+    std::printf("logbook_pages_job_time_ratio: %.2f (whole job time / plain drawing time)\n",
+                plain.pagesPerSecond / (pages / (ms / 1000.0)));
+    last.reset();
     editor.close();
     FormDM = nullptr;
     return 0;

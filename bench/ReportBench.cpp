@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A 500-page logbook-like job of dense tabbed rows (fifteen boxed stops, thirty rows a page):
 // generation onto the report canvas, then PDF output page by page. Prints pages per second of
-// each step and of the whole job, the recorded size per page and the peak memory.
+// each step and of the whole job, the recorded size per page and the peak memory; then the same
+// pages drawn straight with QPainter, to PDF and to preview images, against the canvas's output.
 
 #include "BenchSupport.h"
+#include "PlainDrawing.h"
 #include "report/ReportCanvas.h"
 #include "report/ReportOutput.h"
 
@@ -18,6 +20,9 @@ namespace {
 constexpr int kPages = 500;
 constexpr int kRowsPerPage = 30;
 constexpr int kColumns = 15;
+constexpr int kRuns = 3;
+constexpr int kImagePages = 50;
+constexpr double kImageDpi = 100; // the preview at about its own zoom
 
 void drawJob(nalvor::report::ReportCanvas& canvas)
 {
@@ -55,7 +60,8 @@ int main(int argc, char** argv)
 
     QElapsedTimer timer;
     timer.start();
-    nalvor::report::ReportCanvas canvas(nalvor::report::PageSetup::a4(true));
+    using namespace nalvor::report;
+    ReportCanvas canvas(PageSetup::a4(true));
     drawJob(canvas);
     const double generateMs = double(timer.nsecsElapsed()) / 1e6;
 
@@ -69,9 +75,11 @@ int main(int argc, char** argv)
     if (argc > 1 ? !kept.open(QIODevice::WriteOnly) : !temporary.open())
         return 1;
     timer.restart();
-    nalvor::report::writePdf(
-        doc, nalvor::report::selectPages(doc.pageCount(), nalvor::report::PageSelection::All), pdf);
+    const std::vector<int> all = selectPages(doc.pageCount(), PageSelection::All);
+    writePdf(doc, all, pdf);
+    pdf.flush();
     const double pdfMs = double(timer.nsecsElapsed()) / 1e6;
+    const long peakKiB = nalvor::bench::peakResidentKiB();
 
     std::printf("report_pages: %d pages\n", doc.pageCount());
     std::printf("report_generate_rate: %.0f pages/s\n", kPages / (generateMs / 1000));
@@ -80,6 +88,9 @@ int main(int argc, char** argv)
     std::printf("report_recorded_size: %.0f bytes/page\n", bytesPerPage);
     std::printf("report_pdf_size: %lld KiB\n", static_cast<long long>(pdf.size() / 1024));
     std::printf("report_spilled_to_file: %d\n", doc.spilled() ? 1 : 0);
-    std::printf("report_peak_memory: %ld KiB\n", nalvor::bench::peakResidentKiB());
+    std::printf("report_peak_memory: %ld KiB\n", peakKiB);
+
+    // The same pages drawn straight with QPainter, to PDF and to preview images.
+    nalvor::bench::compareWithPlainDrawing("report", doc, kPages, kImagePages, kRuns, kImageDpi);
     return 0;
 }

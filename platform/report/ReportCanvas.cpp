@@ -200,16 +200,24 @@ void ReportCanvas::drawTabBox(int index)
                           {BoxRight, right, top, right, bottom},
                           {BoxTop, left, top, right, top},
                           {BoxBottom, left, bottom, right, bottom}};
+    std::optional<PenSpec> pens[4];
     for (int i = 0; i < 4; ++i) {
-        const Side& side = sides[i];
         const LineOverride how = m_overrides[i];
-        if (how == LineOverride::Off || (how == LineOverride::AsSet && !(stop.box & side.bit)))
+        if (how == LineOverride::Off || (how == LineOverride::AsSet && !(stop.box & sides[i].bit)))
             continue;
         PenSpec pen = m_pen;
         pen.style = Qt::SolidLine;
         pen.width = how == LineOverride::Hairline ? kHairline : m_tabLineWidth;
-        addLine(side.x1, side.y1, side.x2, side.y2, pen);
+        pens[i] = pen;
     }
+    // A whole box in one pen is one rectangle, a quarter of the commands of its four sides.
+    if (pens[0] && pens[0] == pens[1] && pens[0] == pens[2] && pens[0] == pens[3]) {
+        addRect(left, top, right, bottom, *pens[0]);
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (pens[i])
+            addLine(sides[i].x1, sides[i].y1, sides[i].x2, sides[i].y2, *pens[i]);
 }
 
 double ReportCanvas::justifiedX(int index, double width) const
@@ -233,8 +241,9 @@ void ReportCanvas::printTab(const QString& text)
         return;
     const TabStop& stop = m_tabs[std::size_t(m_tab)];
     const double left = tabLeft(m_tab);
-    drawText(justifiedX(m_tab, textWidth(text)), text,
-             std::make_pair(left + stop.margin, left + stop.width - stop.margin));
+    const double width = textWidth(text);
+    drawText(justifiedX(m_tab, width), text,
+             std::make_pair(left + stop.margin, left + stop.width - stop.margin), width);
     m_x = left + stop.width;
     m_inTab = false;
 }
@@ -299,7 +308,8 @@ double ReportCanvas::baseline() const
     return m_y + (lineHeight() - height) / 2 + ascent;
 }
 
-void ReportCanvas::drawText(double x, const QString& text, std::optional<std::pair<double, double>> clip)
+void ReportCanvas::drawText(double x, const QString& text, std::optional<std::pair<double, double>> clip,
+                            double width)
 {
     if (text.isEmpty())
         return;
@@ -312,6 +322,9 @@ void ReportCanvas::drawText(double x, const QString& text, std::optional<std::pa
         op.clipped = true;
         op.x2 = float(clip->first);
         op.y2 = float(clip->second);
+        // Within its bounds a text needs no clip, which costs the PDF a saved and restored state.
+        constexpr double kTolerance = 1e-6;
+        op.overflows = x < clip->first - kTolerance || x + width > clip->second + kTolerance;
     }
     op.text = text;
     m_page.ops.push_back(std::move(op));
@@ -341,20 +354,36 @@ void ReportCanvas::line(double x1, double y1, double x2, double y2)
 
 void ReportCanvas::addLine(double x1, double y1, double x2, double y2, const PenSpec& pen)
 {
+    addStroke(DrawOp::Kind::Line, QPointF(x1, y1), QPointF(x2, y2), pen);
+}
+
+void ReportCanvas::addRect(double x1, double y1, double x2, double y2, const PenSpec& pen)
+{
+    addStroke(DrawOp::Kind::Rect, QPointF(std::min(x1, x2), std::min(y1, y2)),
+              QPointF(std::max(x1, x2), std::max(y1, y2)), pen);
+}
+
+void ReportCanvas::addStroke(DrawOp::Kind kind, QPointF from, QPointF to, const PenSpec& pen)
+{
     if (pen.style == Qt::NoPen)
         return;
     DrawOp op;
-    op.kind = DrawOp::Kind::Line;
+    op.kind = kind;
     op.style = m_doc->penIndex(pen);
-    op.x1 = float(x1);
-    op.y1 = float(y1);
-    op.x2 = float(x2);
-    op.y2 = float(y2);
+    op.x1 = float(from.x());
+    op.y1 = float(from.y());
+    op.x2 = float(to.x());
+    op.y2 = float(to.y());
     m_page.ops.push_back(std::move(op));
 }
 
 void ReportCanvas::rectangle(double x1, double y1, double x2, double y2)
 {
+    // A dashed outline keeps its four lines, so each side starts its own dash pattern as before.
+    if (m_pen.style == Qt::SolidLine) {
+        addRect(x1, y1, x2, y2, m_pen);
+        return;
+    }
     line(x1, y1, x2, y1);
     line(x2, y1, x2, y2);
     line(x2, y2, x1, y2);

@@ -176,10 +176,14 @@ public:
 private:
     struct Metrics;
     const Metrics& metrics(const FontSpec& font) const;
-    void drawText(double x, const QString& text, std::optional<std::pair<double, double>> clip);
+    // width is the text's measured width, needed only when it is clipped.
+    void drawText(double x, const QString& text, std::optional<std::pair<double, double>> clip,
+                  double width = 0);
     void drawTabBox(int index);
     double justifiedX(int index, double textWidth) const;
     void addLine(double x1, double y1, double x2, double y2, const PenSpec& pen);
+    void addRect(double x1, double y1, double x2, double y2, const PenSpec& pen);
+    void addStroke(DrawOp::Kind kind, QPointF from, QPointF to, const PenSpec& pen);
     double baseline() const;
 
     std::shared_ptr<ReportDocument> m_doc;

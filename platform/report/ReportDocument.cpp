@@ -2,10 +2,12 @@
 #include "report/ReportDocument.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QTemporaryFile>
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -48,6 +50,14 @@ public:
         m_bytes.append(data);
     }
     void text(const QString& s) { bytes(s.toUtf8()); }
+    void varint(std::uint32_t v)
+    {
+        while (v >= 0x80) {
+            u8(std::uint8_t(v | 0x80));
+            v >>= 7;
+        }
+        u8(std::uint8_t(v));
+    }
     QByteArray& data() { return m_bytes; }
 
 private:
@@ -82,7 +92,29 @@ public:
         const std::uint32_t size = u32();
         return QByteArray(take(size), qsizetype(size));
     }
+    const char* raw(qsizetype size) { return take(size); }
     QString text() { return QString::fromUtf8(bytes()); }
+    std::uint32_t varint()
+    {
+        std::uint32_t v = 0;
+        for (int shift = 0; shift < 35; shift += 7) {
+            const std::uint8_t b = u8();
+            if (shift == 28 && b > 0x0f)
+                damaged();
+            v |= std::uint32_t(b & 0x7f) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+        damaged();
+    }
+    // A varint count of items of at least minItemBytes each, checked against what is left.
+    std::uint32_t varintCount(std::uint32_t minItemBytes)
+    {
+        const std::uint32_t n = varint();
+        if (n > remaining() / std::max<std::uint32_t>(minItemBytes, 1))
+            damaged();
+        return n;
+    }
     // A count of items of at least minItemBytes each, checked against what is left.
     std::uint32_t count(std::uint32_t minItemBytes)
     {
@@ -119,25 +151,161 @@ void checkCoordinate(double v)
         Reader::damaged();
 }
 
+// A page in format 2: the distinct texts of the page, then the commands, each naming its text by
+// index; a text carries its clip bounds only when it is clipped, a shape only the coordinates
+// that do not repeat.
+constexpr std::uint8_t kClippedBit = 0x10;
+constexpr std::uint8_t kOverflowsBit = 0x20;
+constexpr std::uint8_t kKindMask = 0x0f;
+
+// The corners of a line, rectangle or image, most often shared with the shape before (the sides
+// of one table row) or with each other (a vertical or horizontal line): a mask says which
+// coordinates repeat, and only the others are written.
+enum ShapeRepeat : std::uint8_t
+{
+    SameX1 = 1,
+    SameY1 = 2,
+    SameX2 = 4,
+    SameY2 = 8,
+    X2IsX1 = 16,
+    Y2IsY1 = 32,
+};
+
+void writeShape(Writer& w, const DrawOp& op, const std::array<float, 4>& previous)
+{
+    const float mine[4] = {op.x1, op.y1, op.x2, op.y2};
+    std::uint8_t mask = 0;
+    for (int i = 0; i < 4; ++i)
+        if (mine[i] == previous[std::size_t(i)])
+            mask |= std::uint8_t(1 << i);
+    if (!(mask & SameX2) && op.x2 == op.x1)
+        mask |= X2IsX1;
+    if (!(mask & SameY2) && op.y2 == op.y1)
+        mask |= Y2IsY1;
+    w.u8(mask);
+    for (int i = 0; i < 4; ++i) {
+        const bool repeated = (mask & (1 << i)) || (i == 2 && (mask & X2IsX1)) || (i == 3 && (mask & Y2IsY1));
+        if (!repeated)
+            w.f32(mine[i]);
+    }
+}
+
+void readShape(Reader& r, DrawOp& op, const std::array<float, 4>& previous)
+{
+    const std::uint8_t mask = r.u8();
+    if (mask & 0xc0)
+        Reader::damaged();
+    float mine[4];
+    for (int i = 0; i < 4; ++i) {
+        if (mask & (1 << i))
+            mine[i] = previous[std::size_t(i)];
+        else if (i == 2 && (mask & X2IsX1))
+            mine[i] = mine[0];
+        else if (i == 3 && (mask & Y2IsY1))
+            mine[i] = mine[1];
+        else
+            mine[i] = r.f32();
+    }
+    op.x1 = mine[0];
+    op.y1 = mine[1];
+    op.x2 = mine[2];
+    op.y2 = mine[3];
+}
+
 QByteArray encodePage(const ReportPage& page)
 {
-    Writer w;
-    w.u32(std::uint32_t(page.ops.size()));
+    QHash<QString, std::uint32_t> textIndex; // 1-based, so a new entry reads 0
+    std::vector<const QString*> texts;
+    Writer ops;
+    std::array<float, 4> previousShape{};
+    ops.varint(std::uint32_t(page.ops.size()));
     for (const DrawOp& op : page.ops) {
-        w.u8(std::uint8_t(op.kind));
-        w.u8(op.clipped ? 1 : 0);
-        w.u32(op.style);
-        w.f32(op.x1);
-        w.f32(op.y1);
-        w.f32(op.x2);
-        w.f32(op.y2);
-        if (op.kind == DrawOp::Kind::Text)
-            w.text(op.text);
+        ops.u8(std::uint8_t(std::uint8_t(op.kind) | (op.clipped ? kClippedBit : 0) |
+                            (op.overflows ? kOverflowsBit : 0)));
+        ops.varint(op.style);
+        if (op.kind != DrawOp::Kind::Text) {
+            writeShape(ops, op, previousShape);
+            previousShape = {op.x1, op.y1, op.x2, op.y2};
+            continue;
+        }
+        ops.f32(op.x1);
+        ops.f32(op.y1);
+        std::uint32_t& index = textIndex[op.text];
+        if (index == 0) {
+            texts.push_back(&op.text);
+            index = std::uint32_t(texts.size());
+        }
+        ops.varint(index - 1);
+        if (op.clipped) {
+            ops.f32(op.x2);
+            ops.f32(op.y2);
+        }
     }
+    Writer w;
+    w.varint(std::uint32_t(texts.size()));
+    for (const QString* text : texts) {
+        const QByteArray utf8 = text->toUtf8();
+        w.varint(std::uint32_t(utf8.size()));
+        w.data().append(utf8);
+    }
+    w.data().append(ops.data());
     return std::move(w.data());
 }
 
+void checkCoordinates(const DrawOp& op)
+{
+    for (float v : {op.x1, op.y1, op.x2, op.y2})
+        checkCoordinate(v);
+}
+
 ReportPage decodePage(const QByteArray& bytes)
+{
+    Reader r(bytes);
+    std::vector<QString> texts(r.varintCount(1));
+    for (QString& text : texts) {
+        const std::uint32_t size = r.varint();
+        text = QString::fromUtf8(r.raw(qsizetype(size)), qsizetype(size));
+    }
+    ReportPage page;
+    std::array<float, 4> previousShape{};
+    const std::uint32_t n = r.varintCount(3);
+    page.ops.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        DrawOp op;
+        const std::uint8_t head = r.u8();
+        const std::uint8_t kind = head & kKindMask;
+        if (kind > std::uint8_t(DrawOp::Kind::Rect) || (head & ~(kKindMask | kClippedBit | kOverflowsBit)))
+            Reader::damaged();
+        op.kind = DrawOp::Kind(kind);
+        op.clipped = head & kClippedBit;
+        op.overflows = head & kOverflowsBit;
+        op.style = r.varint();
+        if (op.kind != DrawOp::Kind::Text) {
+            readShape(r, op, previousShape);
+            previousShape = {op.x1, op.y1, op.x2, op.y2};
+        } else {
+            op.x1 = r.f32();
+            op.y1 = r.f32();
+            const std::uint32_t index = r.varint();
+            if (index >= texts.size())
+                Reader::damaged();
+            op.text = texts[index];
+            if (op.clipped) {
+                op.x2 = r.f32();
+                op.y2 = r.f32();
+            }
+        }
+        checkCoordinates(op);
+        page.ops.push_back(std::move(op));
+    }
+    if (!r.atEnd())
+        Reader::damaged();
+    return page;
+}
+
+// A page in format 1, as older snapshot files hold it: every command at full length. A clipped
+// text is taken to reach past its bounds, so it is clipped as it always was.
+ReportPage decodeFormat1Page(const QByteArray& bytes)
 {
     Reader r(bytes);
     ReportPage page;
@@ -149,14 +317,13 @@ ReportPage decodePage(const QByteArray& bytes)
         if (kind > std::uint8_t(DrawOp::Kind::Image))
             Reader::damaged();
         op.kind = DrawOp::Kind(kind);
-        op.clipped = r.u8() != 0;
+        op.clipped = op.overflows = r.u8() != 0;
         op.style = r.u32();
         op.x1 = r.f32();
         op.y1 = r.f32();
         op.x2 = r.f32();
         op.y2 = r.f32();
-        for (float v : {op.x1, op.y1, op.x2, op.y2})
-            checkCoordinate(v);
+        checkCoordinates(op);
         if (op.kind == DrawOp::Kind::Text)
             op.text = r.text();
         page.ops.push_back(std::move(op));
@@ -344,7 +511,7 @@ std::unique_ptr<ReportDocument> ReportDocument::fromSnapshot(const QByteArray& b
     const QByteArray body = bytes.mid(kMagic.size());
     Reader r(body);
     const std::uint32_t version = r.u32();
-    if (version != kSnapshotVersion)
+    if (version != 1 && version != kSnapshotVersion)
         throw ReportError(QStringLiteral("The report snapshot was written by another version of Nalvor "
                                          "(format %1) and cannot be shown.")
                               .arg(version));
@@ -403,16 +570,20 @@ std::unique_ptr<ReportDocument> ReportDocument::fromSnapshot(const QByteArray& b
     const std::uint32_t pages = r.count(4);
     for (std::uint32_t i = 0; i < pages; ++i) {
         const QByteArray encoded = r.bytes();
+        const ReportPage page = version == 1 ? decodeFormat1Page(encoded) : decodePage(encoded);
         // Every reference is checked once here, so rendering never meets a bad index.
-        for (const DrawOp& op : decodePage(encoded).ops) {
-            const bool known = (op.kind == DrawOp::Kind::Text && op.style < fonts) ||
-                               (op.kind == DrawOp::Kind::Line && op.style < pens) ||
-                               (op.kind == DrawOp::Kind::Image && op.style < images) ||
-                               op.kind == DrawOp::Kind::Fill;
+        for (const DrawOp& op : page.ops) {
+            const bool known =
+                (op.kind == DrawOp::Kind::Text && op.style < fonts) ||
+                ((op.kind == DrawOp::Kind::Line || op.kind == DrawOp::Kind::Rect) && op.style < pens) ||
+                (op.kind == DrawOp::Kind::Image && op.style < images) || op.kind == DrawOp::Kind::Fill;
             if (!known)
                 Reader::damaged();
         }
-        doc->appendEncoded(encoded);
+        if (version == 1)
+            doc->appendPage(page);
+        else
+            doc->appendEncoded(encoded);
     }
     if (!r.atEnd())
         Reader::damaged();

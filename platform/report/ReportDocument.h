@@ -73,9 +73,11 @@ struct DrawOp
         Line,  // from (x1, y1) to (x2, y2) with pen `style`
         Fill,  // rectangle (x1, y1)-(x2, y2) in colour `style` (an RGB value)
         Image, // image `style` stretched into (x1, y1)-(x2, y2)
+        Rect,  // the outline of the rectangle (x1, y1)-(x2, y2) with pen `style`
     };
     Kind kind = Kind::Text;
     bool clipped = false;
+    bool overflows = false;  // a clipped text that reaches past its bounds: only then is it clipped
     std::uint32_t style = 0; // font, pen, colour or image, by kind
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     QString text;
@@ -121,7 +123,9 @@ public:
     // Reads a snapshot; a damaged or foreign file throws ReportError with a clear message.
     static std::unique_ptr<ReportDocument> fromSnapshot(const QByteArray& bytes);
 
-    static constexpr std::uint32_t kSnapshotVersion = 1;
+    // Format 1 kept every command at full length with its own text; format 2 names the texts of a
+    // page by index and leaves out the bounds of unclipped texts. Both are read.
+    static constexpr std::uint32_t kSnapshotVersion = 2;
 
 private:
     void appendEncoded(const QByteArray& bytes);
@@ -136,7 +140,8 @@ private:
 
     struct Store;
     std::unique_ptr<Store> m_store;
-    qint64 m_memoryBudget = 32 * 1024 * 1024;
+    // A few hundred logbook pages: beyond them a long job costs no more memory, only file space.
+    qint64 m_memoryBudget = 8 * 1024 * 1024;
 };
 
 } // namespace nalvor::report

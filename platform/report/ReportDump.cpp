@@ -33,6 +33,9 @@ void dumpPage(const ReportPage& page, QString& out)
         case DrawOp::Kind::Line:
             ++rules;
             break;
+        case DrawOp::Kind::Rect: // counted as its four sides, as it was once drawn
+            rules += 4;
+            break;
         case DrawOp::Kind::Fill:
             ++fills;
             break;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <optional>
 
 namespace nalvor::report {
 
@@ -47,16 +50,123 @@ QPageLayout pageLayoutOf(const PageSetup& setup)
     return QPageLayout(pageSizeOf(setup), orientationOf(setup), QMarginsF());
 }
 
+// Replays recorded pages on a painter. The Qt fonts and pens of the document are made once per
+// job, and the painter's font, pen and clip change only where the commands change them: each
+// change costs a PDF or printer output its own state operators. Antialiasing is for images only;
+// a PDF or a printer draws its lines and text at its own resolution.
+class Replay
+{
+public:
+    Replay(QPainter& painter, const ReportDocument& doc, double dpiX, double dpiY)
+        : m_painter(painter), m_doc(doc), m_dpiX(dpiX), m_dpiY(dpiY), m_fonts(doc.fonts().size()),
+          m_pens(doc.pens().size())
+    {
+        const QPaintEngine* engine = painter.paintEngine();
+        m_raster = engine && engine->type() == QPaintEngine::Raster;
+    }
+
+    void page(const ReportPage& page)
+    {
+        m_painter.save();
+        if (m_raster) {
+            m_painter.setRenderHint(QPainter::Antialiasing);
+            m_painter.setRenderHint(QPainter::TextAntialiasing);
+            m_painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        }
+        m_painter.setBrush(Qt::NoBrush);
+        m_font = m_pen = kNone;
+        for (const DrawOp& op : page.ops)
+            draw(op);
+        m_painter.restore();
+    }
+
+private:
+    static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+    static constexpr std::uint32_t kTextPen = kNone - 1;
+    static constexpr QRgb kTextColor = 0xff000000;
+
+    QPointF point(float x, float y) const { return QPointF(x * m_dpiX, y * m_dpiY); }
+
+    void useFont(std::uint32_t index)
+    {
+        if (m_font == index)
+            return;
+        if (!m_fonts[index])
+            m_fonts[index] = toQFont(m_doc.fonts()[index]);
+        m_painter.setFont(*m_fonts[index]);
+        m_font = index;
+    }
+
+    void usePen(std::uint32_t index)
+    {
+        if (m_pen == index)
+            return;
+        if (index == kTextPen) {
+            // Text takes only the pen's colour: a black line pen serves it as it is.
+            if (m_pen != kNone && m_doc.pens()[m_pen].color == kTextColor &&
+                m_doc.pens()[m_pen].style == Qt::SolidLine)
+                return;
+            m_painter.setPen(QColor::fromRgba(kTextColor));
+        } else {
+            if (!m_pens[index])
+                m_pens[index] = qtPen(m_doc.pens()[index], std::min(m_dpiX, m_dpiY));
+            m_painter.setPen(*m_pens[index]);
+        }
+        m_pen = index;
+    }
+
+    void draw(const DrawOp& op)
+    {
+        switch (op.kind) {
+        case DrawOp::Kind::Text:
+            useFont(op.style);
+            usePen(kTextPen);
+            if (op.clipped && op.overflows) {
+                m_painter.setClipRect(
+                    QRectF(op.x2 * m_dpiX, 0, (op.y2 - op.x2) * m_dpiX, m_doc.setup().height * m_dpiY));
+                m_painter.drawText(point(op.x1, op.y1), op.text);
+                m_painter.setClipping(false);
+            } else {
+                m_painter.drawText(point(op.x1, op.y1), op.text);
+            }
+            break;
+        case DrawOp::Kind::Line:
+            usePen(op.style);
+            m_painter.drawLine(point(op.x1, op.y1), point(op.x2, op.y2));
+            break;
+        case DrawOp::Kind::Rect:
+            usePen(op.style);
+            m_painter.drawRect(QRectF(point(op.x1, op.y1), point(op.x2, op.y2)));
+            break;
+        case DrawOp::Kind::Fill:
+            m_painter.fillRect(QRectF(point(op.x1, op.y1), point(op.x2, op.y2)), QColor::fromRgba(op.style));
+            break;
+        case DrawOp::Kind::Image:
+            m_painter.drawImage(QRectF(point(op.x1, op.y1), point(op.x2, op.y2)), m_doc.images()[op.style]);
+            break;
+        }
+    }
+
+    QPainter& m_painter;
+    const ReportDocument& m_doc;
+    double m_dpiX, m_dpiY;
+    bool m_raster = false;
+    std::vector<std::optional<QFont>> m_fonts;
+    std::vector<std::optional<QPen>> m_pens;
+    std::uint32_t m_font = kNone, m_pen = kNone;
+};
+
 // Draws the pages on a device that starts a new page when asked.
 void renderPages(QPainter& painter, const ReportDocument& doc, const std::vector<int>& pages, double dpiX,
                  double dpiY, const std::function<void()>& nextPage)
 {
+    Replay replay(painter, doc, dpiX, dpiY);
     bool first = true;
     for (int index : pages) {
         if (!first)
             nextPage();
         first = false;
-        renderPage(painter, doc, doc.page(index), dpiX, dpiY);
+        replay.page(doc.page(index));
     }
 }
 
@@ -134,6 +244,15 @@ QString svgPage(const ReportDocument& doc, const ReportPage& page, const std::ve
                          svgColor(pen.color), svgNumber(std::max(pen.width, 0.007)), dashArray(pen.style));
             break;
         }
+        case DrawOp::Kind::Rect: {
+            const PenSpec& pen = doc.pens()[op.style];
+            svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"none\" "
+                                  "stroke=\"%5\" stroke-width=\"%6\"%7/>\n")
+                       .arg(svgNumber(op.x1), svgNumber(op.y1), svgNumber(op.x2 - op.x1),
+                            svgNumber(op.y2 - op.y1), svgColor(pen.color),
+                            svgNumber(std::max(pen.width, 0.007)), dashArray(pen.style));
+            break;
+        }
         case DrawOp::Kind::Fill:
             svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>\n")
                        .arg(svgNumber(op.x1), svgNumber(op.y1), svgNumber(op.x2 - op.x1),
@@ -179,35 +298,7 @@ std::vector<int> pagesInRange(const std::vector<int>& pages, int first, int last
 void renderPage(QPainter& painter, const ReportDocument& doc, const ReportPage& page, double dpiX,
                 double dpiY)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const auto point = [&](float x, float y) { return QPointF(x * dpiX, y * dpiY); };
-    for (const DrawOp& op : page.ops) {
-        switch (op.kind) {
-        case DrawOp::Kind::Text:
-            painter.setFont(toQFont(doc.fonts()[op.style]));
-            painter.setPen(Qt::black);
-            if (op.clipped)
-                painter.setClipRect(
-                    QRectF(op.x2 * dpiX, 0, (op.y2 - op.x2) * dpiX, doc.setup().height * dpiY));
-            painter.drawText(point(op.x1, op.y1), op.text);
-            painter.setClipping(false);
-            break;
-        case DrawOp::Kind::Line:
-            painter.setPen(qtPen(doc.pens()[op.style], std::min(dpiX, dpiY)));
-            painter.drawLine(point(op.x1, op.y1), point(op.x2, op.y2));
-            break;
-        case DrawOp::Kind::Fill:
-            painter.fillRect(QRectF(point(op.x1, op.y1), point(op.x2, op.y2)), QColor::fromRgba(op.style));
-            break;
-        case DrawOp::Kind::Image:
-            painter.drawImage(QRectF(point(op.x1, op.y1), point(op.x2, op.y2)), doc.images()[op.style]);
-            break;
-        }
-    }
-    painter.restore();
+    Replay(painter, doc, dpiX, dpiY).page(page);
 }
 
 QImage pageImage(const ReportDocument& doc, int index, double pixelsPerInch)

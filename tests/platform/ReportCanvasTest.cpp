@@ -5,11 +5,15 @@
 #include "support/QtPrinters.h"
 
 #include <QBuffer>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace nalvor::report {
 namespace {
@@ -21,6 +25,30 @@ std::vector<DrawOp> opsOf(const ReportPage& page, DrawOp::Kind kind)
         if (op.kind == kind)
             ops.push_back(op);
     return ops;
+}
+
+// The box lines of a page, each rectangle as its four sides (left, right, top, bottom).
+std::vector<DrawOp> sidesOf(const ReportPage& page)
+{
+    std::vector<DrawOp> sides;
+    for (const DrawOp& op : page.ops) {
+        if (op.kind == DrawOp::Kind::Line)
+            sides.push_back(op);
+        if (op.kind != DrawOp::Kind::Rect)
+            continue;
+        for (const auto& [x1, y1, x2, y2] :
+             {std::array{op.x1, op.y1, op.x1, op.y2}, std::array{op.x2, op.y1, op.x2, op.y2},
+              std::array{op.x1, op.y1, op.x2, op.y1}, std::array{op.x1, op.y2, op.x2, op.y2}}) {
+            DrawOp side = op;
+            side.kind = DrawOp::Kind::Line;
+            side.x1 = x1;
+            side.y1 = y1;
+            side.x2 = x2;
+            side.y2 = y2;
+            sides.push_back(side);
+        }
+    }
+    return sides;
 }
 
 // A canvas with a row of three boxed stops: 1 in left at 0.5 in, centred 1 in, right-aligned 1.5 in.
@@ -58,6 +86,7 @@ TEST_F(TabRow, StopsFollowEachOtherAndPlaceTextByJustification)
     EXPECT_NEAR(texts[2].x1 + rightWidth, 2.5 + 1.5 - 0.02, 1e-5);
     // Text put into a stop is clipped to the stop inside its margins.
     EXPECT_TRUE(texts[2].clipped);
+    EXPECT_FALSE(texts[2].overflows);
     EXPECT_NEAR(texts[2].x2, 2.52, 1e-5);
     EXPECT_NEAR(texts[2].y2, 3.98, 1e-5);
 }
@@ -73,15 +102,37 @@ TEST_F(TabRow, BoxLinesShadingAndOverrides)
     canvas.setJustifyOverride(Justify::Center);
     canvas.printTab(QStringLiteral("x"));
     const ReportPage page = finished();
-    const auto lines = opsOf(page, DrawOp::Kind::Line);
+    const auto lines = sidesOf(page);
     // First row: 4 + 4 + 2 sides; second row, first stop: the left hairline and the right side only.
     ASSERT_EQ(lines.size(), 12u);
+    // A box with all four sides in one pen is one rectangle.
+    EXPECT_EQ(opsOf(page, DrawOp::Kind::Rect).size(), 2u);
     EXPECT_EQ(canvas.document().pens()[lines[10].style].width, kHairline);
     const auto fills = opsOf(page, DrawOp::Kind::Fill);
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_NEAR(fills[0].x1, 1.5, 1e-5);
     const auto texts = opsOf(page, DrawOp::Kind::Text);
     EXPECT_NEAR(texts.back().x1, 0.5 + (1 - canvas.textWidth(QStringLiteral("x"))) / 2, 1e-5);
+}
+
+TEST(ReportCanvas, TextWiderThanItsStopIsCutAtTheStop)
+{
+    ReportCanvas canvas;
+    canvas.setFont(QStringLiteral("Times New Roman"), 10);
+    canvas.setTab(0.5, Justify::Left, 1, 0.02);
+    canvas.printTab(QStringLiteral("a text far wider than its one-inch stop"));
+    canvas.finish();
+    const auto texts = opsOf(canvas.document().page(0), DrawOp::Kind::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].overflows);
+    const QImage image = pageImage(canvas.document(), 0, 100);
+    int inkInside = 0, inkOutside = 0;
+    for (int y = 75; y < 95; ++y)
+        for (int x = 40; x < 300; ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                ++(x < 150 ? inkInside : inkOutside);
+    EXPECT_GT(inkInside, 0);
+    EXPECT_EQ(inkOutside, 0);
 }
 
 TEST_F(TabRow, TextAfterAnExplicitTabIsNotClipped)
@@ -143,6 +194,9 @@ QByteArray threePageSnapshot()
             canvas.newPage();
         canvas.print(QStringLiteral("Page %1 <b>").arg(page + 1));
         canvas.line(0.3, 1, 7.97, 1);
+        canvas.clearTabs();
+        canvas.setTab(0.5, Justify::Left, 1, 0.02, BoxAll);
+        canvas.printTab(QStringLiteral("a text far wider than its one-inch stop"));
         canvas.stretchDraw(QRectF(1, 2, 2, 1), image);
     }
     canvas.finish();
@@ -156,6 +210,28 @@ TEST(ReportDocument, SnapshotReadsBackTheSamePages)
     ASSERT_EQ(doc->pageCount(), 3);
     EXPECT_EQ(doc->snapshot(), bytes);
     EXPECT_EQ(opsOf(doc->page(2), DrawOp::Kind::Text)[0].text, QStringLiteral("Page 3 <b>"));
+    const auto texts = opsOf(doc->page(1), DrawOp::Kind::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_FALSE(texts[0].clipped);
+    EXPECT_TRUE(texts[1].clipped && texts[1].overflows);
+    EXPECT_NEAR(texts[1].y2, 1.48, 1e-5);
+    EXPECT_EQ(opsOf(doc->page(1), DrawOp::Kind::Rect).size(), 1u);
+    // Shapes keep every corner, whichever coordinates repeat.
+    struct Case
+    {
+        DrawOp::Kind kind;
+        std::array<float, 4> corners;
+    } cases[] = {{DrawOp::Kind::Line, {0.3f, 1, 7.97f, 1}},
+                 {DrawOp::Kind::Image, {1, 2, 3, 3}},
+                 {DrawOp::Kind::Rect, {0.5f, 0.75f, 1.5f, 0.95f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        const auto shapes = opsOf(doc->page(1), c.kind);
+        ASSERT_EQ(shapes.size(), 1u);
+        const std::array<float, 4> corners{shapes[0].x1, shapes[0].y1, shapes[0].x2, shapes[0].y2};
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(corners[i], c.corners[i], 1e-5) << i;
+    }
 }
 
 TEST(ReportDocument, DamagedSnapshotsGiveAMessage)
@@ -350,6 +426,97 @@ TEST(ReportOutput, HtmlEscapesEveryText)
     EXPECT_FALSE(html.contains(QStringLiteral("<b>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<title>Pilot &lt;i&gt;x&lt;/i&gt;</title>")));
     EXPECT_TRUE(html.contains(QStringLiteral("data:image/png;base64,")));
+}
+
+// A paint device that counts the state changes the replay makes before each drawing.
+class CountingDevice : public QPaintDevice
+{
+public:
+    struct Engine : QPaintEngine
+    {
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& changed) override
+        {
+            pending |= changed.state();
+            if (changed.state() & DirtyHints)
+                antialiased = changed.renderHints() & QPainter::Antialiasing;
+        }
+        void drawn()
+        {
+            fontChanges += (pending & DirtyFont) ? 1 : 0;
+            penChanges += (pending & DirtyPen) ? 1 : 0;
+            clipChanges += (pending & (DirtyClipRegion | DirtyClipPath | DirtyClipEnabled)) ? 1 : 0;
+            pending = {};
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { drawn(); }
+        void drawTextItem(const QPointF&, const QTextItem&) override
+        {
+            drawn();
+            ++texts;
+        }
+        void drawRects(const QRectF*, int count) override
+        {
+            drawn();
+            rects += count;
+        }
+        Type type() const override { return QPaintEngine::User; }
+        QPaintEngine::DirtyFlags pending = {};
+        int fontChanges = 0, penChanges = 0, clipChanges = 0, texts = 0, rects = 0;
+        bool antialiased = false;
+    };
+    QPaintEngine* paintEngine() const override { return &engine; }
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return 8 * 300;
+        case PdmHeight:
+            return 11 * 300;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 300;
+        case PdmDepth:
+            return 32;
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+    mutable Engine engine;
+};
+
+TEST(ReportOutput, ThePrinterAndPdfGetAStateChangeOnlyWhereTheStateChanges)
+{
+    ReportCanvas canvas;
+    canvas.setTab(0.5, Justify::Left, 1, 0.02, BoxAll);
+    canvas.setTab(TabStop::kAfterPrevious, Justify::Left, 1, 0.02, BoxAll);
+    for (bool bold : {false, true}) {
+        canvas.setBold(bold);
+        for (int row = 0; row < 3; ++row) {
+            canvas.printTab(QStringLiteral("row %1").arg(row));
+            canvas.printTab(QStringLiteral("text"));
+            canvas.newLine();
+        }
+    }
+    canvas.printTab(QStringLiteral("a text far wider than its one-inch stop"));
+    canvas.finish();
+
+    CountingDevice device;
+    QPainter painter(&device);
+    renderPage(painter, canvas.document(), canvas.document().page(0), 300, 300);
+    painter.end();
+    const CountingDevice::Engine& engine = device.engine;
+    EXPECT_EQ(engine.texts, 13);
+    EXPECT_EQ(engine.rects, 13);
+    // One font per run of texts in it, the box pen serves the black text, one clip for the text that
+    // overflows its stop, and no antialiasing on a device that draws at its own resolution.
+    EXPECT_EQ(engine.fontChanges, 2);
+    EXPECT_EQ(engine.penChanges, 1);
+    EXPECT_EQ(engine.clipChanges, 1);
+    EXPECT_FALSE(engine.antialiased);
 }
 
 TEST(ReportOutput, PreviewImageShowsTheDrawing)

@@ -6,8 +6,10 @@
 #include "Logsel.h"
 #include "ReportStart.h"
 #include "TestPagePrinter.h"
+#include "report/ReportDump.h"
 #include "support/FakePrinter.h"
 #include "support/QtPrinters.h"
+#include "support/ReferenceFile.h"
 #include "support/TempDataFolder.h"
 #include "ui/Messages.h"
 
@@ -210,6 +212,26 @@ TEST_F(PrintJobTest, SnapshotReopensInThePreviewWithTheSamePages)
     const auto reopened = report::loadSnapshotFile(path);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(report::pageImage(*reopened, i, 40), report::pageImage(canvas.document(), i, 40)) << i;
+}
+
+// Snapshot files saved before the pages were recorded in their compact form still open, showing
+// the same pages as the test page printer draws today.
+TEST_F(PrintJobTest, ASnapshotOfTheFirstFormatOpensInThePreview)
+{
+    const QString path = test::referencePath(QStringLiteral("reports/test-pages-format-1.ndr"));
+    TFormPrintPreview preview;
+    ASSERT_TRUE(preview.LoadSnapshotFile(path));
+    EXPECT_EQ(preview.pageCount(), 3);
+
+    report::ReportCanvas canvas;
+    test::printTestPages(canvas);
+    canvas.finish();
+    const auto reopened = report::loadSnapshotFile(path);
+    EXPECT_EQ(report::textDump(*reopened), report::textDump(canvas.document()));
+    const QImage image = report::pageImage(*reopened, 0, 40);
+    QImage blank(image.size(), image.format());
+    blank.fill(Qt::white);
+    EXPECT_NE(image, blank);
 }
 
 TEST_F(PrintJobTest, OddAndEvenPagesOfTheLogbook)
