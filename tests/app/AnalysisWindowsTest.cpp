@@ -1,0 +1,296 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Loglib.h"
+#include "Logmain.h"
+#include "Logsel.h"
+#include "Logtot.h"
+#include "RunFixture.h"
+
+#include "core/Clock.h"
+#include "ui/DateEdit.h"
+#include "ui/Messages.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+using nalvor::ui::MsgKind;
+using nalvor::ui::ScriptedDialogs;
+
+namespace {
+
+// A logbook of three flights and a simulator session in the first months of 2024, one flight of the
+// year before, the main window and the selection dialog of a run.
+//   1: 10 Jan, single-engine, to EGLL: 61230 day P1 (over 1,000 hours), 30 IFR.
+//   2:  1 Feb, multi-engine turbine, to EGKB: 90 day P1/s, 45 night dual, 50 IFR.
+//   3:  1 Mar, single-engine seaplane, local: 20 day co-pilot, 75 night P1, 100 IFR.
+//   simulator: 15 Feb, 100 minutes.
+class AnalysisWindowsTest : public nalvor::test::RunFixture
+{
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        InitUserSettings();
+        struct Flight
+        {
+            const char* date;
+            const char* cat;
+            const char* from;
+            const char* to;
+            int dp1, dp2, dp3, np1, np4, inst;
+        };
+        const Flight flights[] = {
+            {"2024-01-10", "FSP", "EGKB", "EGLL", 61230, 0, 0, 0, 0, 30},
+            {"2024-02-01", "FMT", "EGLL", "EGKB", 0, 90, 0, 0, 45, 50},
+            {"2024-03-01", "FSW", "EGKB", "LOCAL", 0, 0, 20, 75, 0, 100},
+            {"2023-12-31", "FSP", "EGKB", "EGLL", 600, 0, 0, 0, 0, 0},
+        };
+        for (const Flight& f : flights) {
+            FormDM->nxDatabase1.execute(
+                QStringLiteral(
+                    "INSERT INTO LOGBOOK1 (DATE, DEP, REGIST, TYPE, CAT, \"FROM\", \"TO\", CAPT, DP1, "
+                    "DP2, DP3, NP1, NP4, DDUR, NDUR, INST) VALUES (:date, '08:00', 'G-AAAA', 'PA28', "
+                    ":cat, :from, :to, 'SELF', :dp1, :dp2, :dp3, :np1, :np4, :ddur, :ndur, :inst)"),
+                {{QStringLiteral("date"), QString::fromLatin1(f.date)},
+                 {QStringLiteral("cat"), QString::fromLatin1(f.cat)},
+                 {QStringLiteral("from"), QString::fromLatin1(f.from)},
+                 {QStringLiteral("to"), QString::fromLatin1(f.to)},
+                 {QStringLiteral("dp1"), f.dp1},
+                 {QStringLiteral("dp2"), f.dp2},
+                 {QStringLiteral("dp3"), f.dp3},
+                 {QStringLiteral("np1"), f.np1},
+                 {QStringLiteral("np4"), f.np4},
+                 {QStringLiteral("ddur"), f.dp1 + f.dp2 + f.dp3},
+                 {QStringLiteral("ndur"), f.np1 + f.np4},
+                 {QStringLiteral("inst"), f.inst}});
+        }
+        FormDM->nxDatabase1.execute(QStringLiteral(
+            "INSERT INTO LOGBOOK4 (DATE, TYPE, CAT, DUR) VALUES ('2024-02-15', 'FNPT', 'SIM', 100)"));
+        UserSettings().setNalClose(true);
+        UserSettings().setCheckUpdate(nalvor::today().addDays(30));
+        UserSettings().setLookupDate(QDate(2000, 1, 1));
+        window = std::make_unique<TFormMain>();
+        FormMain = window.get();
+        sel = std::make_unique<TFormSel>();
+        FormSel = sel.get();
+        m_savedTimeInHHMM = TimeInHHMM;
+    }
+
+    void TearDown() override
+    {
+        TimeInHHMM = m_savedTimeInHHMM;
+        FormSel = nullptr;
+        FormMain = nullptr;
+        sel.reset();
+        window.reset();
+        RunFixture::TearDown();
+    }
+
+    struct TotalsShown
+    {
+        QString caption;
+        QString records;
+        QString selection;
+        std::map<int, QString> edits; // by edit number
+    };
+
+    // The total hours as the pilot asks for them: the selection of from..to with the departure
+    // typed (when given), OK, and what the window shows.
+    TotalsShown totalHours(const QDate& from, const QDate& to, const QString& departure = {})
+    {
+        TotalsShown shown;
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormSel"), [&](QDialog&) {
+            sel->ClearBtnClick();
+            sel->FDate->setDate(from);
+            sel->TDate->setDate(to);
+            sel->wwDBLookupCombo1->setCurrentText(departure);
+            sel->OKBtn->click();
+        });
+        dialogs.expectForm(QStringLiteral("FormTot"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormTot&>(dialog);
+            EXPECT_EQ(FormTot, &form);
+            shown.caption = form.windowTitle();
+            shown.records = form.Label60->text();
+            shown.selection = form.Label100->text();
+            for (int n = TFormTot::kFirstEdit; n <= TFormTot::kLastEdit; ++n) {
+                if (QLineEdit* e = form.edit(n)) {
+                    EXPECT_TRUE(e->isReadOnly());
+                    shown.edits[n] = e->text();
+                }
+            }
+        });
+        TFormSel::Caller(scTotalHours);
+        sel->ShowModal();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        EXPECT_EQ(FormTot, nullptr);
+        return shown;
+    }
+
+    std::unique_ptr<TFormMain> window;
+    std::unique_ptr<TFormSel> sel;
+
+private:
+    bool m_savedTimeInHHMM = false;
+};
+
+TEST_F(AnalysisWindowsTest, TotalHoursWindowShowsEveryCellOfTheRange)
+{
+    TimeInHHMM = true;
+    const TotalsShown shown = totalHours(QDate(2024, 1, 1), QDate(2024, 12, 31));
+    EXPECT_EQ(shown.caption, ReportTitle + QStringLiteral(" Total Hours 01/01/2024 - 31/12/2024"));
+    EXPECT_EQ(shown.records, QStringLiteral("3 Flight Records"));
+    EXPECT_EQ(shown.selection, QString());
+    // Worked out by hand from the three flights of 2024 and the simulator session.
+    const std::map<int, const char*> expected = {
+        // Day S/E, M/E and total, P1 .. dual
+        {1, "1020:30"},
+        {2, "0:00"},
+        {3, "0:20"},
+        {4, "0:00"},
+        {5, "0:00"},
+        {6, "1:30"},
+        {7, "0:00"},
+        {8, "0:00"},
+        {9, "1020:30"},
+        {10, "1:30"},
+        {11, "0:20"},
+        {12, "0:00"},
+        // Night
+        {13, "1:15"},
+        {14, "0:00"},
+        {15, "0:00"},
+        {16, "0:00"},
+        {17, "0:00"},
+        {18, "0:00"},
+        {19, "0:00"},
+        {20, "0:45"},
+        {21, "1:15"},
+        {22, "0:00"},
+        {23, "0:00"},
+        {24, "0:45"},
+        // Day and night
+        {25, "1021:45"},
+        {26, "0:00"},
+        {27, "0:20"},
+        {28, "0:00"},
+        {29, "0:00"},
+        {30, "1:30"},
+        {31, "0:00"},
+        {32, "0:45"},
+        {33, "1021:45"},
+        {34, "1:30"},
+        {35, "0:20"},
+        {36, "0:45"},
+        // Cross-country P1 (the local flight left out) and P1/s, other categories, simulator, S/E,
+        // M/E, turbine
+        {37, "1020:30"},
+        {38, "1:30"},
+        {40, "1:35"},
+        {41, "1:40"},
+        {42, "1022:05"},
+        {43, "2:15"},
+        {44, "2:15"},
+        // IFR dual, PIC (the smaller of P1 + P1/s and IFR), cross-country PIC, total
+        {46, "0:50"},
+        {47, "2:35"},
+        {48, "1:20"},
+        {49, "3:00"},
+        // Row totals: day S/E, M/E, total; night; day and night
+        {50, "1020:50"},
+        {51, "1:30"},
+        {52, "1022:20"},
+        {53, "1:15"},
+        {54, "0:45"},
+        {55, "2:00"},
+        {56, "1022:05"},
+        {57, "2:15"},
+        {58, "1024:20"},
+    };
+    EXPECT_EQ(shown.edits.size(), 56u);
+    for (const auto& [n, text] : expected) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(shown.edits.at(n), QString::fromLatin1(text));
+    }
+}
+
+TEST_F(AnalysisWindowsTest, TotalHoursWindowFollowsTheDurationFormAndTheSelection)
+{
+    TimeInHHMM = false;
+    const TotalsShown shown = totalHours(QDate(2024, 1, 1), QDate(2024, 12, 31), QStringLiteral("EGKB"));
+    // Only the flights from EGKB: the first and third.
+    EXPECT_EQ(shown.records, QStringLiteral("2 Flight Records"));
+    EXPECT_EQ(shown.selection, QStringLiteral("Selection: EGKB"));
+    struct Case
+    {
+        int edit;
+        const char* text;
+    };
+    const Case cases[] = {{1, "1020.5"}, {3, "0.3"}, {2, "0.0"}, {6, "0.0"}, {58, "1022.1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        EXPECT_EQ(shown.edits.at(c.edit), QString::fromLatin1(c.text));
+    }
+}
+
+TEST_F(AnalysisWindowsTest, TotalHoursWindowOfAnEmptyRangeShowsZeros)
+{
+    TimeInHHMM = true;
+    const TotalsShown shown = totalHours(QDate(2020, 1, 1), QDate(2020, 12, 31));
+    EXPECT_EQ(shown.records, QStringLiteral("0 Flight Records"));
+    ASSERT_EQ(shown.edits.size(), 56u);
+    for (const auto& [n, text] : shown.edits) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(text, QStringLiteral("0:00"));
+    }
+}
+
+// The names and captions the totals page reads, and the commands of the toolbar.
+TEST_F(AnalysisWindowsTest, TotalHoursWindowNamesItsLabelsAndPrintsTheTotalsReport)
+{
+    TotalsArray.fill(0);
+    TFormTot form;
+    struct Case
+    {
+        const char* label;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"Label37", "X-Country P1"},
+        {"Label38", "X-Country P1/s"},
+        {"Label40", "Other Categories"},
+        {"Label41", "Simulator"},
+        {"Label42", "S/E"},
+        {"Label43", "M/E"},
+        {"Label44", "Turbine"},
+        {"Label46", "Dual"},
+        {"Label47", "PIC"},
+        {"Label48", "X-Country PIC"},
+        {"Label49", "Total"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto* label = form.findChild<QLabel*>(QString::fromLatin1(c.label));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromLatin1(c.caption));
+    }
+    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Edit39")), nullptr);
+    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Edit45")), nullptr);
+    EXPECT_EQ(form.property("helpContext").toInt(), 300);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Report - Total Hours"));
+
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(MsgKind::Information, QStringLiteral("riTotals is not available"));
+    form.pr->click();
+    EXPECT_EQ(ReportId, riTotals);
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
+} // namespace
