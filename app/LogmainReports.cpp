@@ -2,13 +2,17 @@
 // The main window's report launchers and the one way a print job starts.
 #include "Logmain.h"
 
+#include "Formats.h"
 #include "Logdatst.h"
 #include "Loglib.h"
+#include "Logroute.h"
 #include "Logsel.h"
 #include "PrintJob.h"
 #include "ReportStart.h"
 #include "core/Clock.h"
+#include "db/Query.h"
 #include "ui/DateEdit.h"
+#include "ui/Messages.h"
 
 #include <optional>
 
@@ -58,6 +62,22 @@ std::optional<DateRangeLauncher> dateRangeLauncher(nalvor::ReportLauncher launch
     return std::nullopt;
 }
 
+// The routes window of the selected range: routes flown, or destinations for kind 'D'.
+void showRoutes(QChar kind)
+{
+    TFormRoutes form;
+    const bool destinations = kind == u'D';
+    nalvor::db::Query* query = destinations ? form.nxQuery2 : form.nxQuery1;
+    form.setDataSource(query);
+    query->setParam(QStringLiteral("sdate"), SQLDateLiteral(StartDate.startOfDay()));
+    query->setParam(QStringLiteral("edate"), SQLDateLiteral(EndDate.startOfDay()));
+    query->open();
+    const QString title = destinations ? QStringLiteral(" Destinations ") : QStringLiteral(" Routes Flown ");
+    form.setWindowTitle(ReportTitle + title + nalvor::Formats().formatDate(StartDate) +
+                        QStringLiteral(" - ") + nalvor::Formats().formatDate(EndDate));
+    nalvor::ui::execModal(form);
+}
+
 } // namespace
 
 void TFormMain::ReportLauncherClick(nalvor::ReportLauncher launcher)
@@ -82,5 +102,9 @@ void TFormMain::ReportLauncherClick(nalvor::ReportLauncher launcher)
     FormDatSel->FDate->setDate(dated->daysBack < 0 ? FirstDate : nalvor::today().addDays(-dated->daysBack));
     if (FormDatSel->ShowModal() != QDialog::Accepted)
         return;
+    if (launcher == ReportLauncher::Routes || launcher == ReportLauncher::Destinations) {
+        showRoutes(ReportKind);
+        return;
+    }
     nalvor::notAvailableYet(QString::fromLatin1(dated->window));
 }

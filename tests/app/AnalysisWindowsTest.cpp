@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Logdatst.h"
 #include "Loglib.h"
 #include "Logmain.h"
+#include "Logroute.h"
 #include "Logsel.h"
 #include "Logtot.h"
 #include "RunFixture.h"
 
 #include "core/Clock.h"
+#include "db/Query.h"
 #include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
@@ -13,10 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -24,6 +29,14 @@ using nalvor::ui::MsgKind;
 using nalvor::ui::ScriptedDialogs;
 
 namespace {
+
+QStringList latin(std::initializer_list<const char*> texts)
+{
+    QStringList list;
+    for (const char* t : texts)
+        list << QString::fromLatin1(t);
+    return list;
+}
 
 // A logbook of three flights and a simulator session in the first months of 2024, one flight of the
 // year before, the main window and the selection dialog of a run.
@@ -71,6 +84,13 @@ protected:
                  {QStringLiteral("ndur"), f.np1 + f.np4},
                  {QStringLiteral("inst"), f.inst}});
         }
+        // 2025: flights without durations for the routes, one without a departure, one without an
+        // arrival place.
+        FormDM->nxDatabase1.execute(QStringLiteral(
+            "INSERT INTO LOGBOOK1 (DATE, DEP, REGIST, TYPE, CAT, \"FROM\", \"TO\", CAPT) VALUES "
+            "('2025-04-05', '08:00', 'G-AAAA', 'PA28', 'FSP', 'EGKB', 'EGLL', 'SELF'), "
+            "('2025-04-06', '08:00', 'G-AAAA', 'PA28', 'FSP', '', 'EGLL', 'SELF'), "
+            "('2025-04-07', '08:00', 'G-AAAA', 'PA28', 'FSP', 'EGLL', '', 'SELF')"));
         FormDM->nxDatabase1.execute(QStringLiteral(
             "INSERT INTO LOGBOOK4 (DATE, TYPE, CAT, DUR) VALUES ('2024-02-15', 'FNPT', 'SIM', 100)"));
         UserSettings().setNalClose(true);
@@ -80,14 +100,18 @@ protected:
         FormMain = window.get();
         sel = std::make_unique<TFormSel>();
         FormSel = sel.get();
+        dates = std::make_unique<TFormDatSel>();
+        FormDatSel = dates.get();
         m_savedTimeInHHMM = TimeInHHMM;
     }
 
     void TearDown() override
     {
         TimeInHHMM = m_savedTimeInHHMM;
+        FormDatSel = nullptr;
         FormSel = nullptr;
         FormMain = nullptr;
+        dates.reset();
         sel.reset();
         window.reset();
         RunFixture::TearDown();
@@ -134,8 +158,27 @@ protected:
         return shown;
     }
 
+    // Opens the date selection of launcher, where the pilot chooses from..to; report acts on the
+    // report window that follows.
+    void launch(nalvor::ReportLauncher launcher, const QDate& from, const QDate& to, const QString& form,
+                const std::function<void(QDialog&)>& report, const QString& message = {})
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormDatSel"), [&](QDialog&) {
+            dates->FDate->setDate(from);
+            dates->TDate->setDate(to);
+            dates->OKBtn->click();
+        });
+        dialogs.expectForm(form, report);
+        if (!message.isEmpty())
+            dialogs.expectMessage(MsgKind::Information, message);
+        window->ReportLauncherClick(launcher);
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+
     std::unique_ptr<TFormMain> window;
     std::unique_ptr<TFormSel> sel;
+    std::unique_ptr<TFormDatSel> dates;
 
 private:
     bool m_savedTimeInHHMM = false;
@@ -291,6 +334,137 @@ TEST_F(AnalysisWindowsTest, TotalHoursWindowNamesItsLabelsAndPrintsTheTotalsRepo
     form.pr->click();
     EXPECT_EQ(ReportId, riTotals);
     EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
+// The window goes back where the pilot last left it, and keeps where it was closed.
+TEST_F(AnalysisWindowsTest, AnalysisWindowKeepsItsPositionUnderItsName)
+{
+    {
+        TFormRoutes form;
+        form.show();
+        form.move(40, 50);
+        form.cl->click();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(FormRoutes, nullptr);
+    EXPECT_EQ(IniFile->readString(QStringLiteral("Positions"), QStringLiteral("FormRoutes")),
+              QStringLiteral("0 50 40"));
+    TFormRoutes again;
+    again.show();
+    EXPECT_EQ(again.pos(), QPoint(40, 50));
+}
+
+// The rows a grid shows, cell texts separated by "|".
+QStringList gridRows(const QTableView& grid)
+{
+    QStringList rows;
+    const QAbstractItemModel* model = grid.model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(r, c).data().toString();
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+QStringList gridTitles(const QTableView& grid)
+{
+    QStringList titles;
+    for (int c = 0; c < grid.model()->columnCount(); ++c)
+        titles << grid.model()->headerData(c, Qt::Horizontal).toString();
+    return titles;
+}
+
+TEST_F(AnalysisWindowsTest, RoutesWindowListsEachDirectionAsARouteAndDestinationsByArrivals)
+{
+    struct Case
+    {
+        const char* what;
+        nalvor::ReportLauncher launcher;
+        QString caption;
+        int helpContext;
+        QStringList titles;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"routes", nalvor::ReportLauncher::Routes, QStringLiteral(" Routes Flown 01/01/2024 - 31/12/2025"),
+         370, latin({"Departure", "Arrival", "No. of Flights", "Last Flight"}),
+         // The flight without a departure place is no route; one without an arrival place is.
+         latin({"EGKB|EGLL|2|05/04/2025", "EGKB|LOCAL|1|01/03/2024", "EGLL||1|07/04/2025",
+                "EGLL|EGKB|1|01/02/2024"})},
+        {"destinations", nalvor::ReportLauncher::Destinations,
+         QStringLiteral(" Destinations 01/01/2024 - 31/12/2025"), 380,
+         latin({"Destination", "No. of Flights", "Last Flight"}),
+         latin({"EGKB|1|01/02/2024", "EGLL|3|06/04/2025", "LOCAL|1|01/03/2024"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        launch(c.launcher, QDate(2024, 1, 1), QDate(2025, 12, 31), QStringLiteral("FormRoutes"),
+               [&c](QDialog& dialog) {
+                   auto& form = static_cast<TFormRoutes&>(dialog);
+                   EXPECT_EQ(FormRoutes, &form);
+                   EXPECT_EQ(form.windowTitle(), ReportTitle + c.caption);
+                   EXPECT_EQ(form.property("helpContext").toInt(), c.helpContext);
+                   EXPECT_TRUE(form.wwDBGrid1->isEnabled());
+                   EXPECT_EQ(gridTitles(*form.wwDBGrid1), c.titles);
+                   EXPECT_EQ(gridRows(*form.wwDBGrid1), c.rows);
+                   // The navigator moves the grid's row.
+                   form.NavButtons[3]->click();
+                   EXPECT_EQ(form.wwDBGrid1->currentIndex().row(), int(c.rows.size()) - 1);
+                   form.NavButtons[0]->click();
+                   EXPECT_EQ(form.wwDBGrid1->currentIndex().row(), 0);
+               });
+        EXPECT_EQ(FormRoutes, nullptr);
+    }
+}
+
+TEST_F(AnalysisWindowsTest, RoutesWindowOfAnEmptyRangeShowsNoRows)
+{
+    for (auto launcher : {nalvor::ReportLauncher::Routes, nalvor::ReportLauncher::Destinations}) {
+        launch(launcher, QDate(2020, 1, 1), QDate(2020, 12, 31), QStringLiteral("FormRoutes"),
+               [](QDialog& dialog) {
+                   auto& form = static_cast<TFormRoutes&>(dialog);
+                   EXPECT_EQ(form.wwDBGrid1->model()->rowCount(), 0);
+                   form.NavButtons[2]->click();
+               });
+    }
+}
+
+// The range is bound, never part of the SQL text; printing follows what the window shows; closing
+// closes both queries.
+TEST_F(AnalysisWindowsTest, RoutesWindowPrintsItsKindAndClosesItsQueries)
+{
+    struct Case
+    {
+        nalvor::ReportLauncher launcher;
+        const char* fragment;
+        TReportId id;
+    };
+    const Case cases[] = {
+        {nalvor::ReportLauncher::Routes, "riRoutes is not available", riRoutes},
+        {nalvor::ReportLauncher::Destinations, "riDestinations is not available", riDestinations}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fragment);
+        launch(
+            c.launcher, QDate(2024, 1, 1), QDate(2024, 12, 31), QStringLiteral("FormRoutes"),
+            [&c](QDialog& dialog) {
+                auto& form = static_cast<TFormRoutes&>(dialog);
+                nalvor::db::Query* shown = form.DataSource1();
+                ASSERT_NE(shown, nullptr);
+                EXPECT_FALSE(shown->sql().contains(QStringLiteral("2024")));
+                EXPECT_EQ(shown->param(QStringLiteral("sdate")).toDate(), QDate(2024, 1, 1));
+                form.pr->click();
+                EXPECT_EQ(ReportId, c.id);
+                form.show();
+                form.cl->click();
+                EXPECT_FALSE(form.nxQuery1->isOpen());
+                EXPECT_FALSE(form.nxQuery2->isOpen());
+                EXPECT_EQ(form.result(), QDialog::Accepted);
+            },
+            QString::fromLatin1(c.fragment));
+    }
 }
 
 } // namespace
