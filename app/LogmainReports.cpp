@@ -4,6 +4,7 @@
 
 #include "Formats.h"
 #include "Logdatst.h"
+#include "Loginsap.h"
 #include "Loglib.h"
 #include "Logroute.h"
 #include "Logsel.h"
@@ -11,9 +12,11 @@
 #include "ReportStart.h"
 #include "core/Clock.h"
 #include "db/Query.h"
+#include "ui/BusyCursor.h"
 #include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
+#include <memory>
 #include <optional>
 
 void TFormMain::Print(TReportId id)
@@ -78,6 +81,17 @@ void showRoutes(QChar kind)
     nalvor::ui::execModal(form);
 }
 
+// The approaches of the selected range, per month.
+void showInstrumentApproaches()
+{
+    std::unique_ptr<TFormInsApp> form;
+    {
+        nalvor::ui::BusyCursor busy;
+        form = std::make_unique<TFormInsApp>();
+    }
+    nalvor::ui::execModal(*form);
+}
+
 } // namespace
 
 void TFormMain::ReportLauncherClick(nalvor::ReportLauncher launcher)
@@ -104,6 +118,10 @@ void TFormMain::ReportLauncherClick(nalvor::ReportLauncher launcher)
         return;
     if (launcher == ReportLauncher::Routes || launcher == ReportLauncher::Destinations) {
         showRoutes(ReportKind);
+        return;
+    }
+    if (launcher == ReportLauncher::InstrumentApproaches) {
+        showInstrumentApproaches();
         return;
     }
     nalvor::notAvailableYet(QString::fromLatin1(dated->window));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logdatst.h"
+#include "Loginsap.h"
 #include "Loglib.h"
 #include "Logmain.h"
 #include "Logroute.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -465,6 +467,109 @@ TEST_F(AnalysisWindowsTest, RoutesWindowPrintsItsKindAndClosesItsQueries)
             },
             QString::fromLatin1(c.fragment));
     }
+}
+
+TEST(ApproachCellText, LinesUpTheSimulatorCountAsASecondColumn)
+{
+    struct Case
+    {
+        qint64 aircraft, simulator;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3, 12, "3     12"}, {3, 4, "3       4"}, {0, 0, "0       0"}, {12, 10, "12     10"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(nalvor::approachCellText(c.aircraft, c.simulator), QString::fromLatin1(c.text));
+    }
+}
+
+// Approaches of December 2024 and January 2025 in aircraft and the simulator; a flight without the
+// approach flag counts none.
+TEST_F(AnalysisWindowsTest, ApproachesWindowShowsEachMonthAcrossTheYearEnd)
+{
+    FormDM->nxDatabase1.execute(QStringLiteral(
+        "INSERT INTO LOGBOOK1 (DATE, DEP, REGIST, TYPE, CAT, \"FROM\", \"TO\", CAPT, I_A, ILS1, VOR, NDB, "
+        "GPS) "
+        "VALUES ('2024-12-20', '08:00', 'G-AAAA', 'PA28', 'FSP', 'EGKB', 'EGLL', 'SELF', 1, 3, 1, 0, 0), "
+        "('2025-01-05', '08:00', 'G-AAAA', 'PA28', 'FSP', 'EGLL', 'EGKB', 'SELF', 1, 0, 0, 2, 4), "
+        "('2025-01-06', '08:00', 'G-AAAA', 'PA28', 'FSP', 'EGKB', 'EGLL', 'SELF', 0, 5, 0, 0, 0)"));
+    FormDM->nxDatabase1.execute(QStringLiteral(
+        "INSERT INTO LOGBOOK4 (DATE, TYPE, CAT, DUR, I_A, ILS1, SRA, PAR) VALUES "
+        "('2024-12-21', 'FNPT', 'SIM', 60, 1, 12, 0, 0), ('2025-01-10', 'FNPT', 'SIM', 60, 1, 0, 4, 1)"));
+    launch(nalvor::ReportLauncher::InstrumentApproaches, QDate(2024, 11, 1), QDate(2025, 2, 28),
+           QStringLiteral("FormInsApp"), [](QDialog& dialog) {
+               auto& form = static_cast<TFormInsApp&>(dialog);
+               EXPECT_EQ(FormInsApp, &form);
+               EXPECT_EQ(form.windowTitle(),
+                         ReportTitle + QStringLiteral(" Inst. Approaches 01/11/2024 - 28/02/2025"));
+               const QStringList titles = latin({"ILS", "VOR", "NDB", "SRA", "PAR", "GPS", "TOTAL"});
+               for (int i = 0; i < 7; ++i)
+                   EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("Label%1").arg(i + 1))->text(),
+                             titles[i]);
+               ASSERT_EQ(form.DrawGrid1->columnCount(), 4);
+               EXPECT_EQ(form.DrawGrid1->rowCount(), 8);
+               // Rows: heading, ILS, VOR, NDB, SRA, PAR, GPS, TOTAL; aircraft then simulator.
+               const QStringList none(7, QStringLiteral("0       0"));
+               const QStringList expected[] = {
+                   QStringList{QStringLiteral("11/24")} + none,
+                   latin({"12/24", "3     12", "1       0", "0       0", "0       0", "0       0",
+                          "0       0", "4     12"}),
+                   latin({"1/25", "0       0", "0       0", "2       0", "0       4", "0       1",
+                          "4       0", "6       5"}),
+                   QStringList{QStringLiteral("2/25")} + none,
+               };
+               for (int c = 0; c < 4; ++c) {
+                   SCOPED_TRACE(c);
+                   QStringList shown;
+                   for (int r = 0; r < 8; ++r)
+                       shown << form.CellText(r, c);
+                   EXPECT_EQ(shown, expected[c]);
+               }
+           });
+    EXPECT_EQ(FormInsApp, nullptr);
+    EXPECT_TRUE(PeriodArray.empty());
+}
+
+// The grid is as wide as its columns up to six months, then a fixed width that scrolls past seven.
+TEST_F(AnalysisWindowsTest, ApproachesGridWidthFollowsTheNumberOfMonths)
+{
+    struct Case
+    {
+        QDate to;
+        int columns;
+        int width;
+        bool scrolls;
+    };
+    const Case cases[] = {{QDate(2020, 3, 31), 3, 183, false},
+                          {QDate(2020, 7, 31), 7, 428, false},
+                          {QDate(2020, 9, 30), 9, 428, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        launch(nalvor::ReportLauncher::InstrumentApproaches, QDate(2020, 1, 1), c.to,
+               QStringLiteral("FormInsApp"), [&c](QDialog& dialog) {
+                   auto& form = static_cast<TFormInsApp&>(dialog);
+                   EXPECT_EQ(form.DrawGrid1->columnCount(), c.columns);
+                   EXPECT_EQ(form.DrawGrid1->width(), c.width);
+                   EXPECT_EQ(form.DrawGrid1->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn, c.scrolls);
+                   // An empty range shows zeros.
+                   EXPECT_EQ(form.CellText(7, 0), QStringLiteral("0       0"));
+               });
+    }
+}
+
+TEST_F(AnalysisWindowsTest, ApproachesWindowPrintsTheApproachesReport)
+{
+    launch(
+        nalvor::ReportLauncher::InstrumentApproaches, QDate(2024, 1, 1), QDate(2024, 3, 31),
+        QStringLiteral("FormInsApp"),
+        [](QDialog& dialog) {
+            auto& form = static_cast<TFormInsApp&>(dialog);
+            EXPECT_EQ(form.property("helpContext").toInt(), 340);
+            form.pr->click();
+            EXPECT_EQ(ReportId, riInstrumentApproaches);
+        },
+        QStringLiteral("riInstrumentApproaches is not available"));
 }
 
 } // namespace
