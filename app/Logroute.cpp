@@ -64,7 +64,8 @@ public:
 };
 
 constexpr int kColumnMargin = 12;
-constexpr int kScrollRoom = 24; // the frame and a vertical scroll bar
+constexpr int kRoutesChars = 62; // the widths of the four columns of the routes
+constexpr int kScrollRoom = 24;  // the frame and a vertical scroll bar
 
 struct GridColumn
 {
@@ -99,7 +100,7 @@ TFormRoutes::TFormRoutes(QWidget* parent)
     colourGrid(wwDBGrid1);
     // Room for the four columns of the routes and a few rows.
     const int charWidth = wwDBGrid1->fontMetrics().averageCharWidth();
-    wwDBGrid1->setMinimumSize(62 * charWidth + 4 * kColumnMargin + kScrollRoom,
+    wwDBGrid1->setMinimumSize(kRoutesChars * charWidth + 4 * kColumnMargin + kScrollRoom,
                               16 * wwDBGrid1->fontMetrics().height());
     body()->addWidget(wwDBGrid1, 1);
 
@@ -156,10 +157,11 @@ void TFormRoutes::setDataSource(nalvor::db::Query* query)
             column.format = lastFlightText;
         columns.push_back(std::move(column));
     }
+    auto* model = new RoutesModel(query, wwDBGrid1);
+    model->setColumns(std::move(columns));
+    wwDBGrid1->setModel(model);
     delete m_model;
-    m_model = new RoutesModel(query, wwDBGrid1);
-    m_model->setColumns(std::move(columns));
-    wwDBGrid1->setModel(m_model);
+    m_model = model;
     const int charWidth = wwDBGrid1->fontMetrics().averageCharWidth();
     for (int c = 0; c < int(last - first); ++c) {
         const int titleWidth =
