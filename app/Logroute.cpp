@@ -113,21 +113,17 @@ TFormRoutes::TFormRoutes(QWidget* parent)
         const char* name;
         const char* caption;
         const char* hint;
-        void (Dataset::*move)();
     };
-    static const NavText kNav[] = {{"NavFirst", "|<", "First record", &Dataset::first},
-                                   {"NavPrior", "<", "Previous record", &Dataset::prior},
-                                   {"NavNext", ">", "Next record", &Dataset::next},
-                                   {"NavLast", ">|", "Last record", &Dataset::last}};
+    static const NavText kNav[] = {{"NavFirst", "|<", "First record"},
+                                   {"NavPrior", "<", "Previous record"},
+                                   {"NavNext", ">", "Next record"},
+                                   {"NavLast", ">|", "Last record"}};
     for (size_t i = 0; i < NavButtons.size(); ++i) {
         auto* button = new QPushButton(QString::fromLatin1(kNav[i].caption), DBNavigator1);
         button->setObjectName(QString::fromLatin1(kNav[i].name));
         button->setToolTip(QString::fromLatin1(kNav[i].hint));
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, move = kNav[i].move] {
-            if (m_shown && m_shown->isOpen())
-                nalvor::NalvorApplication::runGuarded(this, [&] { (m_shown->*move)(); });
-        });
+        connect(button, &QPushButton::clicked, this, [this, i] { moveRecord(int(i)); });
         nav->addWidget(button);
         NavButtons[i] = button;
     }
@@ -171,6 +167,28 @@ void TFormRoutes::setDataSource(nalvor::db::Query* query)
     connect(query, &Dataset::currentRowChanged, this, &TFormRoutes::followRecord, Qt::UniqueConnection);
     connect(query, &Dataset::rowsReset, this, &TFormRoutes::followRecord, Qt::UniqueConnection);
     wwDBGrid1->setEnabled(true);
+}
+
+void TFormRoutes::moveRecord(int button)
+{
+    if (!m_shown || !m_shown->isOpen())
+        return;
+    nalvor::NalvorApplication::runGuarded(this, [this, button] {
+        switch (button) {
+        case 0:
+            m_shown->first();
+            break;
+        case 1:
+            m_shown->prior();
+            break;
+        case 2:
+            m_shown->next();
+            break;
+        default:
+            m_shown->last();
+            break;
+        }
+    });
 }
 
 void TFormRoutes::followRecord()

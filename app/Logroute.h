@@ -44,6 +44,8 @@ protected:
 
 private:
     void FormClose();
+    // The navigator's button (first, prior, next, last) moves the record the grid shows.
+    void moveRecord(int button);
     // The grid's current row follows the record the navigator moves to.
     void followRecord();
 
