@@ -349,6 +349,15 @@ QPushButton* AddToolButton(QWidget* form, QBoxLayout* toolbar, const char* name,
     return b;
 }
 
+QToolButton* AddActionButton(QToolBar* bar, QAction* action, const char* name)
+{
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setDefaultAction(action);
+    bar->addWidget(button);
+    return button;
+}
+
 void typeInUpperCase(QLineEdit* edit)
 {
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {

@@ -18,7 +18,10 @@
 
 class QBoxLayout;
 class QLineEdit;
+class QAction;
 class QPushButton;
+class QToolBar;
+class QToolButton;
 class QWidget;
 
 namespace nalvor::ui {
@@ -104,6 +107,9 @@ void ConfirmDeleteCurrentRecord();
 // the dialog's default button.
 QPushButton* AddToolButton(QWidget* form, QBoxLayout* toolbar, const char* name, const QString& caption,
                            const QString& hint);
+
+// A button of a window's toolbar that runs action, named for the code that finds it.
+QToolButton* AddActionButton(QToolBar* bar, QAction* action, const char* name);
 
 // Letters typed into an edit become capitals as they are typed.
 void typeInUpperCase(QLineEdit* edit);

@@ -2,14 +2,21 @@
 // The main window's report launchers and the one way a print job starts.
 #include "Logmain.h"
 
+#include "Formats.h"
 #include "Logdatst.h"
+#include "Loginsap.h"
 #include "Loglib.h"
+#include "Logroute.h"
 #include "Logsel.h"
 #include "PrintJob.h"
 #include "ReportStart.h"
 #include "core/Clock.h"
+#include "db/Query.h"
+#include "ui/BusyCursor.h"
 #include "ui/DateEdit.h"
+#include "ui/Messages.h"
 
+#include <memory>
 #include <optional>
 
 void TFormMain::Print(TReportId id)
@@ -58,6 +65,33 @@ std::optional<DateRangeLauncher> dateRangeLauncher(nalvor::ReportLauncher launch
     return std::nullopt;
 }
 
+// The routes window of the selected range: routes flown, or destinations for kind 'D'.
+void showRoutes(QChar kind)
+{
+    TFormRoutes form;
+    const bool destinations = kind == u'D';
+    nalvor::db::Query* query = destinations ? form.nxQuery2 : form.nxQuery1;
+    form.setDataSource(query);
+    query->setParam(QStringLiteral("sdate"), SQLDateLiteral(StartDate.startOfDay()));
+    query->setParam(QStringLiteral("edate"), SQLDateLiteral(EndDate.startOfDay()));
+    query->open();
+    const QString title = destinations ? QStringLiteral(" Destinations ") : QStringLiteral(" Routes Flown ");
+    form.setWindowTitle(ReportTitle + title + nalvor::Formats().formatDate(StartDate) +
+                        QStringLiteral(" - ") + nalvor::Formats().formatDate(EndDate));
+    nalvor::ui::execModal(form);
+}
+
+// The approaches of the selected range, per month.
+void showInstrumentApproaches()
+{
+    std::unique_ptr<TFormInsApp> form;
+    {
+        nalvor::ui::BusyCursor busy;
+        form = std::make_unique<TFormInsApp>();
+    }
+    nalvor::ui::execModal(*form);
+}
+
 } // namespace
 
 void TFormMain::ReportLauncherClick(nalvor::ReportLauncher launcher)
@@ -82,5 +116,13 @@ void TFormMain::ReportLauncherClick(nalvor::ReportLauncher launcher)
     FormDatSel->FDate->setDate(dated->daysBack < 0 ? FirstDate : nalvor::today().addDays(-dated->daysBack));
     if (FormDatSel->ShowModal() != QDialog::Accepted)
         return;
+    if (launcher == ReportLauncher::Routes || launcher == ReportLauncher::Destinations) {
+        showRoutes(ReportKind);
+        return;
+    }
+    if (launcher == ReportLauncher::InstrumentApproaches) {
+        showInstrumentApproaches();
+        return;
+    }
     nalvor::notAvailableYet(QString::fromLatin1(dated->window));
 }

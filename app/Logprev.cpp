@@ -37,15 +37,6 @@ namespace {
 constexpr double kZoomStep = 10; // percent
 constexpr double kMinZoom = 10, kMaxZoom = 400;
 
-QToolButton* toolButton(QToolBar* bar, QAction* action, const char* name)
-{
-    auto* button = new QToolButton(bar);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setDefaultAction(action);
-    bar->addWidget(button);
-    return button;
-}
-
 } // namespace
 
 TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
@@ -102,18 +93,18 @@ TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
 
     RzToolbar1 = new QToolBar(this);
     RzToolbar1->setObjectName(QStringLiteral("RzToolbar1"));
-    BtnOpen = toolButton(RzToolbar1, actnFile_Open, "BtnOpen");
-    BtnSave = toolButton(RzToolbar1, actnFile_Save, "BtnSave");
+    BtnOpen = AddActionButton(RzToolbar1, actnFile_Open, "BtnOpen");
+    BtnSave = AddActionButton(RzToolbar1, actnFile_Save, "BtnSave");
     RzToolbar1->addSeparator();
-    BtnFirst = toolButton(RzToolbar1, actnPage_First, "BtnFirst");
-    BtnPrevious = toolButton(RzToolbar1, actnPage_Previous, "BtnPrevious");
-    BtnNext = toolButton(RzToolbar1, actnPage_Next, "BtnNext");
-    BtnLast = toolButton(RzToolbar1, actnPage_Last, "BtnLast");
+    BtnFirst = AddActionButton(RzToolbar1, actnPage_First, "BtnFirst");
+    BtnPrevious = AddActionButton(RzToolbar1, actnPage_Previous, "BtnPrevious");
+    BtnNext = AddActionButton(RzToolbar1, actnPage_Next, "BtnNext");
+    BtnLast = AddActionButton(RzToolbar1, actnPage_Last, "BtnLast");
     RzToolbar1->addSeparator();
-    BtnZoomIn = toolButton(RzToolbar1, actnZoom_In, "BtnZoomIn");
-    BtnZoomOut = toolButton(RzToolbar1, actnZoom_Out, "BtnZoomOut");
-    SBZoomPageWidth = toolButton(RzToolbar1, actnZoom_PageWidth, "SBZoomPageWidth");
-    SBZoomPage = toolButton(RzToolbar1, actnZoom_Page, "SBZoomPage");
+    BtnZoomIn = AddActionButton(RzToolbar1, actnZoom_In, "BtnZoomIn");
+    BtnZoomOut = AddActionButton(RzToolbar1, actnZoom_Out, "BtnZoomOut");
+    SBZoomPageWidth = AddActionButton(RzToolbar1, actnZoom_PageWidth, "SBZoomPageWidth");
+    SBZoomPage = AddActionButton(RzToolbar1, actnZoom_Page, "SBZoomPage");
     RzToolbar1->addSeparator();
     RzToolbar1->addWidget(new QLabel(QStringLiteral(" Page "), RzToolbar1));
     PageEdit = new QLineEdit(RzToolbar1);
@@ -138,9 +129,9 @@ TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
     RzToolbar1->addWidget(ZoomEdit);
     RzToolbar1->addWidget(new QLabel(QStringLiteral(" % "), RzToolbar1));
     RzToolbar1->addSeparator();
-    hp = toolButton(RzToolbar1, ActnHelp_Context, "hp");
-    pr = toolButton(RzToolbar1, actnFile_Print, "pr");
-    cl = toolButton(RzToolbar1, actnFile_Exit, "cl");
+    hp = AddActionButton(RzToolbar1, ActnHelp_Context, "hp");
+    pr = AddActionButton(RzToolbar1, actnFile_Print, "pr");
+    cl = AddActionButton(RzToolbar1, actnFile_Exit, "cl");
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));

@@ -8,12 +8,14 @@
 #include "Loglib.h"
 #include "Logmain.h"
 #include "Logprlib.h"
+#include "Logtot.h"
 #include "ReportIds.h"
 #include "ReportStart.h"
 #include "ReportSystem.h"
 #include "core/Clock.h"
 #include "db/Query.h"
 #include "db/Table.h"
+#include "ui/BusyCursor.h"
 #include "ui/DateEdit.h"
 #include "ui/EditMask.h"
 #include "ui/Messages.h"
@@ -34,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 TFormSel* FormSel = nullptr;
 TSelCaller SelCaller = scTotalHours;
@@ -656,8 +659,7 @@ void TFormSel::OKBtnClick()
         SelectionFilter.group = Category == u'F'   ? nalvor::CategoryGroup::FixedWing
                                 : Category == u'R' ? nalvor::CategoryGroup::Rotary
                                                    : nalvor::CategoryGroup::NotSimulator;
-        nalvor::ui::showInformation(
-            QStringLiteral("The total hours report is not available in this version of Nalvor yet."), this);
+        showTotalHours(capacity, fromText, toText);
         break;
     }
     case scPrintFlightRecords:
@@ -686,6 +688,25 @@ void TFormSel::OKBtnClick()
 
     PrintDatePage = true;
     accept();
+}
+
+void TFormSel::showTotalHours(int capacity, const QString& fromText, const QString& toText)
+{
+    std::unique_ptr<TFormTot> form;
+    {
+        nalvor::ui::BusyCursor busy;
+        const qint32 count = CalcTotals(Category, SelectionFilter, quint8(capacity));
+        form = std::make_unique<TFormTot>();
+        const QString categoryText = Category == u'F'   ? QStringLiteral(" Fixed-Wing")
+                                     : Category == u'R' ? QStringLiteral(" Rotary")
+                                                        : QString();
+        form->setWindowTitle(ReportTitle + QStringLiteral(" Total") + categoryText +
+                             QStringLiteral(" Hours ") + fromText + QStringLiteral(" - ") + toText);
+        form->Label60->setText(QStringLiteral("%1 Flight Records").arg(count));
+        if (!SelectionCriteria.isEmpty())
+            form->Label100->setText(QStringLiteral("Selection: ") + SelectionCriteria);
+    }
+    nalvor::ui::execModal(*form);
 }
 
 void TFormSel::findRecords(const QString& fromText, const QString& toText)

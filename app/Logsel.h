@@ -130,6 +130,8 @@ private:
     // refused.
     bool readPrintOptions(double& marginCm, int& recsPerPage);
     nalvor::FlightFilter typedCriteria(int& capacity);
+    // The totals of the selection in the total-hours window, shown until the pilot closes it.
+    void showTotalHours(int capacity, const QString& fromText, const QString& toText);
     void findRecords(const QString& fromText, const QString& toText);
     void printFlightRecords(const QString& fromText, const QString& toText);
 

@@ -1,0 +1,575 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Logdatst.h"
+#include "Loginsap.h"
+#include "Loglib.h"
+#include "Logmain.h"
+#include "Logroute.h"
+#include "Logsel.h"
+#include "Logtot.h"
+#include "RunFixture.h"
+
+#include "core/Clock.h"
+#include "db/Query.h"
+#include "ui/DateEdit.h"
+#include "ui/Messages.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+using nalvor::ui::MsgKind;
+using nalvor::ui::ScriptedDialogs;
+
+namespace {
+
+QStringList latin(std::initializer_list<const char*> texts)
+{
+    QStringList list;
+    for (const char* t : texts)
+        list << QString::fromLatin1(t);
+    return list;
+}
+
+// A logbook of three flights and a simulator session in the first months of 2024, one flight of the
+// year before, the main window and the selection dialog of a run.
+//   1: 10 Jan, single-engine, to EGLL: 61230 day P1 (over 1,000 hours), 30 IFR.
+//   2:  1 Feb, multi-engine turbine, to EGKB: 90 day P1/s, 45 night dual, 50 IFR.
+//   3:  1 Mar, single-engine seaplane, local: 20 day co-pilot, 75 night P1, 100 IFR.
+//   simulator: 15 Feb, 100 minutes.
+class AnalysisWindowsTest : public nalvor::test::RunFixture
+{
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        InitUserSettings();
+        struct Flight
+        {
+            const char* date;
+            const char* cat;
+            const char* from;
+            const char* to;
+            int dp1, dp2, dp3, np1, np4, inst;
+        };
+        const Flight flights[] = {
+            {"2024-01-10", "FSP", "EGKB", "EGLL", 61230, 0, 0, 0, 0, 30},
+            {"2024-02-01", "FMT", "EGLL", "EGKB", 0, 90, 0, 0, 45, 50},
+            {"2024-03-01", "FSW", "EGKB", "LOCAL", 0, 0, 20, 75, 0, 100},
+            {"2023-12-31", "FSP", "EGKB", "EGLL", 600, 0, 0, 0, 0, 0},
+        };
+        for (const Flight& f : flights) {
+            FormDM->nxDatabase1.execute(
+                QStringLiteral(
+                    "INSERT INTO LOGBOOK1 (DATE, DEP, REGIST, TYPE, CAT, \"FROM\", \"TO\", CAPT, DP1, "
+                    "DP2, DP3, NP1, NP4, DDUR, NDUR, INST) VALUES (:date, '08:00', 'G-AAAA', 'PA28', "
+                    ":cat, :from, :to, 'SELF', :dp1, :dp2, :dp3, :np1, :np4, :ddur, :ndur, :inst)"),
+                {{QStringLiteral("date"), QString::fromLatin1(f.date)},
+                 {QStringLiteral("cat"), QString::fromLatin1(f.cat)},
+                 {QStringLiteral("from"), QString::fromLatin1(f.from)},
+                 {QStringLiteral("to"), QString::fromLatin1(f.to)},
+                 {QStringLiteral("dp1"), f.dp1},
+                 {QStringLiteral("dp2"), f.dp2},
+                 {QStringLiteral("dp3"), f.dp3},
+                 {QStringLiteral("np1"), f.np1},
+                 {QStringLiteral("np4"), f.np4},
+                 {QStringLiteral("ddur"), f.dp1 + f.dp2 + f.dp3},
+                 {QStringLiteral("ndur"), f.np1 + f.np4},
+                 {QStringLiteral("inst"), f.inst}});
+        }
+        // 2025: flights without durations for the routes, one without a departure, one without an
+        // arrival place.
+        FormDM->nxDatabase1.execute(QStringLiteral(
+            "INSERT INTO LOGBOOK1 (DATE, DEP, REGIST, TYPE, CAT, \"FROM\", \"TO\", CAPT) VALUES "
+            "('2025-04-05', '08:00', 'G-AAAA', 'PA28', 'FSP', 'EGKB', 'EGLL', 'SELF'), "
+            "('2025-04-06', '08:00', 'G-AAAA', 'PA28', 'FSP', '', 'EGLL', 'SELF'), "
+            "('2025-04-07', '08:00', 'G-AAAA', 'PA28', 'FSP', 'EGLL', '', 'SELF')"));
+        FormDM->nxDatabase1.execute(QStringLiteral(
+            "INSERT INTO LOGBOOK4 (DATE, TYPE, CAT, DUR) VALUES ('2024-02-15', 'FNPT', 'SIM', 100)"));
+        UserSettings().setNalClose(true);
+        UserSettings().setCheckUpdate(nalvor::today().addDays(30));
+        UserSettings().setLookupDate(QDate(2000, 1, 1));
+        window = std::make_unique<TFormMain>();
+        FormMain = window.get();
+        sel = std::make_unique<TFormSel>();
+        FormSel = sel.get();
+        dates = std::make_unique<TFormDatSel>();
+        FormDatSel = dates.get();
+        m_savedTimeInHHMM = TimeInHHMM;
+    }
+
+    void TearDown() override
+    {
+        TimeInHHMM = m_savedTimeInHHMM;
+        FormDatSel = nullptr;
+        FormSel = nullptr;
+        FormMain = nullptr;
+        dates.reset();
+        sel.reset();
+        window.reset();
+        RunFixture::TearDown();
+    }
+
+    struct TotalsShown
+    {
+        QString caption;
+        QString records;
+        QString selection;
+        std::map<int, QString> edits; // by edit number
+    };
+
+    // The total hours as the pilot asks for them: the selection of from..to with the departure
+    // typed (when given), OK, and what the window shows.
+    TotalsShown totalHours(const QDate& from, const QDate& to, const QString& departure = {})
+    {
+        TotalsShown shown;
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormSel"), [&](QDialog&) {
+            sel->ClearBtnClick();
+            sel->FDate->setDate(from);
+            sel->TDate->setDate(to);
+            sel->wwDBLookupCombo1->setCurrentText(departure);
+            sel->OKBtn->click();
+        });
+        dialogs.expectForm(QStringLiteral("FormTot"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormTot&>(dialog);
+            EXPECT_EQ(FormTot, &form);
+            shown.caption = form.windowTitle();
+            shown.records = form.Label60->text();
+            shown.selection = form.Label100->text();
+            for (int n = TFormTot::kFirstEdit; n <= TFormTot::kLastEdit; ++n) {
+                if (QLineEdit* e = form.edit(n)) {
+                    EXPECT_TRUE(e->isReadOnly());
+                    shown.edits[n] = e->text();
+                }
+            }
+        });
+        TFormSel::Caller(scTotalHours);
+        sel->ShowModal();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        EXPECT_EQ(FormTot, nullptr);
+        return shown;
+    }
+
+    // Opens the date selection of launcher, where the pilot chooses from..to; report acts on the
+    // report window that follows.
+    void launch(nalvor::ReportLauncher launcher, const QDate& from, const QDate& to, const QString& form,
+                const std::function<void(QDialog&)>& report, const QString& message = {})
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormDatSel"), [&](QDialog&) {
+            dates->FDate->setDate(from);
+            dates->TDate->setDate(to);
+            dates->OKBtn->click();
+        });
+        dialogs.expectForm(form, report);
+        if (!message.isEmpty())
+            dialogs.expectMessage(MsgKind::Information, message);
+        window->ReportLauncherClick(launcher);
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+
+    std::unique_ptr<TFormMain> window;
+    std::unique_ptr<TFormSel> sel;
+    std::unique_ptr<TFormDatSel> dates;
+
+private:
+    bool m_savedTimeInHHMM = false;
+};
+
+TEST_F(AnalysisWindowsTest, TotalHoursWindowShowsEveryCellOfTheRange)
+{
+    TimeInHHMM = true;
+    const TotalsShown shown = totalHours(QDate(2024, 1, 1), QDate(2024, 12, 31));
+    EXPECT_EQ(shown.caption, ReportTitle + QStringLiteral(" Total Hours 01/01/2024 - 31/12/2024"));
+    EXPECT_EQ(shown.records, QStringLiteral("3 Flight Records"));
+    EXPECT_EQ(shown.selection, QString());
+    // Worked out by hand from the three flights of 2024 and the simulator session.
+    const std::map<int, const char*> expected = {
+        // Day S/E, M/E and total, P1 .. dual
+        {1, "1020:30"},
+        {2, "0:00"},
+        {3, "0:20"},
+        {4, "0:00"},
+        {5, "0:00"},
+        {6, "1:30"},
+        {7, "0:00"},
+        {8, "0:00"},
+        {9, "1020:30"},
+        {10, "1:30"},
+        {11, "0:20"},
+        {12, "0:00"},
+        // Night
+        {13, "1:15"},
+        {14, "0:00"},
+        {15, "0:00"},
+        {16, "0:00"},
+        {17, "0:00"},
+        {18, "0:00"},
+        {19, "0:00"},
+        {20, "0:45"},
+        {21, "1:15"},
+        {22, "0:00"},
+        {23, "0:00"},
+        {24, "0:45"},
+        // Day and night
+        {25, "1021:45"},
+        {26, "0:00"},
+        {27, "0:20"},
+        {28, "0:00"},
+        {29, "0:00"},
+        {30, "1:30"},
+        {31, "0:00"},
+        {32, "0:45"},
+        {33, "1021:45"},
+        {34, "1:30"},
+        {35, "0:20"},
+        {36, "0:45"},
+        // Cross-country P1 (the local flight left out) and P1/s, other categories, simulator, S/E,
+        // M/E, turbine
+        {37, "1020:30"},
+        {38, "1:30"},
+        {40, "1:35"},
+        {41, "1:40"},
+        {42, "1022:05"},
+        {43, "2:15"},
+        {44, "2:15"},
+        // IFR dual, PIC (the smaller of P1 + P1/s and IFR), cross-country PIC, total
+        {46, "0:50"},
+        {47, "2:35"},
+        {48, "1:20"},
+        {49, "3:00"},
+        // Row totals: day S/E, M/E, total; night; day and night
+        {50, "1020:50"},
+        {51, "1:30"},
+        {52, "1022:20"},
+        {53, "1:15"},
+        {54, "0:45"},
+        {55, "2:00"},
+        {56, "1022:05"},
+        {57, "2:15"},
+        {58, "1024:20"},
+    };
+    EXPECT_EQ(shown.edits.size(), 56u);
+    for (const auto& [n, text] : expected) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(shown.edits.at(n), QString::fromLatin1(text));
+    }
+}
+
+TEST_F(AnalysisWindowsTest, TotalHoursWindowFollowsTheDurationFormAndTheSelection)
+{
+    TimeInHHMM = false;
+    const TotalsShown shown = totalHours(QDate(2024, 1, 1), QDate(2024, 12, 31), QStringLiteral("EGKB"));
+    // Only the flights from EGKB: the first and third.
+    EXPECT_EQ(shown.records, QStringLiteral("2 Flight Records"));
+    EXPECT_EQ(shown.selection, QStringLiteral("Selection: EGKB"));
+    struct Case
+    {
+        int edit;
+        const char* text;
+    };
+    const Case cases[] = {{1, "1020.5"}, {3, "0.3"}, {2, "0.0"}, {6, "0.0"}, {58, "1022.1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        EXPECT_EQ(shown.edits.at(c.edit), QString::fromLatin1(c.text));
+    }
+}
+
+TEST_F(AnalysisWindowsTest, TotalHoursWindowOfAnEmptyRangeShowsZeros)
+{
+    TimeInHHMM = true;
+    const TotalsShown shown = totalHours(QDate(2020, 1, 1), QDate(2020, 12, 31));
+    EXPECT_EQ(shown.records, QStringLiteral("0 Flight Records"));
+    ASSERT_EQ(shown.edits.size(), 56u);
+    for (const auto& [n, text] : shown.edits) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(text, QStringLiteral("0:00"));
+    }
+}
+
+// The names and captions the totals page reads, and the commands of the toolbar.
+TEST_F(AnalysisWindowsTest, TotalHoursWindowNamesItsLabelsAndPrintsTheTotalsReport)
+{
+    TotalsArray.fill(0);
+    TFormTot form;
+    struct Case
+    {
+        const char* label;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"Label37", "X-Country P1"},
+        {"Label38", "X-Country P1/s"},
+        {"Label40", "Other Categories"},
+        {"Label41", "Simulator"},
+        {"Label42", "S/E"},
+        {"Label43", "M/E"},
+        {"Label44", "Turbine"},
+        {"Label46", "Dual"},
+        {"Label47", "PIC"},
+        {"Label48", "X-Country PIC"},
+        {"Label49", "Total"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto* label = form.findChild<QLabel*>(QString::fromLatin1(c.label));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromLatin1(c.caption));
+    }
+    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Edit39")), nullptr);
+    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Edit45")), nullptr);
+    EXPECT_EQ(form.property("helpContext").toInt(), 300);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Report - Total Hours"));
+
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(MsgKind::Information, QStringLiteral("riTotals is not available"));
+    form.pr->click();
+    EXPECT_EQ(ReportId, riTotals);
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
+// The window goes back where the pilot last left it, and keeps where it was closed.
+TEST_F(AnalysisWindowsTest, AnalysisWindowKeepsItsPositionUnderItsName)
+{
+    {
+        TFormRoutes form;
+        form.show();
+        form.move(40, 50);
+        form.cl->click();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(FormRoutes, nullptr);
+    EXPECT_EQ(IniFile->readString(QStringLiteral("Positions"), QStringLiteral("FormRoutes")),
+              QStringLiteral("0 50 40"));
+    TFormRoutes again;
+    again.show();
+    EXPECT_EQ(again.pos(), QPoint(40, 50));
+}
+
+// The rows a grid shows, cell texts separated by "|".
+QStringList gridRows(const QTableView& grid)
+{
+    QStringList rows;
+    const QAbstractItemModel* model = grid.model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(r, c).data().toString();
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+QStringList gridTitles(const QTableView& grid)
+{
+    QStringList titles;
+    for (int c = 0; c < grid.model()->columnCount(); ++c)
+        titles << grid.model()->headerData(c, Qt::Horizontal).toString();
+    return titles;
+}
+
+TEST_F(AnalysisWindowsTest, RoutesWindowListsEachDirectionAsARouteAndDestinationsByArrivals)
+{
+    struct Case
+    {
+        const char* what;
+        nalvor::ReportLauncher launcher;
+        QString caption;
+        int helpContext;
+        QStringList titles;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"routes", nalvor::ReportLauncher::Routes, QStringLiteral(" Routes Flown 01/01/2024 - 31/12/2025"),
+         370, latin({"Departure", "Arrival", "No. of Flights", "Last Flight"}),
+         // The flight without a departure place is no route; one without an arrival place is.
+         latin({"EGKB|EGLL|2|05/04/2025", "EGKB|LOCAL|1|01/03/2024", "EGLL||1|07/04/2025",
+                "EGLL|EGKB|1|01/02/2024"})},
+        {"destinations", nalvor::ReportLauncher::Destinations,
+         QStringLiteral(" Destinations 01/01/2024 - 31/12/2025"), 380,
+         latin({"Destination", "No. of Flights", "Last Flight"}),
+         latin({"EGKB|1|01/02/2024", "EGLL|3|06/04/2025", "LOCAL|1|01/03/2024"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        launch(c.launcher, QDate(2024, 1, 1), QDate(2025, 12, 31), QStringLiteral("FormRoutes"),
+               [&c](QDialog& dialog) {
+                   auto& form = static_cast<TFormRoutes&>(dialog);
+                   EXPECT_EQ(FormRoutes, &form);
+                   EXPECT_EQ(form.windowTitle(), ReportTitle + c.caption);
+                   EXPECT_EQ(form.property("helpContext").toInt(), c.helpContext);
+                   EXPECT_TRUE(form.wwDBGrid1->isEnabled());
+                   EXPECT_EQ(gridTitles(*form.wwDBGrid1), c.titles);
+                   EXPECT_EQ(gridRows(*form.wwDBGrid1), c.rows);
+                   // The navigator moves the grid's row.
+                   form.NavButtons[3]->click();
+                   EXPECT_EQ(form.wwDBGrid1->currentIndex().row(), int(c.rows.size()) - 1);
+                   form.NavButtons[0]->click();
+                   EXPECT_EQ(form.wwDBGrid1->currentIndex().row(), 0);
+               });
+        EXPECT_EQ(FormRoutes, nullptr);
+    }
+}
+
+TEST_F(AnalysisWindowsTest, RoutesWindowOfAnEmptyRangeShowsNoRows)
+{
+    for (auto launcher : {nalvor::ReportLauncher::Routes, nalvor::ReportLauncher::Destinations}) {
+        launch(launcher, QDate(2020, 1, 1), QDate(2020, 12, 31), QStringLiteral("FormRoutes"),
+               [](QDialog& dialog) {
+                   auto& form = static_cast<TFormRoutes&>(dialog);
+                   EXPECT_EQ(form.wwDBGrid1->model()->rowCount(), 0);
+                   form.NavButtons[2]->click();
+               });
+    }
+}
+
+// The range is bound, never part of the SQL text; printing follows what the window shows; closing
+// closes both queries.
+TEST_F(AnalysisWindowsTest, RoutesWindowPrintsItsKindAndClosesItsQueries)
+{
+    struct Case
+    {
+        nalvor::ReportLauncher launcher;
+        const char* fragment;
+        TReportId id;
+    };
+    const Case cases[] = {
+        {nalvor::ReportLauncher::Routes, "riRoutes is not available", riRoutes},
+        {nalvor::ReportLauncher::Destinations, "riDestinations is not available", riDestinations}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fragment);
+        launch(
+            c.launcher, QDate(2024, 1, 1), QDate(2024, 12, 31), QStringLiteral("FormRoutes"),
+            [&c](QDialog& dialog) {
+                auto& form = static_cast<TFormRoutes&>(dialog);
+                nalvor::db::Query* shown = form.DataSource1();
+                ASSERT_NE(shown, nullptr);
+                EXPECT_FALSE(shown->sql().contains(QStringLiteral("2024")));
+                EXPECT_EQ(shown->param(QStringLiteral("sdate")).toDate(), QDate(2024, 1, 1));
+                form.pr->click();
+                EXPECT_EQ(ReportId, c.id);
+                form.show();
+                form.cl->click();
+                EXPECT_FALSE(form.nxQuery1->isOpen());
+                EXPECT_FALSE(form.nxQuery2->isOpen());
+                EXPECT_EQ(form.result(), QDialog::Accepted);
+            },
+            QString::fromLatin1(c.fragment));
+    }
+}
+
+TEST(ApproachCellText, LinesUpTheSimulatorCountAsASecondColumn)
+{
+    struct Case
+    {
+        qint64 aircraft, simulator;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3, 12, "3     12"}, {3, 4, "3       4"}, {0, 0, "0       0"}, {12, 10, "12     10"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(nalvor::approachCellText(c.aircraft, c.simulator), QString::fromLatin1(c.text));
+    }
+}
+
+// Approaches of December 2024 and January 2025 in aircraft and the simulator; a flight without the
+// approach flag counts none.
+TEST_F(AnalysisWindowsTest, ApproachesWindowShowsEachMonthAcrossTheYearEnd)
+{
+    FormDM->nxDatabase1.execute(QStringLiteral(
+        "INSERT INTO LOGBOOK1 (DATE, DEP, REGIST, TYPE, CAT, \"FROM\", \"TO\", CAPT, I_A, ILS1, VOR, NDB, "
+        "GPS) "
+        "VALUES ('2024-12-20', '08:00', 'G-AAAA', 'PA28', 'FSP', 'EGKB', 'EGLL', 'SELF', 1, 3, 1, 0, 0), "
+        "('2025-01-05', '08:00', 'G-AAAA', 'PA28', 'FSP', 'EGLL', 'EGKB', 'SELF', 1, 0, 0, 2, 4), "
+        "('2025-01-06', '08:00', 'G-AAAA', 'PA28', 'FSP', 'EGKB', 'EGLL', 'SELF', 0, 5, 0, 0, 0)"));
+    FormDM->nxDatabase1.execute(QStringLiteral(
+        "INSERT INTO LOGBOOK4 (DATE, TYPE, CAT, DUR, I_A, ILS1, SRA, PAR) VALUES "
+        "('2024-12-21', 'FNPT', 'SIM', 60, 1, 12, 0, 0), ('2025-01-10', 'FNPT', 'SIM', 60, 1, 0, 4, 1)"));
+    launch(nalvor::ReportLauncher::InstrumentApproaches, QDate(2024, 11, 1), QDate(2025, 2, 28),
+           QStringLiteral("FormInsApp"), [](QDialog& dialog) {
+               auto& form = static_cast<TFormInsApp&>(dialog);
+               EXPECT_EQ(FormInsApp, &form);
+               EXPECT_EQ(form.windowTitle(),
+                         ReportTitle + QStringLiteral(" Inst. Approaches 01/11/2024 - 28/02/2025"));
+               const QStringList titles = latin({"ILS", "VOR", "NDB", "SRA", "PAR", "GPS", "TOTAL"});
+               for (int i = 0; i < 7; ++i)
+                   EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("Label%1").arg(i + 1))->text(),
+                             titles[i]);
+               ASSERT_EQ(form.DrawGrid1->columnCount(), 4);
+               EXPECT_EQ(form.DrawGrid1->rowCount(), 8);
+               // Rows: heading, ILS, VOR, NDB, SRA, PAR, GPS, TOTAL; aircraft then simulator.
+               const QStringList none(7, QStringLiteral("0       0"));
+               const QStringList expected[] = {
+                   QStringList{QStringLiteral("11/24")} + none,
+                   latin({"12/24", "3     12", "1       0", "0       0", "0       0", "0       0",
+                          "0       0", "4     12"}),
+                   latin({"1/25", "0       0", "0       0", "2       0", "0       4", "0       1",
+                          "4       0", "6       5"}),
+                   QStringList{QStringLiteral("2/25")} + none,
+               };
+               for (int c = 0; c < 4; ++c) {
+                   SCOPED_TRACE(c);
+                   QStringList shown;
+                   for (int r = 0; r < 8; ++r)
+                       shown << form.CellText(r, c);
+                   EXPECT_EQ(shown, expected[c]);
+               }
+           });
+    EXPECT_EQ(FormInsApp, nullptr);
+    EXPECT_TRUE(PeriodArray.empty());
+}
+
+// The grid is as wide as its columns up to six months, then a fixed width that scrolls past seven.
+TEST_F(AnalysisWindowsTest, ApproachesGridWidthFollowsTheNumberOfMonths)
+{
+    struct Case
+    {
+        QDate to;
+        int columns;
+        int width;
+        bool scrolls;
+    };
+    const Case cases[] = {{QDate(2020, 3, 31), 3, 183, false},
+                          {QDate(2020, 7, 31), 7, 428, false},
+                          {QDate(2020, 9, 30), 9, 428, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        launch(nalvor::ReportLauncher::InstrumentApproaches, QDate(2020, 1, 1), c.to,
+               QStringLiteral("FormInsApp"), [&c](QDialog& dialog) {
+                   auto& form = static_cast<TFormInsApp&>(dialog);
+                   EXPECT_EQ(form.DrawGrid1->columnCount(), c.columns);
+                   EXPECT_EQ(form.DrawGrid1->width(), c.width);
+                   EXPECT_EQ(form.DrawGrid1->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn, c.scrolls);
+                   // An empty range shows zeros.
+                   EXPECT_EQ(form.CellText(7, 0), QStringLiteral("0       0"));
+               });
+    }
+}
+
+TEST_F(AnalysisWindowsTest, ApproachesWindowPrintsTheApproachesReport)
+{
+    launch(
+        nalvor::ReportLauncher::InstrumentApproaches, QDate(2024, 1, 1), QDate(2024, 3, 31),
+        QStringLiteral("FormInsApp"),
+        [](QDialog& dialog) {
+            auto& form = static_cast<TFormInsApp&>(dialog);
+            EXPECT_EQ(form.property("helpContext").toInt(), 340);
+            form.pr->click();
+            EXPECT_EQ(ReportId, riInstrumentApproaches);
+        },
+        QStringLiteral("riInstrumentApproaches is not available"));
+}
+
+} // namespace
