@@ -160,10 +160,16 @@ void TFormRoutes::setDataSource(nalvor::db::Query* query)
     m_model = model;
     const int charWidth = wwDBGrid1->fontMetrics().averageCharWidth();
     for (int c = 0; c < int(last - first); ++c) {
-        const int titleWidth =
-            wwDBGrid1->fontMetrics().horizontalAdvance(QString::fromLatin1(first[c].title));
-        wwDBGrid1->setColumnWidth(c, std::max(first[c].width * charWidth, titleWidth) + kColumnMargin);
+        // The header's own size hint measures the title in the header's (bold) font and padding.
+        const int titleWidth = wwDBGrid1->horizontalHeader()->sectionSizeHint(c);
+        wwDBGrid1->setColumnWidth(c, std::max(first[c].width * charWidth + kColumnMargin, titleWidth));
     }
+    // The grid is at least as wide as its columns, so none needs the scroll bar.
+    int columnsWidth = 0;
+    for (int c = 0; c < int(last - first); ++c)
+        columnsWidth += wwDBGrid1->columnWidth(c);
+    wwDBGrid1->setMinimumWidth(
+        std::max(wwDBGrid1->minimumWidth(), columnsWidth + 2 * wwDBGrid1->frameWidth() + kScrollRoom));
     connect(query, &Dataset::currentRowChanged, this, &TFormRoutes::followRecord, Qt::UniqueConnection);
     connect(query, &Dataset::rowsReset, this, &TFormRoutes::followRecord, Qt::UniqueConnection);
     wwDBGrid1->setEnabled(true);
