@@ -6,7 +6,6 @@
 #include "Loglib.h"
 #include "Logmain.h"
 #include "Logunits.h"
-#include "Startup.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
@@ -268,7 +267,7 @@ void TFormPerf::buildMenus()
 
 void TFormPerf::runRecordCommand(const std::function<void()>& command)
 {
-    nalvor::NalvorApplication::runGuarded(this, [&] {
+    nalvor::ui::runGuarded(this, [&] {
         Binder->commitPending();
         command();
     });
@@ -378,7 +377,7 @@ void TFormPerf::prClick()
 
 void TFormPerf::closeEvent(QCloseEvent* event)
 {
-    const bool saved = nalvor::NalvorApplication::runGuarded(this, [this] {
+    const bool saved = nalvor::ui::runGuarded(this, [this] {
         Binder->commitPending();
         if (nxTable2->state() == Dataset::State::Edit)
             ConfirmSaveRecord(2, *nxTable2);

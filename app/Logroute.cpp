@@ -6,9 +6,9 @@
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
-#include "Startup.h"
 #include "db/DatasetModel.h"
 #include "db/Query.h"
+#include "ui/Guard.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -159,15 +159,15 @@ void TFormRoutes::setDataSource(nalvor::db::Query* query)
     delete m_model;
     m_model = model;
     const int charWidth = wwDBGrid1->fontMetrics().averageCharWidth();
+    int columnsWidth = 0;
     for (int c = 0; c < int(last - first); ++c) {
         // The header's own size hint measures the title in the header's (bold) font and padding.
         const int titleWidth = wwDBGrid1->horizontalHeader()->sectionSizeHint(c);
-        wwDBGrid1->setColumnWidth(c, std::max(first[c].width * charWidth + kColumnMargin, titleWidth));
+        const int width = std::max(first[c].width * charWidth + kColumnMargin, titleWidth);
+        wwDBGrid1->setColumnWidth(c, width);
+        columnsWidth += width;
     }
     // The grid is at least as wide as its columns, so none needs the scroll bar.
-    int columnsWidth = 0;
-    for (int c = 0; c < int(last - first); ++c)
-        columnsWidth += wwDBGrid1->columnWidth(c);
     wwDBGrid1->setMinimumWidth(
         std::max(wwDBGrid1->minimumWidth(), columnsWidth + 2 * wwDBGrid1->frameWidth() + kScrollRoom));
     connect(query, &Dataset::currentRowChanged, this, &TFormRoutes::followRecord, Qt::UniqueConnection);
@@ -179,7 +179,7 @@ void TFormRoutes::moveRecord(int button)
 {
     if (!m_shown || !m_shown->isOpen())
         return;
-    nalvor::NalvorApplication::runGuarded(this, [this, button] {
+    nalvor::ui::runGuarded(this, [this, button] {
         switch (button) {
         case 0:
             m_shown->first();

@@ -4,7 +4,7 @@
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
-#include "Startup.h"
+#include "ui/Guard.h"
 #include "ui/Messages.h"
 
 #include <QAction>
@@ -86,7 +86,7 @@ void RecordEditor::restoreRecordForm(QString& browseCaption, const QString& titl
 
 bool RecordEditor::runRecordCommand(const std::function<void()>& command)
 {
-    const bool ran = NalvorApplication::runGuarded(this, [&] {
+    const bool ran = ui::runGuarded(this, [&] {
         commitPendingEntry();
         command();
     });

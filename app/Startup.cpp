@@ -50,11 +50,6 @@ void NalvorApplication::handleException(const std::exception& e, QObject* sender
     TFormMain::ExceptionHandler(sender, e);
 }
 
-bool NalvorApplication::runGuarded(QObject* sender, const std::function<void()>& command)
-{
-    return ui::runGuarded(sender, command);
-}
-
 Startup::Startup(QString programFolder) : m_programFolder(std::move(programFolder)) {}
 
 Startup::~Startup()

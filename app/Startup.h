@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,9 +30,6 @@ public:
 
     // sender: the object whose event handler threw (may be null).
     static void handleException(const std::exception& e, QObject* sender = nullptr);
-    // Runs a command of a form: a declined question ends it quietly, any other error is shown.
-    // True when the command ran to its end.
-    static bool runGuarded(QObject* sender, const std::function<void()>& command);
 };
 
 // The long-lived objects of one run: created in the order of the program entry and freed in the
