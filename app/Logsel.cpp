@@ -42,7 +42,7 @@ TFormSel* FormSel = nullptr;
 TSelCaller SelCaller = scTotalHours;
 int PrintFontSize = 8;
 quint8 PrintRecsNo = 20;
-double PrinterLeftWaste = 0.0;
+std::optional<double> PrinterLeftWaste;
 bool MarginEdited = false;
 bool RecsPerPageEdited = false;
 nalvor::FlightFilter SelectionFilter;
@@ -196,8 +196,7 @@ TFormSel::TFormSel(QWidget* parent) : QDialog(parent)
     // The first font size shown is not a choice of the pilot's: connect only afterwards.
     wwDBComboBox2->setCurrentText(QString::number(PrintFontSize));
     connect(wwDBComboBox2, &QComboBox::currentTextChanged, this, &TFormSel::wwDBComboBox2Change);
-    PrinterLeftWaste = measurePrinterLeftWaste();
-    LeftMargin = float(DefaultLeftMargin(false));
+    PrinterLeftWaste.reset();
     Category = u'T';
     PrintFormat = u'J';
 }
@@ -470,10 +469,18 @@ void TFormSel::FormShow()
     adjustSize();
 }
 
+double printerLeftWaste()
+{
+    if (!PrinterLeftWaste)
+        PrinterLeftWaste = measurePrinterLeftWaste();
+    return *PrinterLeftWaste;
+}
+
 double DefaultLeftMargin(bool simulator)
 {
     const double standard = simulator ? 1.1 : 0.295;
-    return PrinterLeftWaste > standard ? PrinterLeftWaste + 0.01 : standard;
+    const double waste = printerLeftWaste();
+    return waste > standard ? waste + 0.01 : standard;
 }
 
 void TFormSel::loadLeftMargin()
@@ -554,7 +561,7 @@ bool TFormSel::readPrintOptions(double& marginCm, int& recsPerPage)
         wwDBEdit2->setFocus();
         return false;
     }
-    const double minimum = PrinterLeftWaste + 0.01;
+    const double minimum = printerLeftWaste() + 0.01;
     if (cm / kCmPerInch < minimum) {
         const QString shown = centimetresText(minimum);
         nalvor::ui::showWarning(QStringLiteral("Invalid Left Margin\n\nThe left margin value entered is less "

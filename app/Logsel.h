@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 // What the selection dialog is opened for; it decides the dialog's layout and what its OK does.
 enum TSelCaller : quint8
 {
@@ -20,11 +22,14 @@ enum TSelCaller : quint8
 extern TSelCaller SelCaller; // the current mode, set only by TFormSel::Caller
 
 // Print options of the logbook pages that the dialog sets.
-extern int PrintFontSize;       // body font size of the printed pages: 6, 7 or 8
-extern quint8 PrintRecsNo;      // flight records per logbook page
-extern double PrinterLeftWaste; // the printer's non-printable left margin, inches
-extern bool MarginEdited;       // the pilot typed in the left-margin edit
-extern bool RecsPerPageEdited;  // the pilot typed in the records-per-page edit
+extern int PrintFontSize;  // body font size of the printed pages: 6, 7 or 8
+extern quint8 PrintRecsNo; // flight records per logbook page
+// The printer's non-printable left margin, inches: measured when first needed after the dialog is
+// made, since asking the print system loads it and can wait on its server.
+extern std::optional<double> PrinterLeftWaste;
+double printerLeftWaste();
+extern bool MarginEdited;      // the pilot typed in the left-margin edit
+extern bool RecsPerPageEdited; // the pilot typed in the records-per-page edit
 
 // The left margin, in inches, of the logbook (or simulator) pages before the pilot chose one: the
 // standard margin, or just inside the printer's non-printable edge when that is wider.
@@ -68,7 +73,7 @@ public:
 
     QChar PrintFormat = QLatin1Char('J'); // 'J' the JAR layout, 'C' the international one
     QChar Category = QLatin1Char('T');    // 'T' total, 'F' fixed-wing, 'R' rotary
-    float LeftMargin = 0.0f;              // left margin of the logbook and simulator pages, inches
+    float LeftMargin = 0.0f; // left margin of the printed pages, inches; 0 until shown for printing
 
     // Handlers, public for the openers and the tests.
     void FormShow();

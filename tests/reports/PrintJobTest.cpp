@@ -338,9 +338,9 @@ TEST_F(PrintJobTest, TheSelectionDialogTakesTheLeftWasteOfTheJobsLandscapePage)
     ASSERT_NEAR(waste, 0.45, 1e-6);
     delete FormSel;
     FormSel = new TFormSel;
-    EXPECT_NEAR(PrinterLeftWaste, waste, 1e-6);
+    EXPECT_NEAR(printerLeftWaste(), waste, 1e-6);
     // The default left margin of the logbook table keeps it out of that waste.
-    EXPECT_NEAR(FormSel->LeftMargin, waste + 0.01, 1e-6);
+    EXPECT_NEAR(nalvor::reports::logbookLeftMargin(), waste + 0.01, 1e-6);
 }
 
 TEST_F(PrintJobTest, EvenPagesOfAOnePageJobFail)
