@@ -59,7 +59,9 @@ bool sameAscii(const QString& text, QByteArrayView bytes)
 
 } // namespace
 
-ColumnStore::ColumnStore(FieldType type) : m_type(type)
+ColumnStore::ColumnStore(FieldType type, std::shared_ptr<ColumnArena> arena)
+    : m_type(type), m_reals(ArenaAllocator<double>(arena)), m_ints(ArenaAllocator<qint64>(arena)),
+      m_textRefs(ArenaAllocator<quint32>(arena)), m_pool(ArenaAllocator<QString>(arena))
 {
     clear();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "db/ColumnArena.h"
 #include "db/Schema.h"
 
 #include <QString>
@@ -30,7 +31,7 @@ class Statement;
 class ColumnStore
 {
 public:
-    explicit ColumnStore(FieldType type = FieldType::Unknown);
+    explicit ColumnStore(FieldType type = FieldType::Unknown, std::shared_ptr<ColumnArena> arena = {});
 
     void clear();
     void reserve(size_t rows);
@@ -59,10 +60,10 @@ private:
     FieldType m_type;
     // Nulls are values no field can hold: NaN (SQLite stores a NaN as NULL) and a number below the
     // 32-bit range.
-    std::vector<double> m_reals;     // Float
-    std::vector<qint64> m_ints;      // Smallint, Integer, Boolean, Date as Julian day
-    std::vector<quint32> m_textRefs; // Text: index into m_pool; 0 is null, 1 the empty text
-    std::vector<QString> m_pool;
+    ArenaVector<double> m_reals;     // Float
+    ArenaVector<qint64> m_ints;      // Smallint, Integer, Boolean, Date as Julian day
+    ArenaVector<quint32> m_textRefs; // Text: index into m_pool; 0 is null, 1 the empty text
+    ArenaVector<QString> m_pool;
     std::vector<quint32> m_recent;  // pool index by hash of the text's bytes
     std::vector<QVariant> m_others; // Unknown: the value as read
 };

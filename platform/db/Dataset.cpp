@@ -125,8 +125,9 @@ void Dataset::open()
     fields.insert(fields.end(), m_calculated.begin(), m_calculated.end());
     m_fields = std::move(fields);
     m_columns.clear();
+    const auto arena = std::make_shared<ColumnArena>();
     for (const auto& f : m_fields)
-        m_columns.emplace_back(f.type);
+        m_columns.emplace_back(f.type, arena);
     auto forget = qScopeGuard([this] {
         m_fields.clear();
         m_columns.clear();
