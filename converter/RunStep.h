@@ -21,8 +21,8 @@ enum ExitCode
     kNotRun = 2
 };
 
-// One run of the converter: arguments are step number, install folder and data folder. Messages go
-// to say; results go to Install.Ini.
+// One run of the converter: arguments are step number, install folder and, for every step but 19
+// and 21, data folder. Messages go to say; results go to Install.Ini.
 int runStep(const QStringList& arguments, const Say& say);
 
 } // namespace nalvor::conv

@@ -2,16 +2,19 @@
 #include "RunStep.h"
 
 #include "Catalogue.h"
+#include "ShippedAirports.h"
 #include "TableFiles.h"
 #include "converter/OldTables.h"
 #include "db/Database.h"
 #include "db/Table.h"
+#include "db/TableFile.h"
 #include "ini/IniFile.h"
 #include "support/TempDataFolder.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -26,8 +29,8 @@ using test::oldFlightFields;
 using test::OldRecord;
 using test::writeOldTable;
 
-// An install folder and a data folder holding empty table files and an oldfiles folder, as the
-// installer leaves them before the first step.
+// An install folder and a data folder holding empty table files and an oldfiles
+// folder, as the installer leaves them before the first step.
 class Installation
 {
 public:
@@ -221,8 +224,8 @@ TEST(ConverterFlightRecords, FailsWithNothingWrittenUnlessBothTablesFit)
     }
 }
 
-// The old tables of the pilot, aircraft, performance and simulator records, with lower-case and
-// spare fields, a deleted record and accented text.
+// The old tables of the pilot, aircraft, performance and simulator records,
+// with lower-case and spare fields, a deleted record and accented text.
 void writeNamedTables(Installation& inst, const QByteArray& wideRegistration = {})
 {
     writeOldTable(inst.old(QStringLiteral("LOGBOOK.dbf")),
@@ -263,7 +266,8 @@ TEST(ConverterTablesByName, MatchesFieldsWithoutCaseAndGoesOnAfterAFailedRecord)
     EXPECT_EQ(aircraft[0][0].toString(), QStringLiteral("G-AAAA"));
     EXPECT_EQ(aircraft[0][3], QVariant(true));
     EXPECT_DOUBLE_EQ(aircraft[0][6].toDouble(), 12.5);
-    EXPECT_EQ(aircraft[1][0].toString(), QStringLiteral("G-CCCC")); // copied after the failed record
+    EXPECT_EQ(aircraft[1][0].toString(),
+              QStringLiteral("G-CCCC")); // copied after the failed record
     EXPECT_DOUBLE_EQ(inst.rows(QStringLiteral("LOGBOOK3"))[0][6].toDouble(), 757);
     const auto simulator = inst.rows(QStringLiteral("LOGBOOK4"));
     ASSERT_EQ(simulator.size(), 1u);
@@ -293,6 +297,105 @@ TEST(ConverterTablesByName, RunTwiceKeepsOneCopyOfEachTable)
     EXPECT_EQ(flight[tableDef(QStringLiteral("LOGBOOK1")).fieldIndex(QStringLiteral("ILS1"))].toInt(), 1);
 }
 
+void writeShippedAirports(const Installation& inst, const std::vector<AirportEntry>& airports)
+{
+    db::createTableFile(inst.install.file(QStringLiteral("Logbook8.nx1")),
+                        tableDef(QStringLiteral("LOGBOOK8")), false,
+                        [&](sqlite3* conn) { addAirports(conn, airports); });
+}
+
+AirportEntry airport(const char* icao, const char* iata, const char* name = "Shipped")
+{
+    return {QString::fromLatin1(name), QString::fromLatin1(icao), QString::fromLatin1(iata),
+            QStringLiteral("N1"), QStringLiteral("E1")};
+}
+
+const std::vector<OldField> kOldAirportFields = {
+    {"NAME", 'C', 15}, {"icao", 'C', 4}, {"IATA", 'C', 3}, {"LAT", 'C', 13}, {"LONG", 'C', 14}};
+
+TEST(ConverterAirports, MergesTheShippedAirportsWithoutTwoRowsOfOneCode)
+{
+    Installation inst;
+    writeShippedAirports(inst, {airport("KAAA", "AAA"), airport("LGAV", "ATH"), airport("LGTS", "SKG"),
+                                airport("EDDS", "STR"), airport("LYPR", ""), airport("ZZZZ", "ZZZ")});
+    writeOldTable(inst.old(QStringLiteral("Logbook8.dbf")), kOldAirportFields,
+                  {
+                      {{"Athens", "LGAV", "", "N2", "E2"}},
+                      {{"Echterdingen", "ETOC", "", "N3", "E3"}},
+                      {{"Stuttgart mine", "EDDS", "", "N4", "E4"}},
+                      {{"Pristina", "BKPR", "PRN", "N5", "E5"}},
+                      {{"Gone", "QQQQ", "", "N6", "E6"}, true},
+                      {{"Athens again", "lgav", "", "N7", "E7"}},
+                  });
+    ASSERT_EQ(inst.run(17), kStepDone) << inst.messages.join(u'\n').toStdString();
+    EXPECT_EQ(inst.result(QStringLiteral("AirportResult")), QStringLiteral("T"));
+
+    QMap<QString, QStringList> byCode;
+    for (const QVariantList& row : inst.rows(kConvertedAirportsTable)) {
+        EXPECT_FALSE(byCode.contains(row[1].toString())) << row[1].toString().toStdString();
+        byCode[row[1].toString()] = {row[0].toString(), row[2].toString()};
+    }
+    const QMap<QString, QStringList> expected = {
+        {QStringLiteral("LGAV"), {QStringLiteral("Athens"), QStringLiteral("ATH")}},
+        {QStringLiteral("EDDS"), {QStringLiteral("Stuttgart mine"), QStringLiteral("STR")}},
+        {QStringLiteral("LYPR"), {QStringLiteral("Pristina"), QStringLiteral("PRN")}},
+        {QStringLiteral("LGTS"), {QStringLiteral("Shipped"), QStringLiteral("SKG")}},
+        {QStringLiteral("ZZZZ"), {QStringLiteral("Shipped"), QStringLiteral("ZZZ")}},
+    };
+    EXPECT_EQ(byCode, expected);
+    EXPECT_TRUE(inst.said(QStringLiteral("ICAO code: HKNA has not been corrected.")));
+    EXPECT_TRUE(inst.said(QStringLiteral("ICAO code: RJDG has not been corrected.")));
+    EXPECT_FALSE(inst.said(QStringLiteral("ICAO code: BKPR has not been corrected.")));
+}
+
+TEST(ConverterAirports, FailsOnTablesItCannotUse)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Installation&)> prepare;
+        bool notOpened; // says that the tables could not be opened
+    };
+    const std::vector<Case> cases = {
+        {"no old airports",
+         [](Installation& i) {
+             writeShippedAirports(i, {airport("LGAV", "ATH")});
+             QFile::remove(i.old(QStringLiteral("Logbook8.dbf")));
+         },
+         true},
+        {"shipped file that is no table",
+         [](Installation& i) {
+             QFile file(i.install.file(QStringLiteral("LOGBOOK8.nx1")));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("not a table");
+         },
+         true},
+        {"shipped airports without LGAV",
+         [](Installation& i) { writeShippedAirports(i, {airport("EGLL", "LHR")}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation inst;
+        writeOldTable(inst.old(QStringLiteral("Logbook8.dbf")), kOldAirportFields,
+                      {{{"Athens", "LGAV", "", "N2", "E2"}}});
+        c.prepare(inst);
+        EXPECT_EQ(inst.run(17), kStepFailed);
+        EXPECT_EQ(inst.result(QStringLiteral("AirportResult")), QStringLiteral("F"));
+        EXPECT_EQ(inst.said(QStringLiteral("Airport Records Table not opened")), c.notOpened);
+        EXPECT_TRUE(inst.rows(kConvertedAirportsTable).empty());
+    }
+}
+
+TEST(ConverterAirports, TakesTheProgramsAirportsWhenTheInstallFolderHasNone)
+{
+    Installation inst;
+    writeOldTable(inst.old(QStringLiteral("Logbook8.dbf")), kOldAirportFields, {});
+    ASSERT_EQ(inst.run(17), kStepDone) << inst.messages.join(u'\n').toStdString();
+    const auto rows = inst.rows(kConvertedAirportsTable);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front()[1].toString(), QStringLiteral("LGAV"));
+}
+
 TEST(ConverterSteps, ALaterSuccessReplacesAnEarlierFailure)
 {
     struct Case
@@ -305,6 +408,11 @@ TEST(ConverterSteps, ALaterSuccessReplacesAnEarlierFailure)
         {3, "FlightResult",
          [](Installation& i) { i.writeFlightTables({oldFlight("20240105", "P1", 60, 0)}); }},
         {5, "ConvResult", [](Installation& i) { writeNamedTables(i); }},
+        {17, "AirportResult",
+         [](Installation& i) {
+             writeShippedAirports(i, {airport("LGAV", "ATH")});
+             writeOldTable(i.old(QStringLiteral("Logbook8.dbf")), kOldAirportFields, {});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -315,6 +423,69 @@ TEST(ConverterSteps, ALaterSuccessReplacesAnEarlierFailure)
         EXPECT_EQ(inst.run(c.step), kStepDone) << inst.messages.join(u'\n').toStdString();
         EXPECT_EQ(inst.result(QLatin1String(c.key)), QStringLiteral("T"));
     }
+}
+
+TEST(ConverterSteps, RebuildsEveryIndexTheProgramExpects)
+{
+    Installation inst;
+    {
+        db::Database database;
+        database.open(inst.data.path(), {QStringLiteral("LOGBOOK1"), QStringLiteral("LOGBOOK8")},
+                      db::Access::Shared);
+        database.execute(QStringLiteral("DROP INDEX LOGBOOK1.Stu"));
+        database.execute(QStringLiteral("DROP INDEX LOGBOOK8.IATA"));
+    }
+    EXPECT_EQ(inst.run(9), kStepDone) << inst.messages.join(u'\n').toStdString();
+    EXPECT_EQ(inst.result(QStringLiteral("IndexResult")), QStringLiteral("T"));
+    db::Database program;
+    EXPECT_NO_THROW(program.open(inst.data.path(), programTables(), db::Access::Exclusive,
+                                 [](const QString& table) { return &tableDef(table); }));
+    program.close();
+
+    QFile::remove(inst.data.file(QStringLiteral("LOGBOOK3.nx1")));
+    EXPECT_EQ(inst.run(9), kStepFailed);
+    EXPECT_EQ(inst.result(QStringLiteral("IndexResult")), QStringLiteral("F"));
+}
+
+TEST(ConverterSteps, BacksTheTablesUpIntoNewFiles)
+{
+    Installation inst;
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(inst.run(20), kStepDone) << inst.messages.join(u'\n').toStdString();
+        EXPECT_EQ(inst.result(QStringLiteral("BackupResult")), QStringLiteral("T"));
+    }
+    for (const QString& table : TableNames)
+        EXPECT_TRUE(QFile::exists(
+            QDir(inst.data.file(QStringLiteral("NewFiles"))).filePath(table + QStringLiteral(".nx1"))))
+            << table.toStdString();
+}
+
+TEST(ConverterSteps, FolderAndPlatformStepsUseNoDataFolderAndKeepTheInstallersFile)
+{
+    Installation inst;
+    const QString iniPath = inst.install.file(QStringLiteral("install.ini"));
+    {
+        QFile file(iniPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Setup]\r\nName=Nalvor\r\n[installation]\r\nVista=F\r\n");
+    }
+    EXPECT_EQ(inst.run({QStringLiteral("21"), inst.install.path()}), kStepDone);
+    EXPECT_EQ(inst.run({QStringLiteral("19"), inst.install.path()}), kStepDone);
+    EXPECT_EQ(QDir(inst.install.path()).entryList(QDir::Files), QStringList{QStringLiteral("install.ini")});
+    IniFile ini(iniPath);
+    EXPECT_EQ(ini.readString(kInstallSection, QStringLiteral("Vista")), QStringLiteral("T"));
+    EXPECT_EQ(ini.readString(kInstallSection, QStringLiteral("AppDataDir")),
+              qEnvironmentVariable("XDG_DATA_HOME"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Setup"), QStringLiteral("Name")), QStringLiteral("Nalvor"));
+
+    // A folder whose name holds a line break cannot be a value of the file.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dataHome + "/odd\nname");
+    EXPECT_EQ(inst.run({QStringLiteral("19"), inst.install.path()}), kStepFailed);
+    qputenv("XDG_DATA_HOME", dataHome);
+    ini.reload();
+    EXPECT_EQ(ini.readString(kInstallSection, QStringLiteral("AppDataDir")),
+              qEnvironmentVariable("XDG_DATA_HOME"));
 }
 
 TEST(ConverterSteps, OtherStepsAndBadArgumentsWriteNothing)
@@ -353,6 +524,27 @@ TEST(ConverterSteps, OtherStepsAndBadArgumentsWriteNothing)
         EXPECT_EQ(inst.run(c.arguments(inst)), c.exitCode);
         EXPECT_FALSE(QFile::exists(inst.install.file(kInstallIniName)));
     }
+}
+
+TEST(ConverterSteps, TheProgramRunsWithoutADisplay)
+{
+    Installation inst;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    const auto runProgram = [&](const QStringList& arguments) {
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(NALCONV32_PATH), arguments);
+        EXPECT_TRUE(program.waitForFinished(60000));
+        return std::make_pair(program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError()));
+    };
+    EXPECT_EQ(runProgram({QStringLiteral("21"), inst.install.path()}).first, kStepDone);
+    const auto [code, errors] = runProgram({QStringLiteral("3"), inst.install.path(), inst.data.path()});
+    EXPECT_EQ(code, kStepFailed);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Logbook1 Tables not opened"))) << errors.toStdString();
+    EXPECT_EQ(inst.result(QStringLiteral("Vista")), QStringLiteral("T"));
+    EXPECT_EQ(inst.result(QStringLiteral("FlightResult")), QStringLiteral("F"));
 }
 
 } // namespace
