@@ -57,9 +57,8 @@ std::optional<MergedAirports> mergeAirports(const std::vector<AirportEntry>& old
                                     [](const AirportEntry& a) { return a.icao == kFirstNewShippedAirport; });
     if (first == shipped.end())
         return std::nullopt;
-    // Codes are corrected before the shipped airports come in: a shipped airport
-    // under the new code then finds the pilot's own record and is not added
-    // beside it.
+    // Codes are corrected before the shipped airports come in: a shipped airport under the new code then
+    // finds the pilot's own record and is not added beside it.
     for (const auto& [from, to] : kCodeCorrections) {
         const auto held = byCode.constFind(from);
         if (held == byCode.constEnd()) {

@@ -85,8 +85,7 @@ bool usesDataFolder(int step)
     return step != kAppDataFolder && step != kPlatformFlag;
 }
 
-// The outcome of a step: failed, and for the tables copied by name the label of
-// the table.
+// The outcome of a step: failed, and for the tables copied by name the label of the table.
 struct Outcome
 {
     bool failed = false;
@@ -178,9 +177,8 @@ int runStep(const QStringList& arguments, const Say& say)
     bool numeric = false;
     const int step = arguments.value(0).toInt(&numeric);
     if (!numeric || arguments.size() > 3 || arguments.size() < (usesDataFolder(step) ? 3 : 2)) {
-        say(QStringLiteral("Usage: nalconv32 <step> <install folder> <data folder> "
-                           " (steps 19 and 21 take "
-                           "no data folder)"));
+        say(QStringLiteral("Usage: nalconv32 <step> <install folder> <data folder> (steps 19 and 21 take no "
+                           "data folder)"));
         return kNotRun;
     }
     const QString installFolder = arguments[1];
@@ -192,8 +190,7 @@ int runStep(const QStringList& arguments, const Say& say)
     try {
         const QString found = db::Database::findFile(installFolder, kInstallIniName);
         ini.emplace(found.isEmpty() ? QDir(installFolder).filePath(kInstallIniName) : found);
-        // A step that ends early, however it ends, reads as failed; a retry that
-        // succeeds says so.
+        // A step that ends early, however it ends, reads as failed; a retry that succeeds says so.
         if (!key.isEmpty())
             ini->writeString(kInstallSection, key, kFailed);
         if (labelled)
@@ -218,8 +215,7 @@ int runStep(const QStringList& arguments, const Say& say)
             break;
         }
         db::Database database;
-        // The index rebuild takes the table files as they are: mending their
-        // indexes is its work.
+        // The index rebuild takes the table files as they are: mending their indexes is its work.
         db::Database::ExpectedSchema expected;
         if (step != kIndexes)
             expected = [](const QString& table) { return &tableDef(table); };

@@ -29,8 +29,8 @@ using test::oldFlightFields;
 using test::OldRecord;
 using test::writeOldTable;
 
-// An install folder and a data folder holding empty table files and an oldfiles
-// folder, as the installer leaves them before the first step.
+// An install folder and a data folder holding empty table files and an oldfiles folder, as the installer
+// leaves them before the first step.
 class Installation
 {
 public:
@@ -224,8 +224,8 @@ TEST(ConverterFlightRecords, FailsWithNothingWrittenUnlessBothTablesFit)
     }
 }
 
-// The old tables of the pilot, aircraft, performance and simulator records,
-// with lower-case and spare fields, a deleted record and accented text.
+// The old tables of the pilot, aircraft, performance and simulator records, with lower-case and spare fields,
+// a deleted record and accented text.
 void writeNamedTables(Installation& inst, const QByteArray& wideRegistration = {})
 {
     writeOldTable(inst.old(QStringLiteral("LOGBOOK.dbf")),
