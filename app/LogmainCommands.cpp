@@ -3,7 +3,7 @@
 // a run, the File and Certification menus, and the aircraft editor opened for the flight editor.
 #include "Logmain.h"
 
-#include "Formats.h"
+#include "LogCalc.h"
 #include "Logact.h"
 #include "Logflrec.h"
 #include "Loglib.h"
@@ -89,8 +89,12 @@ MainCommands MainCommands::placeholders()
         notAvailableYet(QString::fromLatin1(editorInfo(editor).title));
     };
     c.calculator = [] {
-        notAvailableYet(QStringLiteral("The flight hours calculator"));
-        Formats().decimalSeparator = SavedDecimalSeparator;
+        // The window does not block: the pilot goes on working beside it.
+        if (!FormCalc)
+            FormCalc = new TFormCalc(FormMain);
+        FormCalc->show();
+        FormCalc->raise();
+        FormCalc->activateWindow();
     };
     return c;
 }
