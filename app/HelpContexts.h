@@ -30,12 +30,14 @@ inline constexpr int AircraftTypes = 360;
 inline constexpr int Routes = 370;
 inline constexpr int Destinations = 380;
 inline constexpr int FindFlightRecords = 600;
+inline constexpr int Preferences = 700;
 
 inline constexpr std::array kContexts = {
     MainMenu,        FlightRecords, AirportRecords,        PrintFlightRecords, PrintPreview,
     AircraftRecords, FlightTable,   PrintSignatureRecords, CumulativeHours,    PrintSimulatorRecords,
     PerformanceData, TotalHours,    AnnualHours,           MonthlyHours,       InstrumentApproaches,
     AircraftTypes,   Routes,        Destinations,          FindFlightRecords,  Calculator,
+    Preferences,
 };
 
 // The selection dialogs' help follows the letter of the report or selection they serve (ReportKind).

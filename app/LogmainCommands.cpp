@@ -7,6 +7,7 @@
 #include "Logact.h"
 #include "Logflrec.h"
 #include "Loglib.h"
+#include "Logprefs.h"
 #include "logairports.h"
 #include "ui/Messages.h"
 
@@ -50,7 +51,10 @@ MainCommands MainCommands::placeholders()
     };
     c.internalBackupRestore = [](bool backup) { FormMain->InternalBackupRestore(backup); };
     c.updateWizard = [] { notAvailableYet(QStringLiteral("Checking for updates")); };
-    c.preferences = [] { notAvailableYet(QStringLiteral("The preferences")); };
+    c.preferences = [] {
+        TFormPrefs prefs(FormMain);
+        ui::execModal(prefs);
+    };
     c.handheldReview = [] { notAvailableYet(QStringLiteral("Reviewing handheld records")); };
     c.print = [](TReportId id) {
         if (FormMain)
