@@ -152,6 +152,11 @@ bool TFormCalc::event(QEvent* event)
 
 void TFormCalc::showEvent(QShowEvent* event)
 {
+    if (!m_placed && parentWidget()) {
+        m_placed = true;
+        const QRect owner = parentWidget()->window()->frameGeometry();
+        move(owner.center() - QPoint(width() / 2, height() / 2));
+    }
     QWidget::showEvent(event);
     if (!event->spontaneous())
         FormShow();

@@ -43,6 +43,8 @@ private:
     void FormActivate();
     void FormDeactivate();
     void FormClose();
+
+    bool m_placed = false; // put at the centre of its owner as it is first shown
 };
 
 // The open calculator window; null when none is open.
