@@ -247,6 +247,12 @@ TEST_F(PreferencesTest, EachControlChangedIsStoredAndAppliedToTheFlightEditor)
              EXPECT_EQ(rawSetting(QStringLiteral("Costs")), QStringLiteral("2"));
              EXPECT_EQ(Formats().currency.symbol, QStringLiteral("$"));
          }},
+        {"the system's currency, from the next start",
+         [](TFormPrefs& p) { p.RadioGroup3->item(0)->setChecked(true); },
+         [](TFormFlRec&) {
+             EXPECT_EQ(rawSetting(QStringLiteral("Costs")), QStringLiteral("0"));
+             EXPECT_EQ(Formats().currency.symbol, QStringLiteral("\u00A3"));
+         }},
         {"decimal hours", [](TFormPrefs& p) { p.RadioGroup1->item(1)->setChecked(true); },
          [](TFormFlRec& flights) {
              EXPECT_FALSE(UserSettings().mins());
