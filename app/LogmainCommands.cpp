@@ -3,10 +3,11 @@
 // a run, the File and Certification menus, and the aircraft editor opened for the flight editor.
 #include "Logmain.h"
 
-#include "Formats.h"
+#include "LogCalc.h"
 #include "Logact.h"
 #include "Logflrec.h"
 #include "Loglib.h"
+#include "Logprefs.h"
 #include "logairports.h"
 #include "ui/Messages.h"
 
@@ -50,7 +51,10 @@ MainCommands MainCommands::placeholders()
     };
     c.internalBackupRestore = [](bool backup) { FormMain->InternalBackupRestore(backup); };
     c.updateWizard = [] { notAvailableYet(QStringLiteral("Checking for updates")); };
-    c.preferences = [] { notAvailableYet(QStringLiteral("The preferences")); };
+    c.preferences = [] {
+        TFormPrefs prefs(FormMain);
+        ui::execModal(prefs);
+    };
     c.handheldReview = [] { notAvailableYet(QStringLiteral("Reviewing handheld records")); };
     c.print = [](TReportId id) {
         if (FormMain)
@@ -89,8 +93,12 @@ MainCommands MainCommands::placeholders()
         notAvailableYet(QString::fromLatin1(editorInfo(editor).title));
     };
     c.calculator = [] {
-        notAvailableYet(QStringLiteral("The flight hours calculator"));
-        Formats().decimalSeparator = SavedDecimalSeparator;
+        // The window does not block: the pilot goes on working beside it.
+        if (!FormCalc)
+            FormCalc = new TFormCalc(FormMain);
+        FormCalc->show();
+        FormCalc->raise();
+        FormCalc->activateWindow();
     };
     return c;
 }

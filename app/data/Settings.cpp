@@ -16,7 +16,11 @@ QString Settings::readText(const QString& key, const QString& defaultValue) cons
 
 void Settings::writeText(const QString& key, const QString& value)
 {
-    m_ini.writeString(kSection, key, value);
+    // A line break cannot be stored in a value; typed or pasted text loses it rather than the write.
+    QString text = value;
+    text.remove(u'\r');
+    text.remove(u'\n');
+    m_ini.writeString(kSection, key, text);
 }
 
 bool Settings::readBool(const QString& key, bool defaultValue) const

@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LogCalc.h"
+
+#include "DataFolder.h"
+#include "Formats.h"
+#include "HelpContexts.h"
+#include "Loglib.h"
+#include "ui/EsCalc.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+TFormCalc* FormCalc = nullptr;
+
+using nalvor::Formats;
+
+namespace {
+
+const QString kFormatLabel = QStringLiteral("Flight Hours Format");
+
+} // namespace
+
+TFormCalc::TFormCalc(QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                         Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("FormCalc"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setProperty("helpContext", nalvor::help::Calculator);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(2);
+    Label1 = new QLabel(kFormatLabel, this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(QFont(QStringLiteral("Arial"), 9));
+    QPalette labelPalette = Label1->palette();
+    labelPalette.setColor(QPalette::WindowText, Qt::blue);
+    Label1->setPalette(labelPalette);
+    layout->addWidget(Label1);
+
+    EsCalculator1 = new TEsCalculator(this);
+    EsCalculator1->setObjectName(QStringLiteral("EsCalculator1"));
+    EsCalculator1->setFixedSize(244, 163);
+    EsCalculator1->setSeparatorSource([] { return Formats().decimalSeparator; });
+    const QPalette palette = EsCalculator1->palette();
+    EsCalculator1->setColors({Qt::gray, palette.color(QPalette::Base), palette.color(QPalette::Text),
+                              QColor(0x80, 0, 0), QColor(0, 0, 0x80), Qt::red, Qt::blue, Qt::red});
+    layout->addWidget(EsCalculator1);
+    Label1->setBuddy(EsCalculator1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](const char* name, const QString& caption) {
+        QAction* action = PopupMenu1->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    Copy1 = item("Copy1", QStringLiteral("Copy To Clipboard"));
+    Copy1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    Paste1 = item("Paste1", QStringLiteral("Paste From Clipboard"));
+    Paste1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    PopupMenu1->addSeparator();
+    DecimalFormat1 = item("DecimalFormat1", QStringLiteral("Decimal Format"));
+    HoursMinutesFormat1 = item("HoursMinutesFormat1", QStringLiteral("Hours:Minutes Format"));
+    for (QAction* format : {DecimalFormat1, HoursMinutesFormat1}) {
+        format->setCheckable(true);
+        connect(format, &QAction::triggered, this, [this, format] { DecimalFormat1Click(format); });
+    }
+    for (QAction* clipboard : {Copy1, Paste1})
+        connect(clipboard, &QAction::triggered, this, [this, clipboard] { Copy1Click(clipboard); });
+
+    setFixedSize(sizeHint());
+    FormCreate();
+}
+
+TFormCalc::~TFormCalc()
+{
+    if (FormCalc == this)
+        FormCalc = nullptr;
+}
+
+void TFormCalc::FormCreate()
+{
+    const bool hoursAndMinutes = TimeInHHMM;
+    Label1->setText((hoursAndMinutes ? QStringLiteral("Hours:Minutes ") : QStringLiteral("Decimal ")) +
+                    kFormatLabel);
+    HoursMinutesFormat1->setChecked(hoursAndMinutes);
+    DecimalFormat1->setChecked(!hoursAndMinutes);
+    setWindowTitle(nalvor::kApplicationTitle + QStringLiteral(" Calculator"));
+    EsCalculator1->setFocus();
+}
+
+void TFormCalc::FormShow()
+{
+    EsCalculator1->PressCalcButton(ccClear);
+}
+
+// The separator follows the ticked format, whichever the command that opened the window set: the
+// pilot may have switched the format since.
+void TFormCalc::FormActivate()
+{
+    Formats().decimalSeparator = HoursMinutesFormat1->isChecked() ? QChar(u':') : SavedDecimalSeparator;
+}
+
+void TFormCalc::FormDeactivate()
+{
+    Formats().decimalSeparator = SavedDecimalSeparator;
+}
+
+void TFormCalc::FormClose()
+{
+    Formats().decimalSeparator = SavedDecimalSeparator;
+}
+
+void TFormCalc::DecimalFormat1Click(QAction* sender)
+{
+    const bool hoursAndMinutes = sender == HoursMinutesFormat1;
+    HoursMinutesFormat1->setChecked(hoursAndMinutes);
+    DecimalFormat1->setChecked(!hoursAndMinutes);
+    Formats().decimalSeparator = hoursAndMinutes ? QChar(u':') : SavedDecimalSeparator;
+    Label1->setText((hoursAndMinutes ? QStringLiteral("Hours:Minutes ") : QStringLiteral("Decimal ")) +
+                    kFormatLabel);
+    EsCalculator1->setText(hoursAndMinutes
+                               ? QStringLiteral("0:00")
+                               : QStringLiteral("0") + Formats().decimalSeparator + QStringLiteral("0"));
+    EsCalculator1->layoutButtons();
+    EsCalculator1->update();
+    EsCalculator1->PressCalcButton(ccClear);
+}
+
+void TFormCalc::Copy1Click(QAction* sender)
+{
+    if (sender == Copy1)
+        EsCalculator1->CopyCalcDisplay();
+    else
+        EsCalculator1->PasteCalcValue();
+}
+
+bool TFormCalc::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    else if (event->type() == QEvent::WindowDeactivate)
+        FormDeactivate();
+    return QWidget::event(event);
+}
+
+void TFormCalc::showEvent(QShowEvent* event)
+{
+    if (!m_placed && parentWidget()) {
+        m_placed = true;
+        const QRect owner = parentWidget()->window()->frameGeometry();
+        move(owner.center() - QPoint(width() / 2, height() / 2));
+    }
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFormCalc::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TFormCalc::contextMenuEvent(QContextMenuEvent* event)
+{
+    PopupMenu1->exec(event->globalPos());
+}
