@@ -29,12 +29,13 @@ inline constexpr int AircraftTypes = 360;
 inline constexpr int Routes = 370;
 inline constexpr int Destinations = 380;
 inline constexpr int FindFlightRecords = 600;
+inline constexpr int RecentExperience = 830;
 
 inline constexpr std::array kContexts = {
     MainMenu,        FlightRecords, AirportRecords,        PrintFlightRecords, PrintPreview,
     AircraftRecords, FlightTable,   PrintSignatureRecords, CumulativeHours,    PrintSimulatorRecords,
     PerformanceData, TotalHours,    AnnualHours,           MonthlyHours,       InstrumentApproaches,
-    AircraftTypes,   Routes,        Destinations,          FindFlightRecords,
+    AircraftTypes,   Routes,        Destinations,          FindFlightRecords,  RecentExperience,
 };
 
 // The selection dialogs' help follows the letter of the report or selection they serve (ReportKind).
