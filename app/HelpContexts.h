@@ -15,6 +15,7 @@ inline constexpr int FlightRecords = 130;
 inline constexpr int AirportRecords = 131;
 inline constexpr int PrintFlightRecords = 132;
 inline constexpr int PrintPreview = 133;
+inline constexpr int PilotData = 135;
 inline constexpr int AircraftRecords = 140;
 inline constexpr int FlightTable = 200;
 inline constexpr int PrintSignatureRecords = 202;
@@ -32,10 +33,11 @@ inline constexpr int FindFlightRecords = 600;
 inline constexpr int RecentExperience = 830;
 
 inline constexpr std::array kContexts = {
-    MainMenu,        FlightRecords, AirportRecords,        PrintFlightRecords, PrintPreview,
-    AircraftRecords, FlightTable,   PrintSignatureRecords, CumulativeHours,    PrintSimulatorRecords,
-    PerformanceData, TotalHours,    AnnualHours,           MonthlyHours,       InstrumentApproaches,
-    AircraftTypes,   Routes,        Destinations,          FindFlightRecords,  RecentExperience,
+    MainMenu,         FlightRecords, AirportRecords,        PrintFlightRecords, PrintPreview,
+    AircraftRecords,  FlightTable,   PrintSignatureRecords, CumulativeHours,    PrintSimulatorRecords,
+    PerformanceData,  TotalHours,    AnnualHours,           MonthlyHours,       InstrumentApproaches,
+    AircraftTypes,    Routes,        Destinations,          FindFlightRecords,  PilotData,
+    RecentExperience,
 };
 
 // The selection dialogs' help follows the letter of the report or selection they serve (ReportKind).
