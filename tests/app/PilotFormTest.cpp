@@ -7,6 +7,7 @@
 #include "RunFixture.h"
 #include "support/QtPrinters.h"
 
+#include "ExpiryWarnings.h"
 #include "Formats.h"
 #include "Recency.h"
 #include "core/Clock.h"
@@ -137,8 +138,8 @@ TEST_F(PilotFormTest, LicenceMedicalAndRatingRowAreSavedAndFoundAgain)
     EXPECT_EQ(again.ratingName(57)->text(), QStringLiteral("Instructor"));
 }
 
-// A date typed into a picker takes its colour at once, and keeps it when shown again.
-TEST_F(PilotFormTest, ExpiryDatesShowTheirColours)
+// The colour of a date typed into a picker, and the exit warning of the same saved date, agree.
+TEST_F(PilotFormTest, ExpiryColoursAgreeWithTheExitWarnings)
 {
     const QColor orange = windowsColor(0x0080FF), green = windowsColor(0x008000), red = QColor(Qt::red);
     struct Case
@@ -147,13 +148,14 @@ TEST_F(PilotFormTest, ExpiryDatesShowTheirColours)
         int daysAhead;
         int warnDays;
         QColor colour;
+        const char* warning; // a fragment of the exit warning, or none
     };
     const Case cases[] = {
-        {"ten days ahead, warned from 30", 10, 30, orange},
-        {"ten days ahead, warned from 5", 10, 5, green},
-        {"on the last day of warning", 30, 30, orange},
-        {"today", 0, 30, red},
-        {"yesterday", -1, 30, red},
+        {"ten days ahead, warned from 30", 10, 30, orange, "expires in 10 days"},
+        {"ten days ahead, warned from 5", 10, 5, green, nullptr},
+        {"on the last day of warning", 30, 30, orange, "expires in 30 days"},
+        {"today", 0, 30, red, "has expired"},
+        {"yesterday", -1, 30, red, "has expired"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +167,22 @@ TEST_F(PilotFormTest, ExpiryDatesShowTheirColours)
         EXPECT_EQ(pilot.picker(1)->palette().color(QPalette::Text), c.colour);
         save(pilot);
         form.reset();
+
+        // The record as the exit reads it, from the main window's lent pilot table.
+        nalvor::PilotRecord record;
+        {
+            nalvor::TableLoan pilotTable = window->borrowTable1();
+            pilotTable->open();
+            for (int i = 0; i < pilotTable->fieldCount(); ++i)
+                record.push_back(pilotTable->value(i));
+        }
+        const QStringList warnings = nalvor::expiryWarnings(record, nullptr, kToday, c.warnDays, shown);
+        if (c.warning) {
+            ASSERT_EQ(warnings.size(), 1);
+            EXPECT_TRUE(warnings[0].contains(QLatin1String(c.warning))) << warnings[0].toStdString();
+        } else {
+            EXPECT_TRUE(warnings.isEmpty());
+        }
 
         // Shown again, the saved date has its colour at once.
         EXPECT_EQ(open().picker(1)->palette().color(QPalette::Text), c.colour);
