@@ -13,7 +13,6 @@
 #include "Loglib.h"
 #include "Logmain.h"
 #include "core/Clock.h"
-#include "ui/BusyCursor.h"
 #include "ui/DateEdit.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
@@ -561,11 +560,8 @@ void TFormPilot::RadioGroup1Click(int item)
         inputs.ratingHeadings[size_t(c)] = edit(3 + c)->text();
         inputs.ratingDates[size_t(c)] = picker(RecyTag + c)->date();
     }
-    std::unique_ptr<TFormRecy> recency;
-    {
-        nalvor::ui::BusyCursor busy;
-        recency = std::make_unique<TFormRecy>(inputs, this);
-    }
+    // The check shows its own hourglass, and the normal cursor while it asks about the IR.
+    const auto recency = std::make_unique<TFormRecy>(inputs, this);
     nalvor::ui::execModal(*recency);
 }
 
