@@ -15,6 +15,7 @@ inline constexpr int FlightRecords = 130;
 inline constexpr int AirportRecords = 131;
 inline constexpr int PrintFlightRecords = 132;
 inline constexpr int PrintPreview = 133;
+inline constexpr int PilotData = 135;
 inline constexpr int Calculator = 136;
 inline constexpr int AircraftRecords = 140;
 inline constexpr int FlightTable = 200;
@@ -31,14 +32,36 @@ inline constexpr int Routes = 370;
 inline constexpr int Destinations = 380;
 inline constexpr int FindFlightRecords = 600;
 inline constexpr int Preferences = 700;
+inline constexpr int RecentExperience = 830;
 
+// One context a line, so that windows added side by side do not touch each other's lines.
+// clang-format off
 inline constexpr std::array kContexts = {
-    MainMenu,        FlightRecords, AirportRecords,        PrintFlightRecords, PrintPreview,
-    AircraftRecords, FlightTable,   PrintSignatureRecords, CumulativeHours,    PrintSimulatorRecords,
-    PerformanceData, TotalHours,    AnnualHours,           MonthlyHours,       InstrumentApproaches,
-    AircraftTypes,   Routes,        Destinations,          FindFlightRecords,  Calculator,
+    MainMenu,
+    FlightRecords,
+    AirportRecords,
+    PrintFlightRecords,
+    PrintPreview,
+    AircraftRecords,
+    FlightTable,
+    PrintSignatureRecords,
+    CumulativeHours,
+    PrintSimulatorRecords,
+    PerformanceData,
+    TotalHours,
+    AnnualHours,
+    MonthlyHours,
+    InstrumentApproaches,
+    AircraftTypes,
+    Routes,
+    Destinations,
+    FindFlightRecords,
+    Calculator,
     Preferences,
+    PilotData,
+    RecentExperience,
 };
+// clang-format on
 
 // The selection dialogs' help follows the letter of the report or selection they serve (ReportKind).
 struct ReportKindHelp

@@ -7,11 +7,15 @@
 #include "Logact.h"
 #include "Logflrec.h"
 #include "Loglib.h"
+#include "Logpilot.h"
 #include "Logprefs.h"
 #include "logairports.h"
+#include "ui/BusyCursor.h"
 #include "ui/Messages.h"
 
 #include <QComboBox>
+
+#include <memory>
 
 namespace nalvor {
 
@@ -84,7 +88,15 @@ MainCommands MainCommands::placeholders()
             ui::execModal(airports);
             return;
         }
-        case Editor::Pilot:
+        case Editor::Pilot: {
+            std::unique_ptr<TFormPilot> pilot;
+            {
+                ui::BusyCursor busy;
+                pilot = std::make_unique<TFormPilot>(FormMain);
+            }
+            ui::execModal(*pilot);
+            return;
+        }
         case Editor::Simulator:
         case Editor::Audit:
         case Editor::ChangeFlightRecordData:

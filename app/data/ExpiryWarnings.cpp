@@ -53,19 +53,27 @@ void addGroup(QStringList& warnings, const PilotRecord& record, const IniFile* s
     const QStringList names = itemNames(record, settings, base);
     for (int k = 0; k < kItemsPerGroup; ++k) {
         const QDate date = valueAt(record, base + k).toDate();
-        if (!date.isValid())
-            continue;
-        const qint64 days = today.daysTo(date);
+        const ExpiryState state = expiryState(date, today, warnDays);
         const QString subject = QStringLiteral("Your ") + prefix + QStringLiteral("JAR ") + names[k];
-        if (days > 0 && days <= warnDays)
-            warnings << subject + QStringLiteral(" expires in ") + QString::number(days) +
+        if (state == ExpiryState::Expiring)
+            warnings << subject + QStringLiteral(" expires in ") + QString::number(today.daysTo(date)) +
                             QStringLiteral(" days on ") + formatDate(date) + u'.';
-        else if (days < 1)
+        else if (state == ExpiryState::Expired)
             warnings << subject + QStringLiteral("\r has expired.");
     }
 }
 
 } // namespace
+
+ExpiryState expiryState(const QDate& date, const QDate& today, int warnDays)
+{
+    if (!date.isValid())
+        return ExpiryState::NoDate;
+    const qint64 days = today.daysTo(date);
+    if (days > 0 && days <= warnDays)
+        return ExpiryState::Expiring;
+    return days < 1 ? ExpiryState::Expired : ExpiryState::Valid;
+}
 
 QStringList expiryWarnings(const PilotRecord& record, const IniFile* settings, const QDate& today,
                            int warnDays, const std::function<QString(const QDate&)>& formatDate)

@@ -16,6 +16,17 @@ namespace nalvor {
 
 class IniFile;
 
+// How near an expiry date is: expired (today or earlier), expiring within warnDays days, or valid.
+// The pilot form's colours and the exit warnings both judge a date by this.
+enum class ExpiryState
+{
+    NoDate,
+    Valid,
+    Expiring,
+    Expired
+};
+ExpiryState expiryState(const QDate& date, const QDate& today, int warnDays);
+
 // The fields of the pilot record in physical order (78 values; a missing or null value is no date
 // or empty text).
 using PilotRecord = std::vector<QVariant>;
