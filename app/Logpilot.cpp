@@ -198,10 +198,12 @@ QWidget* TFormPilot::buildLicencePage(int offset)
         connect(p, &QLineEdit::textChanged, this, [this, p] { colourExpiry(p); });
         return p;
     };
-    auto makeEdit = [this, offset](QWidget* owner, int n, const QString& field) {
+    auto makeEdit = [this, offset, width](QWidget* owner, int n, const QString& field) {
         auto* e = new QLineEdit(owner);
         e->setObjectName(QStringLiteral("DBEdit%1").arg(n + offset));
         Binder->bind(e, prefixed(offset, field));
+        // Wide enough for the whole field: a licence number runs to 20 characters.
+        e->setMinimumWidth(width * (std::min(e->maxLength(), 30) + 2));
         return e;
     };
 
