@@ -4,6 +4,7 @@
 #include "Logmain.h"
 
 #include "Formats.h"
+#include "LogChgFRData.h"
 #include "Logact.h"
 #include "Logflrec.h"
 #include "Loglib.h"
@@ -80,10 +81,14 @@ MainCommands MainCommands::placeholders()
             ui::execModal(airports);
             return;
         }
+        case Editor::ChangeFlightRecordData: {
+            TFormChgFRData change(FormFlRec ? static_cast<QWidget*>(FormFlRec) : FormMain);
+            ui::execModal(change);
+            return;
+        }
         case Editor::Pilot:
         case Editor::Simulator:
         case Editor::Audit:
-        case Editor::ChangeFlightRecordData:
             break;
         }
         notAvailableYet(QString::fromLatin1(editorInfo(editor).title));
