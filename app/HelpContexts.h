@@ -21,6 +21,7 @@ inline constexpr int PrintSignatureRecords = 202;
 inline constexpr int CumulativeHours = 215;
 inline constexpr int PrintSimulatorRecords = 225;
 inline constexpr int PerformanceData = 230;
+inline constexpr int AmendedRecords = 250;
 inline constexpr int TotalHours = 300;
 inline constexpr int AnnualHours = 310;
 inline constexpr int MonthlyHours = 320;
@@ -34,7 +35,7 @@ inline constexpr std::array kContexts = {
     MainMenu,        FlightRecords, AirportRecords,        PrintFlightRecords, PrintPreview,
     AircraftRecords, FlightTable,   PrintSignatureRecords, CumulativeHours,    PrintSimulatorRecords,
     PerformanceData, TotalHours,    AnnualHours,           MonthlyHours,       InstrumentApproaches,
-    AircraftTypes,   Routes,        Destinations,          FindFlightRecords,
+    AircraftTypes,   Routes,        Destinations,          FindFlightRecords,  AmendedRecords,
 };
 
 // The selection dialogs' help follows the letter of the report or selection they serve (ReportKind).

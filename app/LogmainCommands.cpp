@@ -6,6 +6,7 @@
 #include "Formats.h"
 #include "LogChgFRData.h"
 #include "Logact.h"
+#include "Logaudit.h"
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "logairports.h"
@@ -81,6 +82,11 @@ MainCommands MainCommands::placeholders()
             ui::execModal(airports);
             return;
         }
+        case Editor::Audit: {
+            TFormAudit audit(FormMain);
+            ui::execModal(audit);
+            return;
+        }
         case Editor::ChangeFlightRecordData: {
             TFormChgFRData change(FormFlRec ? static_cast<QWidget*>(FormFlRec) : FormMain);
             ui::execModal(change);
@@ -88,7 +94,6 @@ MainCommands MainCommands::placeholders()
         }
         case Editor::Pilot:
         case Editor::Simulator:
-        case Editor::Audit:
             break;
         }
         notAvailableYet(QString::fromLatin1(editorInfo(editor).title));

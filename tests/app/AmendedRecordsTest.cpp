@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "AmendmentRegister.h"
 #include "LogChgFRData.h"
+#include "Logaudit.h"
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "Logmain.h"
@@ -112,6 +114,131 @@ void fillIn(TFormChgFRData& form, int item, const QString& current, const QStrin
 }
 
 } // namespace
+
+TEST_F(AmendedRecordsTest, RegisterShowsTheRowsOfTwoAmendmentsWithTheirCalculatedFields)
+{
+    const nalvor::ScopedClock fixed(QDate(2026, 3, 1));
+    amend(QDate(2024, 4, 1), "DP1", 70);                       // single-pilot, single-engine
+    amend(QDate(2024, 4, 3), "CAPT", QStringLiteral("BROWN")); // multi-pilot
+
+    UserSettings().setMins(true);
+    TFormAudit audit;
+    EXPECT_EQ(audit.windowTitle(), DataTitle + QStringLiteral(" Amended Flight Records"));
+    ASSERT_EQ(audit.nxTable1->recordCount(), 4);
+    EXPECT_EQ(audit.Edit1->text(), QStringLiteral("   2"));
+    EXPECT_EQ(audit.certificationText(),
+              QStringLiteral("This is to confirm that   2 amendments have been made on the dates shown; all "
+                             "pre-amended and post-amended flight records are shown above."));
+
+    struct Case
+    {
+        int row;
+        const char* field;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // The first amendment: before, then after, both dated with the day it was made.
+        {0, "ADATE", "01/03/2026"},
+        {0, "DATE", "01/04/2024"},
+        {0, "REGIST", "G-AAAA"},
+        {0, "SE", "\u2713"},
+        {0, "ME", ""},
+        {0, "MULTI", ""},
+        {0, "TOTAL", "1:05"},
+        {0, "PIC", "1:05"},
+        {0, "NDUR", ""},
+        {0, "INSTR", ""},
+        {1, "ADATE", "01/03/2026"},
+        {1, "TOTAL", "1:10"},
+        {1, "PIC", "1:10"},
+        {2, "CAPT", "JONES"},
+        {3, "CAPT", "BROWN"},
+        // A multi-pilot flight: no tick, its total as multi-pilot time.
+        {3, "SE", ""},
+        {3, "ME", ""},
+        {3, "MULTI", "1:00"},
+        {3, "TOTAL", "1:00"},
+        {3, "P2", "0:40"},
+        {3, "PUT", "0:20"},
+        {3, "PIC", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("row %1 %2").arg(c.row).arg(QString::fromLatin1(c.field)).toStdString());
+        EXPECT_EQ(audit.cellText(c.row, QString::fromLatin1(c.field)), QString::fromUtf8(c.shown));
+    }
+    // The grid shows the same texts in its columns, under three title lines.
+    const QAbstractItemModel* model = audit.wwDBGrid1->model();
+    ASSERT_EQ(model->columnCount(), 24);
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Departure\nPlace\n"));
+    EXPECT_EQ(model->headerData(13, Qt::Horizontal).toString(), QStringLiteral("Total\nTime of\nFlight"));
+    EXPECT_EQ(model->data(model->index(0, 13)).toString(), QStringLiteral("1:05"));
+    EXPECT_EQ(model->data(model->index(3, 12)).toString(), QStringLiteral("1:00"));
+}
+
+TEST_F(AmendedRecordsTest, RegisterRowsTickByTheirCategoryAndShowMinutesInTheSettingsForm)
+{
+    const nalvor::ScopedClock fixed(QDate(2026, 3, 1));
+    amend(QDate(2024, 4, 2), "NP1", 35); // the glider, flown with a student
+    ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK7")), 2);
+
+    struct Case
+    {
+        bool hoursAndMinutes;
+        const char* field;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {true, "ME", "\u2713"},  {true, "SE", ""},          {true, "NDUR", "0:30"},  {true, "INSTR", "0:30"},
+        {true, "TOTAL", "0:30"}, {false, "TOTAL", "  0.5"}, {false, "PIC", "  0.5"}, {false, "NDUR", "  0.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        UserSettings().setMins(c.hoursAndMinutes);
+        TFormAudit audit;
+        EXPECT_EQ(AuditTimeInHHMM, c.hoursAndMinutes);
+        EXPECT_EQ(audit.cellText(0, QString::fromLatin1(c.field)), QString::fromUtf8(c.shown));
+    }
+}
+
+TEST_F(AmendedRecordsTest, RegisterCannotBeEdited)
+{
+    const nalvor::ScopedClock fixed(QDate(2026, 3, 1));
+    amend(QDate(2024, 4, 1), "DP1", 70);
+    TFormAudit audit;
+    for (const auto& attempt : {std::function<void()>([&] { audit.nxTable1->edit(); }),
+                                std::function<void()>([&] { audit.nxTable1->insert(); })}) {
+        EXPECT_THROW(attempt(), nalvor::ui::SilentAbort);
+        EXPECT_EQ(audit.nxTable1->state(), nalvor::db::Dataset::State::Browse);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK7")), 2);
+}
+
+TEST_F(AmendedRecordsTest, AuditTableMenuOpensTheRegister)
+{
+    auto* item = window->findChild<QAction*>(QStringLiteral("AuditTable1"));
+    ASSERT_NE(item, nullptr);
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("FormAudit"), [](QDialog& form) {
+        EXPECT_EQ(static_cast<TFormAudit&>(form).Edit1->text(), QStringLiteral("   0"));
+        EXPECT_EQ(FormAudit, &form);
+    });
+    item->trigger();
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+    EXPECT_EQ(FormAudit, nullptr);
+}
+
+TEST(AmendmentCountTest, HalfTheRowsRightAlignedInFourCharacters)
+{
+    struct Case
+    {
+        int rows;
+        const char* shown;
+    };
+    for (const Case& c : {Case{0, "   0"}, Case{4, "   2"}, Case{5, "   2"}, Case{20000, "10000"}}) {
+        SCOPED_TRACE(c.rows);
+        EXPECT_EQ(nalvor::amendmentCountText(c.rows), QString::fromLatin1(c.shown));
+    }
+}
 
 TEST_F(AmendedRecordsTest, BulkChangeFromTheFlightEditorReportsWhatItChanged)
 {
