@@ -5,6 +5,8 @@
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "Logmain.h"
+#include "Logprset.h"
+#include "ReportSystem.h"
 #include "RunFixture.h"
 #include "support/QtPrinters.h"
 
@@ -17,8 +19,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +232,49 @@ TEST_F(AmendedRecordsTest, AuditTableMenuOpensTheRegister)
     item->trigger();
     EXPECT_EQ(dialogs.pendingCount(), 0);
     EXPECT_EQ(FormAudit, nullptr);
+}
+
+TEST_F(AmendedRecordsTest, PrintButtonPrintsTheRegisterWithItsCertification)
+{
+    const nalvor::ScopedClock fixed(QDate(2026, 3, 1));
+    amend(QDate(2024, 4, 1), "DP1", 70);
+    amend(QDate(2024, 4, 3), "CAPT", QStringLiteral("BROWN"));
+    const auto savedPrinters = nalvor::reports::ReportSystem::printerNames;
+    nalvor::reports::ReportSystem::printerNames = [] { return QStringList(); };
+    const auto restorePrinters =
+        qScopeGuard([&savedPrinters] { nalvor::reports::ReportSystem::printerNames = savedPrinters; });
+    const QTemporaryDir out; // reports are never written into the data folder
+    const QString pdf = out.filePath(QStringLiteral("register.pdf"));
+    {
+        TFormAudit audit;
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormPrintSetup"), [&pdf](QDialog& dialog) {
+            auto& form = static_cast<TFormPrintSetup&>(dialog);
+            form.FileRB->setChecked(true);
+            form.FileRBClick();
+            form.cboxFormat->setCurrentIndex(0); // PDF
+            form.editFileName->setText(pdf);
+            form.bbtnOKClick();
+        });
+        dialogs.expectProgressOk(QStringLiteral("Printing Completed!"));
+        audit.pr->click();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QString text = QString::fromUtf8(process.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(text.contains(DataTitle.simplified() + QStringLiteral(" Amended Flight Records")));
+    // Each amendment's flight before and after it, dated with the day it was amended (short years
+    // while the logbook pages print).
+    EXPECT_EQ(text.count(QStringLiteral("01/03/26 01/04/24")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("01/03/26 03/04/24")), 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("JONES")));
+    EXPECT_TRUE(text.contains(QStringLiteral("BROWN")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("This is to confirm that 2 amendments have been made on the dates "
+                                     "shown; all pre-amended and post-amended flight records are shown "
+                                     "above.")));
 }
 
 TEST(AmendmentCountTest, HalfTheRowsRightAlignedInFourCharacters)
