@@ -23,6 +23,7 @@ inline constexpr int PrintSignatureRecords = 202;
 inline constexpr int CumulativeHours = 215;
 inline constexpr int PrintSimulatorRecords = 225;
 inline constexpr int PerformanceData = 230;
+inline constexpr int AmendedRecords = 250;
 inline constexpr int TotalHours = 300;
 inline constexpr int AnnualHours = 310;
 inline constexpr int MonthlyHours = 320;
@@ -60,6 +61,7 @@ inline constexpr std::array kContexts = {
     Preferences,
     PilotData,
     RecentExperience,
+    AmendedRecords,
 };
 // clang-format on
 

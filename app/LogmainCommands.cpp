@@ -3,8 +3,11 @@
 // a run, the File and Certification menus, and the aircraft editor opened for the flight editor.
 #include "Logmain.h"
 
+#include "Formats.h"
 #include "LogCalc.h"
+#include "LogChgFRData.h"
 #include "Logact.h"
+#include "Logaudit.h"
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "Logpilot.h"
@@ -97,9 +100,17 @@ MainCommands MainCommands::placeholders()
             ui::execModal(*pilot);
             return;
         }
+        case Editor::Audit: {
+            TFormAudit audit(FormMain);
+            ui::execModal(audit);
+            return;
+        }
+        case Editor::ChangeFlightRecordData: {
+            TFormChgFRData change(FormFlRec ? static_cast<QWidget*>(FormFlRec) : FormMain);
+            ui::execModal(change);
+            return;
+        }
         case Editor::Simulator:
-        case Editor::Audit:
-        case Editor::ChangeFlightRecordData:
             break;
         }
         notAvailableYet(QString::fromLatin1(editorInfo(editor).title));

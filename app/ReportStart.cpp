@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReportStart.h"
 
+#include "Logaudit.h"
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "Logprev.h"
@@ -94,6 +95,13 @@ ReportRequest requestFromSelection(TReportId id)
             request.airports = FormFlRec->nxTable4;
             request.airportKey = airportLookupFieldsFor(FRLookup).value(0);
         }
+    }
+    if (id == riAmendedRecords && FormAudit) {
+        // The register prints the rows and the certification of the open register window.
+        request.caption = FormAudit->windowTitle();
+        request.selectionCriteria.clear();
+        request.records = FormAudit->nxTable1;
+        request.closingStatement = FormAudit->certificationText();
     }
     return request;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logprlib.h"
 
+#include "AmendmentRegister.h"
 #include "Duration.h"
 #include "Formats.h"
 #include "PrintJob.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 QString PageTitle;
 QString TitlePeriod;
@@ -143,6 +145,7 @@ constexpr double kCellMargin = 0.02;
 // What a cell of the grid shows on each line of a record.
 enum class Cell
 {
+    AmendmentDate,
     Date,
     Place,
     Time,
@@ -252,6 +255,22 @@ Layout layoutOf(bool jar, double remarksWidth)
     return layout;
 }
 
+// The amended-records register: the JAR grid after an amendment-date column, without remarks.
+Layout registerLayout()
+{
+    Layout layout = layoutOf(true, 0);
+    layout.columns.pop_back();
+    layout.headings.pop_back();
+    layout.columns.insert(layout.columns.begin(), {Cell::AmendmentDate, 0.7, Justify::Center, 0});
+    layout.headings.insert(layout.headings.begin(), {{"Amendment", "Date", ""}});
+    layout.headings[1] = {{"Flight", "Date", ""}};
+    for (GroupHeading& g : layout.groups) {
+        ++g.first;
+        ++g.last;
+    }
+    return layout;
+}
+
 std::vector<double> columnEdges(const Layout& layout)
 {
     std::vector<double> edges{double(TableLeft)};
@@ -307,7 +326,11 @@ void printHeadingBlock(ReportCanvas& Report, const Layout& layout)
     }
     Report.line(x.front(), top, x.back(), top);
     Report.line(x.front(), top + 3 * row, x.back(), top + 3 * row);
-    Report.line(x[1], top + 2 * row, x[2], top + 2 * row); // the place column's rule above "Place"
+    // The place column's rule above "Place".
+    const auto place = std::find_if(layout.columns.begin(), layout.columns.end(),
+                                    [](const Column& c) { return c.cell == Cell::Place; });
+    const size_t p = size_t(place - layout.columns.begin());
+    Report.line(x[p], top + 2 * row, x[p + 1], top + 2 * row);
     Report.gotoXY(Report.marginLeft(), top + 3 * row);
     Report.setBold(false);
 }
@@ -437,13 +460,25 @@ private:
 class LogbookJob
 {
 public:
+    // What the job prints: flight records with their totals, the blank signature register, or the
+    // register of amended records (no totals, each page closed by a rule).
+    enum class Kind
+    {
+        Flights,
+        Signature,
+        Amendments
+    };
+
     LogbookJob(ReportCanvas& report, ReportRequest& request, BroughtForwardCells& broughtForward,
-               db::Table& records, bool signatureRegister, bool jar)
-        : m_report(report), m_request(request), m_broughtForward(broughtForward), m_ds(records),
-          m_signature(signatureRegister), m_layout(layoutOf(jar, RemarksWidth)), m_airports(request)
+               db::Table& records, Kind kind, bool jar)
+        : m_report(report), m_request(request), m_broughtForward(broughtForward), m_ds(records), m_kind(kind),
+          m_layout(kind == Kind::Amendments ? registerLayout() : layoutOf(jar, RemarksWidth)),
+          m_airports(request)
     {
         m_recordsPerPage =
-            request.recordsPerPage >= 1 && request.recordsPerPage <= 20 ? request.recordsPerPage : 20;
+            kind != Kind::Amendments && request.recordsPerPage >= 1 && request.recordsPerPage <= 20
+                ? request.recordsPerPage
+                : 20;
     }
 
     void run()
@@ -453,12 +488,31 @@ public:
             if (!first)
                 m_report.newPage();
             startPage();
-            more = m_signature ? blankRows(m_recordsPerPage) : printRows();
+            switch (m_kind) {
+            case Kind::Flights:
+                more = printRows();
+                break;
+            case Kind::Signature:
+                more = blankRows(m_recordsPerPage);
+                break;
+            case Kind::Amendments:
+                more = printRegisterRows();
+                break;
+            }
             m_report.clearTabs();
-            if (m_signature)
-                PrintTableRule(m_report, -1, TableLeft, columnEdges(m_layout).back() - TableLeft);
-            else
+            if (m_kind == Kind::Flights)
                 PrintPageFooter(m_report, m_request, m_broughtForward, m_layout.firstSlot, m_layout.lastSlot);
+            else
+                PrintTableRule(m_report, -1, TableLeft, columnEdges(m_layout).back() - TableLeft);
+        }
+        if (m_kind == Kind::Amendments) {
+            m_report.newLine();
+            m_report.setFont(QStringLiteral("Times New Roman"), 11);
+            m_report.setBold(true);
+            m_report.gotoXY(double(TableLeft), m_report.yPos());
+            m_report.print(m_request.closingStatement);
+            m_report.newLine();
+            m_report.setBold(false);
         }
     }
 
@@ -497,11 +551,37 @@ private:
             m_request.startTime = QTime(0, 0);
             for (size_t i = 0; i < slots.size(); ++i)
                 PageTotals[i] += slots[i];
-            printRecord(slots);
+            printRecord(slots, std::nullopt);
             m_ds.next();
             if (m_ds.eof())
                 return blankRows(m_recordsPerPage - row);
             ++row;
+        }
+        return true;
+    }
+
+    // The register's rows of one page; false when the job ends with this page.
+    bool printRegisterRows()
+    {
+        for (int row = 1; row <= m_recordsPerPage; ++row) {
+            const RegisterRowTotals totals = registerRowTotals(m_ds);
+            BroughtForwardCells slots{};
+            const qint64 values[] = {
+                totals.multi.count(),
+                totals.total.count(),
+                m_ds.value(QStringLiteral("DLDG")).toLongLong(),
+                m_ds.value(QStringLiteral("NLDG")).toLongLong(),
+                Minutes::fromStored(m_ds.value(QStringLiteral("NDUR")).toDouble()).count(),
+                Minutes::fromStored(m_ds.value(QStringLiteral("INST")).toDouble()).count(),
+                totals.pic.count(),
+                totals.p2.count(),
+                totals.put.count(),
+                totals.instr.count()};
+            std::copy(std::begin(values), std::end(values), slots.begin());
+            printRecord(slots, Ticks{totals.se, totals.me});
+            m_ds.next();
+            if (m_ds.eof())
+                return false;
         }
         return true;
     }
@@ -518,7 +598,15 @@ private:
         return false;
     }
 
-    void printRecord(const BroughtForwardCells& slots)
+    // The ticks of the register's rows, which it works out by its own rule; flight records take
+    // theirs from the flight's calculated fields.
+    struct Ticks
+    {
+        bool se = false;
+        bool me = false;
+    };
+
+    void printRecord(const BroughtForwardCells& slots, std::optional<Ticks> ticks)
     {
         const QString remarks = m_ds.value(QStringLiteral("REMARKS")).toString();
         const auto [part1, part2] = splitRemarks(m_report, remarks, double(RemarksWidth) - 0.04);
@@ -550,10 +638,14 @@ private:
         const CalculatedFlightFields calculated =
             calculateFlightFields(m_ds.value(QStringLiteral("CAT")).toString(),
                                   m_ds.value(QStringLiteral("S_CREW")).toBool(), capacitiesOf(m_ds));
+        const Ticks tick = ticks ? *ticks : Ticks{calculated.se, calculated.me};
         const bool singleCrew = m_ds.value(QStringLiteral("S_CREW")).toBool();
         setLineTabs(m_report, m_layout, 2);
         for (const Column& column : m_layout.columns) {
             switch (column.cell) {
+            case Cell::AmendmentDate:
+                m_report.printTab(Formats().formatDate(m_ds.value(QStringLiteral("ADATE")).toDate()));
+                break;
             case Cell::Date:
                 m_report.printTab(Formats().formatDate(m_ds.value(QStringLiteral("DATE")).toDate()));
                 break;
@@ -578,7 +670,7 @@ private:
             case Cell::SingleEngine:
             case Cell::MultiEngine:
                 m_report.printTab(QString());
-                if (singleCrew && (column.cell == Cell::SingleEngine ? calculated.se : calculated.me))
+                if (singleCrew && (column.cell == Cell::SingleEngine ? tick.se : tick.me))
                     drawTick(m_report);
                 break;
             case Cell::Slot: {
@@ -600,7 +692,7 @@ private:
     ReportRequest& m_request;
     BroughtForwardCells& m_broughtForward;
     db::Table& m_ds;
-    bool m_signature;
+    Kind m_kind;
     Layout m_layout;
     int m_recordsPerPage = 20;
     AirportNames m_airports;
@@ -683,7 +775,7 @@ void PrintLogbookPages(ReportCanvas& Report, ReportRequest& request)
     using namespace nalvor;
     using namespace nalvor::reports;
     const TReportId id = request.id;
-    if (id < riFlightRecordsJAR || id > riSignatureRecordsIntl) {
+    if ((id < riFlightRecordsJAR || id > riSignatureRecordsIntl) && id != riAmendedRecords) {
         const ReportIdInfo* info = reportIdInfo(id);
         throw ReportError(
             QStringLiteral("Printing the report %1 is not available in this version of Nalvor yet.")
@@ -692,20 +784,22 @@ void PrintLogbookPages(ReportCanvas& Report, ReportRequest& request)
     if (!request.records)
         throw ReportError(QStringLiteral("The flight records are not open."));
     db::Table& records = *request.records;
-    const bool jar = id == riFlightRecordsJAR || id == riSignatureRecordsJAR;
-    const bool signatureRegister = id == riSignatureRecordsJAR || id == riSignatureRecordsIntl;
-
     const auto clearPageTotals = qScopeGuard([] { PageTotals = {}; });
     RightAllowance = Report.rightWaste() > 0.2 ? float(Report.rightWaste() + 0.01) : 0.2f;
     TableLeft = float(request.leftMargin);
-    RemarksWidth =
-        float(Report.pageWidth() - (double(TableLeft) + double(RightAllowance) + (jar ? 9.17 : 9.15)));
-    if (RemarksWidth < kMinRemarksWidth)
-        throw ReportError(
-            QStringLiteral(
-                "A left margin of %1 cm leaves no room for the remarks column on this paper. Please choose a "
-                "smaller left margin.")
-                .arg(double(TableLeft) * 2.54, 0, 'f', 2));
+    const bool amendments = id == riAmendedRecords;
+    const bool jar = id == riFlightRecordsJAR || id == riSignatureRecordsJAR || amendments;
+    const bool signatureRegister = id == riSignatureRecordsJAR || id == riSignatureRecordsIntl;
+    // The register of amended records has no remarks column.
+    if (!amendments) {
+        RemarksWidth =
+            float(Report.pageWidth() - (double(TableLeft) + double(RightAllowance) + (jar ? 9.17 : 9.15)));
+        if (RemarksWidth < kMinRemarksWidth)
+            throw ReportError(
+                QStringLiteral("A left margin of %1 cm leaves no room for the remarks column on "
+                               "this paper. Please choose a smaller left margin.")
+                    .arg(double(TableLeft) * 2.54, 0, 'f', 2));
+    }
 
     if (!records.isOpen())
         records.open();
@@ -713,14 +807,18 @@ void PrintLogbookPages(ReportCanvas& Report, ReportRequest& request)
     if (records.isEmpty())
         return;
     BroughtForwardCells broughtForward{};
-    if (signatureRegister) {
+    LogbookJob::Kind kind = LogbookJob::Kind::Flights;
+    if (amendments) {
+        kind = LogbookJob::Kind::Amendments;
+    } else if (signatureRegister) {
+        kind = LogbookJob::Kind::Signature;
         records.last();
     } else if (request.startDate.isValid()) {
         broughtForward = logbookBroughtForward(*records.database(),
                                                jar ? LogbookLayout::Jar : LogbookLayout::International,
                                                request.filter, request.startDate);
     }
-    LogbookJob(Report, request, broughtForward, records, signatureRegister, jar).run();
+    LogbookJob(Report, request, broughtForward, records, kind, jar).run();
     Report.setLineHeightFromFont();
 }
 

@@ -50,6 +50,7 @@ struct ReportRequest
     QString dataTitle;        // "Nalvor Data for <pilot>:"
     QString caption;          // the caption of the window whose data is printed
     QString airportIcaoRange; // the first letters of the ICAO codes of an airport list
+    QString closingStatement; // the line under the last page of the amended-records register
 
     // The data: the flight records in the selection's order and range, and the airports to look
     // places up in on airportKey (no key prints places as stored).

@@ -58,6 +58,41 @@ void insertRegisterRow(db::Database& db, const std::vector<QVariant>& flightValu
     st.execute();
 }
 
+RegisterRowTotals registerRowTotals(const db::Dataset& row)
+{
+    const auto minutes = [&row](const char* field) {
+        return Minutes::fromStored(row.value(QString::fromLatin1(field)).toDouble());
+    };
+    RegisterRowTotals totals;
+    totals.total = minutes("DDUR") + minutes("NDUR");
+    if (row.value(QStringLiteral("S_CREW")).toBool()) {
+        const QString category = row.value(QStringLiteral("CAT")).toString();
+        totals.se = category.size() >= 2 && category[1] == u'S';
+        totals.me = !totals.se;
+    } else {
+        totals.multi = totals.total;
+    }
+    totals.pic = minutes("DP1") + minutes("DP2") + minutes("NP1") + minutes("NP2");
+    totals.p2 = minutes("DP3") + minutes("NP3");
+    totals.put = minutes("DP4") + minutes("NP4");
+    if (!row.value(QStringLiteral("STU")).toString().isEmpty())
+        totals.instr = totals.total;
+    return totals;
+}
+
+QString registerMinutesText(Minutes minutes, DurationForm form, QChar decimalSeparator)
+{
+    if (minutes.count() == 0)
+        return {};
+    const QString text = formatDuration(minutes, form, decimalSeparator);
+    return form == DurationForm::DecimalHours ? text.rightJustified(5) : text;
+}
+
+QString amendmentCountText(int registerRows)
+{
+    return QString::number(registerRows / 2).rightJustified(4);
+}
+
 void writeAmendment(db::Database& db, db::Dataset& flight, const QDate& today,
                     const std::function<void()>& write)
 {

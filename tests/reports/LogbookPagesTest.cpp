@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Catalogue.h"
 #include "LogDM.h"
+#include "Logaudit.h"
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "Logprlib.h"
@@ -16,6 +18,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -351,6 +354,54 @@ TEST_F(LogbookPagesTest, EmptySelectionPrintsNothing)
         EXPECT_EQ(doc->pageCount(), 1);
         EXPECT_TRUE(doc->page(0).ops.empty());
     }
+}
+
+TEST_F(LogbookPagesTest, AmendedRecordsRegisterPrintsItsRowsAndTheCertification)
+{
+    auto& db = FormDM->nxDatabase1;
+    db.execute(QStringLiteral("UPDATE LOGBOOK1 SET STU = 'GRN' WHERE DATE = :d"),
+               {{QStringLiteral("d"), flights[3].date}});
+    editor->nxTable1->refresh();
+    ConfirmSaved = true;
+    const auto amend = [this](const QDate& date, const char* field, const QVariant& value) {
+        nalvor::db::Table& records = *editor->nxTable1;
+        ASSERT_TRUE(records.locate({QStringLiteral("DATE")}, {date}));
+        records.edit();
+        records.setValue(QString::fromLatin1(field), value);
+        nalvor::ui::ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("Are you sure"), nalvor::ui::MsgResult::Yes)
+            .expectMessage(QStringLiteral("Flight details amended."));
+        records.post();
+    };
+    amend(flights[1].date, "DP1", 45);                       // single-pilot, multi-engine
+    amend(flights[3].date, "CAPT", QStringLiteral("BROWN")); // multi-pilot, with a student
+    // Nine more amendments, stored directly, carry the register onto a second page.
+    QStringList columns;
+    for (const auto& field : nalvor::tableDef(QStringLiteral("LOGBOOK1")).fields)
+        columns << nalvor::db::quoteName(field.name);
+    const QString list = columns.join(QStringLiteral(", "));
+    db.execute(QStringLiteral("INSERT INTO LOGBOOK7 (%1, ADATE) SELECT %1, '2026-02-01' FROM LOGBOOK1 "
+                              "WHERE DATE >= '2023-02-01' ORDER BY DATE LIMIT 18")
+                   .arg(list));
+
+    TFormAudit audit;
+    ASSERT_EQ(audit.Edit1->text(), QStringLiteral("  11"));
+    // The rows, their ticks and times and the certification under the last page, checked by hand once.
+    expectMatchesReference(QStringLiteral("reports/amended-records.txt"), textDump(*print(riAmendedRecords)));
+    const QStringList pages = pdfPages(riAmendedRecords);
+    ASSERT_EQ(pages.size(), 2);
+    const QString certification =
+        QStringLiteral("This is to confirm that 11 amendments have been made on the "
+                       "dates shown; all pre-amended and post-amended flight "
+                       "records are shown above.");
+    const auto simplified = [](const QString& text) { return text.simplified(); };
+    EXPECT_TRUE(simplified(pages[0]).contains(audit.windowTitle().simplified()));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Amendment")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("BROWN")));
+    EXPECT_EQ(pages[0].count(flights[1].date.toString(QStringLiteral("dd/MM/yyyy"))), 2); // before, after
+    EXPECT_FALSE(simplified(pages[0]).contains(certification));
+    EXPECT_TRUE(simplified(pages[1]).contains(certification));
+    EXPECT_FALSE(pages[1].contains(QStringLiteral("Entries certified as true"))); // no totals footer
 }
 
 } // namespace
