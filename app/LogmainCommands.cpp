@@ -49,7 +49,7 @@ MainCommands MainCommands::placeholders()
         FormMain->Backup1Click(command == BackupCommand::Restore ? FormMain->Restore1 : FormMain->Backup1);
     };
     c.internalBackupRestore = [](bool backup) { FormMain->InternalBackupRestore(backup); };
-    c.updateWizard = [] { notAvailableYet(QStringLiteral("Checking for updates")); };
+    c.updateWizard = [] { FormMain->RunUpdateWizard(); };
     c.preferences = [] { notAvailableYet(QStringLiteral("The preferences")); };
     c.handheldReview = [] { notAvailableYet(QStringLiteral("Reviewing handheld records")); };
     c.print = [](TReportId id) {

@@ -4,13 +4,20 @@
 #include "Ed25519.h"
 #include "ShippedAirports.h"
 #include "TableFiles.h"
+#include "UpdateWizard.h"
 #include "db/Database.h"
 #include "db/TableFile.h"
 #include "support/TempDataFolder.h"
+#include "ui/Messages.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QRadioButton>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
@@ -335,6 +342,102 @@ TEST(WebUpdateTest, AProgramInAFolderTheUserCannotWriteIsNotUpdated)
     EXPECT_TRUE(update.programFolderProblem().contains(QStringLiteral("cannot write")));
     WebUpdate writable(t.updateServer(), {t.programFile(), t.dataFolder()}, QStringLiteral("6.05"));
     EXPECT_TRUE(writable.programFolderProblem().isEmpty());
+}
+
+// The wizard as the pilot goes through it: the airport question decides whether the airport table
+// is downloaded, the restart question whether anything is applied.
+TEST(UpdateWizardTest, ThePilotsAnswersDecideWhatIsApplied)
+{
+    using nalvor::UpdateWizard;
+    using nalvor::ui::MsgKind;
+    using nalvor::ui::MsgResult;
+    struct Case
+    {
+        const char* name;
+        MsgResult airports, restart;
+        bool programReplaced, airportsReplaced;
+    };
+    const Case cases[] = {
+        {"both", MsgResult::Yes, MsgResult::Yes, true, true},
+        {"program only", MsgResult::No, MsgResult::Yes, true, false},
+        {"restart declined", MsgResult::Yes, MsgResult::No, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene t;
+        WebUpdate update(t.updateServer(), {t.programFile(), t.dataFolder()}, QStringLiteral("6.05"));
+        bool closed = false;
+        nalvor::UpdateHooks hooks{&t.live,
+                                  [&t](const QString& program, const QStringList& args) {
+                                      t.started = program + u' ' + args.join(u' ');
+                                      return true;
+                                  },
+                                  [&closed] { closed = true; }};
+        UpdateWizard wizard(update, hooks);
+        nalvor::ui::ScriptedDialogs dialogs;
+        dialogs
+            .expectMessage(MsgKind::Information, QStringLiteral("update your Airport Records database"),
+                           c.airports)
+            .expectMessage(MsgKind::Information, QStringLiteral("Nalvor will now be restarted"), c.restart);
+        wizard.show();
+        EXPECT_EQ(wizard.button(QWizard::NextButton)->text(), QStringLiteral("Start"));
+        wizard.next();
+        EXPECT_TRUE(wizard.findChild<QLabel*>(QStringLiteral("UpdateStatus"))
+                        ->text()
+                        .contains(QStringLiteral("A new version is available.")));
+        EXPECT_EQ(wizard.findChild<QLabel*>(QStringLiteral("NewVersion"))->text(),
+                  QStringLiteral("New version: 6.06"));
+        wizard.next(); // update history
+        wizard.next(); // licence: no way on before it is accepted
+        EXPECT_FALSE(wizard.button(QWizard::NextButton)->isEnabled());
+        wizard.findChild<QRadioButton*>(QStringLiteral("AcceptLicense"))->click();
+        wizard.next(); // components
+        wizard.next(); // the airport question, then the download
+        QCoreApplication::processEvents();
+        ASSERT_EQ(wizard.currentId(), UpdateWizard::CompletePage);
+        EXPECT_EQ(update.hasDownloaded(UpdateTarget::AirportTable), c.airports == MsgResult::Yes);
+        wizard.button(QWizard::FinishButton)->click();
+
+        EXPECT_EQ(readFile(t.programFile()) == kNewProgram, c.programReplaced);
+        EXPECT_EQ(t.airportRows("ZZZZ") == 1, c.airportsReplaced);
+        EXPECT_EQ(t.started.isEmpty(), !c.programReplaced);
+        EXPECT_EQ(closed, c.programReplaced);
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+}
+
+TEST(UpdateWizardTest, NoNewerVersionEndsAtTheVersionPage)
+{
+    Scene t;
+    WebUpdate update(t.updateServer(), {t.programFile(), t.dataFolder()}, QStringLiteral("6.06"));
+    nalvor::UpdateWizard wizard(update, {&t.live, {}, {}});
+    wizard.show();
+    wizard.next();
+    EXPECT_EQ(wizard.findChild<QLabel*>(QStringLiteral("UpdateStatus"))->text(),
+              QStringLiteral("You are using the latest version of Nalvor V6."));
+    EXPECT_FALSE(wizard.button(QWizard::NextButton)->isEnabled());
+    EXPECT_EQ(wizard.button(QWizard::CancelButton)->text(), QStringLiteral("Exit"));
+}
+
+TEST(UpdateWizardTest, AProgramFolderTheUserCannotWriteOffersNoProgramInstall)
+{
+    Scene t;
+    WebUpdate update(t.updateServer(), {QStringLiteral("/proc/nalvor"), t.dataFolder()},
+                     QStringLiteral("6.05"));
+    nalvor::UpdateWizard wizard(update, {&t.live, {}, {}});
+    wizard.show();
+    wizard.next();
+    wizard.next();
+    wizard.next();
+    wizard.findChild<QRadioButton*>(QStringLiteral("AcceptLicense"))->click();
+    wizard.next();
+    ASSERT_EQ(wizard.currentId(), nalvor::UpdateWizard::ComponentsPage);
+    const auto* program = wizard.findChild<QCheckBox*>(QStringLiteral("ProgramComponent"));
+    EXPECT_FALSE(program->isEnabled());
+    EXPECT_FALSE(program->isChecked());
+    EXPECT_TRUE(wizard.findChild<QLabel*>(QStringLiteral("ProgramFolderProblem"))
+                    ->text()
+                    .contains(QStringLiteral("a folder you cannot write to")));
 }
 
 } // namespace
