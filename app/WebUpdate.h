@@ -88,6 +88,10 @@ public:
                   const std::function<void(const DownloadProgress&)>& progress = {});
     void cancel(); // stops a download in progress; download() then throws
     bool hasDownloaded(UpdateTarget target) const { return m_downloaded.count(target) > 0; }
+    QString downloadedFile(UpdateTarget target) const
+    {
+        return hasDownloaded(target) ? m_downloaded.at(target) : QString();
+    }
 
     // Replaces the live airport table by the downloaded one after it checked out (SQLite's quick
     // check, exactly the airport table's definition); live keeps it attached.

@@ -183,10 +183,13 @@ public:
         WebUpdate update(std::move(config), {programFile(), dataFolder()}, QStringLiteral("6.05"));
         update.check();
         update.download({UpdateTarget::Program, UpdateTarget::AirportTable});
+        downloadFolder = QFileInfo(update.downloadedFile(UpdateTarget::Program)).absolutePath();
+        downloadFolderPermissions = QFile::permissions(downloadFolder);
         update.installAirportTable(live);
         update.installProgramAndRestart(
             [this, startSucceeds](const QString& program, const QStringList& args) {
                 started = program + u' ' + args.join(u' ');
+                oldProgramKeptAtStart = readFile(program + QStringLiteral(".previous")) == kOldProgram;
                 return startSucceeds;
             });
     }
@@ -209,6 +212,9 @@ public:
     HttpsServer server;
     QByteArray newAirports, programSource, airportSource;
     QString started;
+    QString downloadFolder;
+    QFile::Permissions downloadFolderPermissions;
+    bool oldProgramKeptAtStart = false;
 };
 
 TEST(WebUpdateTest, AGoodUpdateInstallsBothFilesAndRestartsWithOne)
@@ -219,6 +225,12 @@ TEST(WebUpdateTest, AGoodUpdateInstallsBothFilesAndRestartsWithOne)
     EXPECT_TRUE(QFileInfo(t.programFile()).isExecutable());
     EXPECT_EQ(t.programFolderFiles(), QStringList{QStringLiteral("nalvor")}); // nothing left beside it
     EXPECT_EQ(t.started, t.programFile() + QStringLiteral(" 1"));
+    EXPECT_TRUE(t.oldProgramKeptAtStart);
+    // Downloads went to a folder of the user's own, not the working or the program folder.
+    EXPECT_EQ(t.downloadFolderPermissions, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    EXPECT_NE(t.downloadFolder, QDir::currentPath());
+    EXPECT_NE(t.downloadFolder, QFileInfo(t.programFile()).absolutePath());
     // The running connection reads the new airport table.
     EXPECT_EQ(t.airportRows("ZZZZ"), 1);
     EXPECT_EQ(t.airportRows("EGLL"), 0);
@@ -438,6 +450,36 @@ TEST(UpdateWizardTest, AProgramFolderTheUserCannotWriteOffersNoProgramInstall)
     EXPECT_TRUE(wizard.findChild<QLabel*>(QStringLiteral("ProgramFolderProblem"))
                     ->text()
                     .contains(QStringLiteral("a folder you cannot write to")));
+}
+
+TEST(UpdateWizardTest, AProgramOneByteShortIsReportedAndNothingRestarts)
+{
+    Scene t;
+    t.server.files[QStringLiteral("nalvor-6.06")].chop(1);
+    WebUpdate update(t.updateServer(), {t.programFile(), t.dataFolder()}, QStringLiteral("6.05"));
+    bool closed = false;
+    nalvor::UpdateWizard wizard(update, {&t.live, [](const QString&, const QStringList&) { return true; },
+                                         [&closed] { closed = true; }});
+    nalvor::ui::ScriptedDialogs dialogs;
+    dialogs
+        .expectMessage(nalvor::ui::MsgKind::Information,
+                       QStringLiteral("update your Airport Records database"), nalvor::ui::MsgResult::Yes)
+        .expectMessage(nalvor::ui::MsgKind::Warning,
+                       QStringLiteral("The downloaded file nalvor has been corrupted during download"));
+    wizard.show();
+    wizard.next();
+    wizard.next();
+    wizard.next();
+    wizard.findChild<QRadioButton*>(QStringLiteral("AcceptLicense"))->click();
+    wizard.next();
+    wizard.next();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wizard.result(), QDialog::Rejected);
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(readFile(t.programFile()), kOldProgram);
+    EXPECT_EQ(t.airportRows("ZZZZ"), 0);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(dialogs.pendingCount(), 0);
 }
 
 } // namespace
