@@ -418,6 +418,18 @@ TEST(UpdateWizardTest, ThePilotsAnswersDecideWhatIsApplied)
     }
 }
 
+// Takes the wizard from its start through the check, the history and the accepted licence to the
+// choice of components.
+void walkToComponents(nalvor::UpdateWizard& wizard)
+{
+    wizard.show();
+    wizard.next();
+    wizard.next();
+    wizard.next();
+    wizard.findChild<QRadioButton*>(QStringLiteral("AcceptLicense"))->click();
+    wizard.next();
+}
+
 TEST(UpdateWizardTest, NoNewerVersionEndsAtTheVersionPage)
 {
     Scene t;
@@ -437,12 +449,7 @@ TEST(UpdateWizardTest, AProgramFolderTheUserCannotWriteOffersNoProgramInstall)
     WebUpdate update(t.updateServer(), {QStringLiteral("/proc/nalvor"), t.dataFolder()},
                      QStringLiteral("6.05"));
     nalvor::UpdateWizard wizard(update, {&t.live, {}, {}});
-    wizard.show();
-    wizard.next();
-    wizard.next();
-    wizard.next();
-    wizard.findChild<QRadioButton*>(QStringLiteral("AcceptLicense"))->click();
-    wizard.next();
+    walkToComponents(wizard);
     ASSERT_EQ(wizard.currentId(), nalvor::UpdateWizard::ComponentsPage);
     const auto* program = wizard.findChild<QCheckBox*>(QStringLiteral("ProgramComponent"));
     EXPECT_FALSE(program->isEnabled());
@@ -466,12 +473,7 @@ TEST(UpdateWizardTest, AProgramOneByteShortIsReportedAndNothingRestarts)
                        QStringLiteral("update your Airport Records database"), nalvor::ui::MsgResult::Yes)
         .expectMessage(nalvor::ui::MsgKind::Warning,
                        QStringLiteral("The downloaded file nalvor has been corrupted during download"));
-    wizard.show();
-    wizard.next();
-    wizard.next();
-    wizard.next();
-    wizard.findChild<QRadioButton*>(QStringLiteral("AcceptLicense"))->click();
-    wizard.next();
+    walkToComponents(wizard);
     wizard.next();
     QCoreApplication::processEvents();
     EXPECT_EQ(wizard.result(), QDialog::Rejected);
