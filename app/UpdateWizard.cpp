@@ -264,7 +264,9 @@ private:
                 m_total->setValue(percent(p.totalDone, p.totalSize));
             });
         } catch (const UpdateError& e) {
-            ui::showWarning(e.text(), this);
+            // The pilot who closed the wizard knows the download stopped.
+            if (!m_update.cancelled())
+                ui::showWarning(e.text(), this);
             wizard()->reject();
             return;
         }

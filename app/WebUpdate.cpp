@@ -216,7 +216,8 @@ void WebUpdate::download(const std::vector<UpdateTarget>& targets,
     if (targets.empty())
         throw UpdateError(QStringLiteral("No files selected for the update"));
     m_downloaded.clear();
-    m_cancelled = false;
+    if (m_cancelled) // the pilot closed the wizard before the download began
+        throw UpdateError(QStringLiteral("The update was cancelled; nothing was installed."));
     m_folder = std::make_unique<QTemporaryDir>(
         QDir(QDir::tempPath()).filePath(QStringLiteral("nalvor-update-XXXXXX")));
     if (!m_folder->isValid())

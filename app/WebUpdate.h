@@ -87,6 +87,7 @@ public:
     void download(const std::vector<UpdateTarget>& targets,
                   const std::function<void(const DownloadProgress&)>& progress = {});
     void cancel(); // stops a download in progress; download() then throws
+    bool cancelled() const { return m_cancelled; }
     bool hasDownloaded(UpdateTarget target) const { return m_downloaded.count(target) > 0; }
     QString downloadedFile(UpdateTarget target) const
     {

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QSslKey>
 #include <QSslServer>
@@ -481,6 +482,30 @@ TEST(UpdateWizardTest, AProgramOneByteShortIsReportedAndNothingRestarts)
     EXPECT_EQ(readFile(t.programFile()), kOldProgram);
     EXPECT_EQ(t.airportRows("ZZZZ"), 0);
     EXPECT_FALSE(closed);
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
+TEST(UpdateWizardTest, ClosingTheWizardDuringTheDownloadStopsItQuietly)
+{
+    Scene t;
+    WebUpdate update(t.updateServer(), {t.programFile(), t.dataFolder()}, QStringLiteral("6.05"));
+    nalvor::UpdateWizard wizard(update, {&t.live, {}, {}});
+    nalvor::ui::ScriptedDialogs dialogs; // no message when the pilot closed the wizard
+    dialogs.expectMessage(nalvor::ui::MsgKind::Information,
+                          QStringLiteral("update your Airport Records database"), nalvor::ui::MsgResult::Yes);
+    walkToComponents(wizard);
+    QObject::connect(wizard.findChild<QProgressBar*>(QStringLiteral("CurrentProgress")),
+                     &QProgressBar::valueChanged, &wizard, [&wizard](int value) {
+                         if (value > 0)
+                             wizard.reject();
+                     });
+    wizard.next();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wizard.result(), QDialog::Rejected);
+    EXPECT_TRUE(update.cancelled());
+    EXPECT_FALSE(update.hasDownloaded(UpdateTarget::Program));
+    EXPECT_EQ(readFile(t.programFile()), kOldProgram);
+    EXPECT_EQ(t.airportRows("ZZZZ"), 0);
     EXPECT_EQ(dialogs.pendingCount(), 0);
 }
 
