@@ -2,8 +2,9 @@
 #pragma once
 
 // Ed25519 signatures (RFC 8032) over Qt's SHA-512: what an update's control file is signed with.
-// A small, constant-layout implementation in 16-bit limbs; the build has no crypto library of its
-// own, and the program only ever verifies. Signing is here for the maker's tool and the tests.
+// The build has no crypto library of its own, and the program only ever verifies signatures of
+// public data, so a small implementation in 16-bit limbs serves. Signing is here for the tests; the
+// maker signs with OpenSSL (README, "The update control file").
 
 #include <QByteArray>
 
