@@ -3,6 +3,8 @@
 #include "Loglib.h"
 #include "Logmain.h"
 #include "RunFixture.h"
+#include "core/Clock.h"
+#include "ui/Messages.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -27,11 +29,12 @@ public:
     QList<QUrl> urls;
 };
 
-class AboutTest : public nalvor::test::MainWindowFixture
+// The about window and the update command of the Help menu, on the program's own command targets.
+class HelpMenuTest : public nalvor::test::MainWindowFixture
 {
 };
 
-TEST_F(AboutTest, ShowsVersionBuildAndDataFolderAndOpensTheFolder)
+TEST_F(HelpMenuTest, AboutShowsVersionBuildAndDataFolderAndOpensTheFolder)
 {
     TFormAbout about;
     EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("RzVersionInfoStatus1"))->text(),
@@ -46,6 +49,18 @@ TEST_F(AboutTest, ShowsVersionBuildAndDataFolderAndOpensTheFolder)
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(DataPath)});
 }
 
+TEST_F(HelpMenuTest, CheckForUpdatesOpensTheUpdateWizardAndSetsTheNextPrompt)
+{
+    nalvor::ui::ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("WebUpdateWizard1"), [](QDialog& wizard) {
+        EXPECT_EQ(wizard.windowTitle(), QStringLiteral("Nalvor Update"));
+        EXPECT_EQ(wizard.parent(), FormMain);
+    });
+    window->CheckforUpdates1->trigger();
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+    EXPECT_EQ(UserSettings().checkUpdate(), nalvor::today().addDays(90));
+}
+
 } // namespace
 
-#include "AboutTest.moc"
+#include "HelpMenuTest.moc"
