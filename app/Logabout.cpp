@@ -3,6 +3,7 @@
 
 #include "Loglib.h"
 #include "Startup.h"
+#include "ui/Messages.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -34,7 +35,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
     version->setObjectName(QStringLiteral("RzVersionInfoStatus1"));
     version->setAlignment(Qt::AlignCenter);
     layout->addWidget(version);
-    auto* build = new QLabel(QStringLiteral("Build  %1").arg(QCoreApplication::applicationVersion()), this);
+    auto* build = new QLabel(QStringLiteral("Build  %1").arg(QStringLiteral(NALVOR_BUILD)), this);
     build->setObjectName(QStringLiteral("RzVersionInfoStatus2"));
     build->setAlignment(Qt::AlignCenter);
     layout->addWidget(build);
@@ -93,5 +94,9 @@ void TFormAbout::showAsSplash()
 
 void TFormAbout::Button1Click()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(DataPath));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(DataPath)))
+        nalvor::ui::showWarning(
+            QStringLiteral("No file manager could be started to show the data folder:\n") +
+                QDir::toNativeSeparators(DataPath),
+            this);
 }

@@ -17,6 +17,7 @@ class QPushButton;
 enum TSelCaller : quint8; // the selection dialog's modes (Logsel.h)
 
 namespace nalvor {
+class WebUpdate;
 
 // The record editors and tables that main-window commands open.
 enum class Editor
@@ -169,6 +170,13 @@ public:
     void ExportFlightRecords1Click();
     void ResetWindows1Click();
     void AboutExecute();
+    // Help > Check for Updates...: the update wizard, and the next start-up prompt in 90 days.
+    void ChkUpdsClick();
+    // The update wizard on the update server of the settings; tests give their own update and the
+    // starter of the restarted program.
+    using ProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+    void RunUpdateWizard();
+    void RunUpdateWizard(nalvor::WebUpdate& update, const ProgramStarter& start);
     void HelpContextExecute();
     // The help page of window's help context, or the help index when it has none.
     void ShowHelpOf(const QWidget* window);

@@ -57,7 +57,7 @@ MainCommands MainCommands::placeholders()
         FormMain->Backup1Click(command == BackupCommand::Restore ? FormMain->Restore1 : FormMain->Backup1);
     };
     c.internalBackupRestore = [](bool backup) { FormMain->InternalBackupRestore(backup); };
-    c.updateWizard = [] { notAvailableYet(QStringLiteral("Checking for updates")); };
+    c.updateWizard = [] { FormMain->RunUpdateWizard(); };
     c.preferences = [] {
         TFormPrefs prefs(FormMain);
         ui::execModal(prefs);

@@ -194,7 +194,7 @@ void TFormMain::buildActions()
     connect(Calculator1, &QAction::triggered, this,
             nalvor::ui::guarded(this, [this] { Calculator1Execute(); }));
     connect(CheckforUpdates1, &QAction::triggered, this,
-            nalvor::ui::guarded(this, [this] { Commands.updateWizard(); }));
+            nalvor::ui::guarded(this, [this] { ChkUpdsClick(); }));
 }
 
 void TFormMain::buildMenus()

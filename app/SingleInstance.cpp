@@ -23,7 +23,7 @@ SingleInstance::SingleInstance(const QString& programName)
 {
 }
 
-bool SingleInstance::tryAcquire()
+bool SingleInstance::tryAcquire(int waitMs)
 {
     if (m_lock && m_lock->isLocked())
         return true;
@@ -31,7 +31,7 @@ bool SingleInstance::tryAcquire()
     // Staleness by age would let a second instance in once the first has run for a while; only a
     // lock whose process is gone counts as stale.
     m_lock->setStaleLockTime(0);
-    return m_lock->tryLock(0);
+    return m_lock->tryLock(waitMs);
 }
 
 } // namespace nalvor

@@ -16,7 +16,9 @@ class SingleInstance
 public:
     explicit SingleInstance(const QString& programName = QStringLiteral("nalvor"));
 
-    bool tryAcquire(); // false when another instance holds the lock
+    // False when another instance holds the lock; waitMs gives that instance time to end (a
+    // restarted program waits for the one that started it).
+    bool tryAcquire(int waitMs = 0);
     QString lockFilePath() const { return m_path; }
 
 private:

@@ -69,8 +69,8 @@ Startup::~Startup()
 
 std::optional<int> Startup::start(const QStringList& arguments)
 {
-    Q_UNUSED(arguments);
-    if (!m_instance.tryAcquire()) {
+    const bool restartedByUpdate = arguments.size() > 1 && arguments[1] == QLatin1String("1");
+    if (!m_instance.tryAcquire(restartedByUpdate ? kRestartLockWaitMs : 0)) {
         ui::showWarning(QStringLiteral("An instance of Nalvor is already running."));
         return 0;
     }

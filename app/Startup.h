@@ -59,6 +59,10 @@ private:
     std::unique_ptr<TFormFlRec> m_flRec;
 };
 
+// How long a program started by an update (argument "1") waits for the instance that started it to
+// close its data and end.
+inline constexpr int kRestartLockWaitMs = 30000;
+
 // The whole program: start-up, message loop, shut-down.
 int runProgram(int argc, char** argv);
 

@@ -75,6 +75,12 @@ public:
     void setProdVer(const QString& v) { writeText(QStringLiteral("ProdVer"), v); }
     QDate checkUpdate() const { return readDate(QStringLiteral("CheckUpdate")); }
     void setCheckUpdate(const QDate& v) { writeDate(QStringLiteral("CheckUpdate"), v); }
+    // The address of the folder on the update server that holds the update's control file.
+    QString updateServer() const
+    {
+        return readText(QStringLiteral("UpdateServer"),
+                        QStringLiteral("https://www.nalvor.com/RUVAVUVA/V6/"));
+    }
     int printRecsNo() const { return readInt(QStringLiteral("PrintRecsNo"), 20); }
     void setPrintRecsNo(int v) { writeInt(QStringLiteral("PrintRecsNo"), v); }
     int printFontSize() const { return readInt(QStringLiteral("PrintFontSize"), 8); }

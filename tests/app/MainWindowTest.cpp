@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 using nalvor::ui::MsgKind;
 using nalvor::ui::MsgResult;
@@ -303,6 +304,25 @@ TEST_F(MainWindowTest, EveryMenuCommandAndButtonReachesItsTarget)
         EXPECT_TRUE(about.findChild<QPushButton*>(QStringLiteral("OKButton"))->isVisibleTo(&about));
     });
     window->About->trigger();
+}
+
+// A manual check moves the start-up prompt to 90 days from today, however the wizard ends.
+TEST_F(MainWindowTest, AManualUpdateCheckMovesTheNextPromptTo90Days)
+{
+    openAfterCleanExit();
+    for (const bool wizardFails : {false, true}) {
+        SCOPED_TRACE(wizardFails);
+        settings().setCheckUpdate(nalvor::today().addDays(3));
+        window->Commands.updateWizard = [wizardFails] {
+            if (wizardFails)
+                throw std::runtime_error("no connection");
+        };
+        try {
+            window->ChkUpdsClick();
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(settings().checkUpdate(), nalvor::today().addDays(90));
+    }
 }
 
 // Through the program's own command targets: each launcher opens the selection in its mode, or the

@@ -1,0 +1,338 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WebUpdate.h"
+
+#include "Catalogue.h"
+#include "Ed25519.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/TableFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+#ifndef NALVOR_UPDATE_PUBLIC_KEY
+#define NALVOR_UPDATE_PUBLIC_KEY ""
+#endif
+
+namespace nalvor {
+
+namespace {
+
+const QString kAirportTable = QStringLiteral("LOGBOOK8");
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QByteArray sha256Of(QIODevice& device)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&device);
+    return hash.result();
+}
+
+QByteArray sha256OfFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return sha256Of(file);
+}
+
+[[noreturn]] void cannotConnect(const QString& detail)
+{
+    throw UpdateError(
+        QStringLiteral("Could not connect to update server or no update found on server ...\n\n") + detail);
+}
+
+} // namespace
+
+UpdateServer defaultUpdateServer(const QString& address)
+{
+    UpdateServer server;
+    server.folder = QUrl(address.endsWith(u'/') ? address : address + u'/');
+    server.publicKey = QByteArray::fromHex(QByteArrayLiteral(NALVOR_UPDATE_PUBLIC_KEY));
+    return server;
+}
+
+bool startDetached(const QString& program, const QStringList& arguments)
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+QString corruptedDownloadText(const QString& fileName)
+{
+    return QStringLiteral("The downloaded file ") + fileName +
+           QStringLiteral(
+               " has been corrupted during download and the update process will now terminate. Please "
+               "check your internet connection and try again.");
+}
+
+WebUpdate::WebUpdate(UpdateServer server, UpdatePlaces places, QString currentVersion, QObject* parent)
+    : QObject(parent), m_server(std::move(server)), m_places(std::move(places)),
+      m_currentVersion(std::move(currentVersion)), m_network(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+WebUpdate::~WebUpdate() = default;
+
+QByteArray WebUpdate::fetch(const QString& name, qint64 maxBytes, const QString& shownName, QIODevice* into,
+                            const std::function<void(qint64)>& received)
+{
+    if (m_server.folder.scheme() != QLatin1String("https"))
+        cannotConnect(QStringLiteral("The update server's address %1 is not an https address.")
+                          .arg(m_server.folder.toString()));
+    QNetworkRequest request(m_server.folder.resolved(QUrl(name)));
+    request.setRawHeader("User-Agent", "Nalvor/" NALVOR_VERSION);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(60000);
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!m_server.trusted.isEmpty())
+        ssl.setCaCertificates(m_server.trusted);
+    request.setSslConfiguration(ssl);
+
+    QNetworkReply* reply = m_network->get(request);
+    m_reply = reply;
+    QByteArray body;
+    qint64 count = 0;
+    bool tooLong = false;
+    QEventLoop loop;
+    auto take = [&] {
+        if (!reply->isOpen())
+            return;
+        const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty() || tooLong)
+            return;
+        count += chunk.size();
+        if (count > maxBytes) {
+            tooLong = true;
+            reply->abort();
+            return;
+        }
+        if (into)
+            into->write(chunk);
+        else
+            body += chunk;
+        if (received)
+            received(count);
+    };
+    connect(reply, &QNetworkReply::readyRead, &loop, take);
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    take();
+    m_reply = nullptr;
+    reply->deleteLater();
+    if (m_cancelled)
+        throw UpdateError(QStringLiteral("The update was cancelled; nothing was installed."));
+    if (tooLong)
+        throw UpdateError(corruptedDownloadText(shownName));
+    if (reply->error() != QNetworkReply::NoError)
+        throw UpdateError(reply->errorString());
+    return body;
+}
+
+const UpdateControl& WebUpdate::check()
+{
+    QByteArray text;
+    QByteArray signature;
+    try {
+        text = fetch(kUpdateControlFileName, kMaxControlFileBytes, kUpdateControlFileName);
+        signature = fetch(kUpdateSignatureFileName, ed25519::kSignatureSize, kUpdateSignatureFileName);
+    } catch (const UpdateError& e) {
+        cannotConnect(e.text());
+    }
+    if (m_server.publicKey.size() != ed25519::kPublicKeySize)
+        throw UpdateError(QStringLiteral("This build of Nalvor has no key to check updates with; install new "
+                                         "versions from the maker's web site."));
+    if (!ed25519::verify(signature, text, m_server.publicKey))
+        throw UpdateError(QStringLiteral("The update information on the server is not signed by the maker of "
+                                         "Nalvor. Nothing was downloaded or installed."));
+    UpdateControl control = parseUpdateControl(text, QFileInfo(m_places.programFile).fileName());
+    for (const UpdateFile& file : control.files) {
+        if (QFileInfo(targetPath(file.target)).isSymLink())
+            throw UpdateError(QStringLiteral("The update would replace %1, which is a link to another file. "
+                                             "Nothing was downloaded or installed.")
+                                  .arg(native(targetPath(file.target))));
+    }
+    m_control = std::move(control);
+    return m_control;
+}
+
+bool WebUpdate::isNewer() const
+{
+    return !m_control.version.isEmpty() && compareVersions(m_control.version, m_currentVersion) > 0;
+}
+
+QString WebUpdate::programFolderProblem() const
+{
+    const QFileInfo program(m_places.programFile);
+    if (QFileInfo(program.absolutePath()).isWritable() && program.isWritable())
+        return {};
+    return QStringLiteral(
+               "Nalvor is installed in %1, a folder you cannot write to, so it cannot update itself. "
+               "Ask whoever installed Nalvor on this computer to install the new version.")
+        .arg(native(program.absolutePath()));
+}
+
+QString WebUpdate::targetPath(UpdateTarget target) const
+{
+    if (target == UpdateTarget::Program)
+        return m_places.programFile;
+    const QString existing = db::Database::findTableFile(m_places.dataFolder, kAirportTable);
+    return existing.isEmpty()
+               ? QDir(m_places.dataFolder).filePath(kAirportTable + db::Database::tableFileExtension())
+               : existing;
+}
+
+void WebUpdate::cancel()
+{
+    m_cancelled = true;
+    if (m_reply)
+        m_reply->abort();
+}
+
+void WebUpdate::download(const std::vector<UpdateTarget>& targets,
+                         const std::function<void(const DownloadProgress&)>& progress)
+{
+    if (!isNewer())
+        throw UpdateError(QStringLiteral("You are using the latest version of Nalvor V6."));
+    if (targets.empty())
+        throw UpdateError(QStringLiteral("No files selected for the update"));
+    m_downloaded.clear();
+    if (m_cancelled) // the pilot closed the wizard before the download began
+        throw UpdateError(QStringLiteral("The update was cancelled; nothing was installed."));
+    m_folder = std::make_unique<QTemporaryDir>(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("nalvor-update-XXXXXX")));
+    if (!m_folder->isValid())
+        throw UpdateError(QStringLiteral("Failed to download updates: no temporary folder could be made."));
+    QFile::setPermissions(m_folder->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    DownloadProgress state;
+    for (const UpdateTarget target : targets) {
+        if (const UpdateFile* file = m_control.file(target))
+            state.totalSize += file->size;
+    }
+    std::map<UpdateTarget, QString> done;
+    for (const UpdateTarget target : targets) {
+        const UpdateFile* file = m_control.file(target);
+        if (!file)
+            throw UpdateError(QStringLiteral("No files selected for the update"));
+        const QString path = m_folder->filePath(file->source);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw UpdateError(
+                QStringLiteral("Failed to download updates: %1 cannot be written.").arg(native(path)));
+        state.fileName = file->source;
+        state.fileSize = file->size;
+        const qint64 before = state.totalDone;
+        const QString shownName = QFileInfo(targetPath(target)).fileName();
+        try {
+            fetch(file->source, file->size, shownName, &out, [&](qint64 count) {
+                state.fileDone = count;
+                state.totalDone = before + count;
+                if (progress)
+                    progress(state);
+            });
+        } catch (const UpdateError& e) {
+            if (m_cancelled || e.text() == corruptedDownloadText(shownName))
+                throw;
+            throw UpdateError(QStringLiteral("Failed to download updates\n\n") + e.text());
+        }
+        out.close();
+        if (out.size() != file->size || sha256OfFile(path) != file->sha256)
+            throw UpdateError(corruptedDownloadText(shownName));
+        done[target] = path;
+    }
+    m_downloaded = std::move(done);
+}
+
+void WebUpdate::requireUnchanged(const UpdateFile& file) const
+{
+    const QString path = m_downloaded.at(file.target);
+    if (QFileInfo(path).size() != file.size || sha256OfFile(path) != file.sha256)
+        throw UpdateError(corruptedDownloadText(QFileInfo(targetPath(file.target)).fileName()));
+}
+
+void WebUpdate::installAirportTable(db::Database& live)
+{
+    const UpdateFile* file = m_control.file(UpdateTarget::AirportTable);
+    if (!file || !hasDownloaded(UpdateTarget::AirportTable))
+        throw UpdateError(QStringLiteral("No files selected for the update"));
+    requireUnchanged(*file);
+    const QString path = m_downloaded.at(UpdateTarget::AirportTable);
+    if (const QString problem = db::tableFileProblem(path, tableDef(kAirportTable), db::FileCheck::Quick);
+        !problem.isEmpty())
+        throw UpdateError(
+            QStringLiteral("The downloaded airport table cannot be used; your airport table is kept.\n\n") +
+            problem);
+    if (QFileInfo(live.filePath(kAirportTable)).isSymLink())
+        throw UpdateError(
+            QStringLiteral("The airport table %1 is a link to another file; it is not replaced.")
+                .arg(native(live.filePath(kAirportTable))));
+    try {
+        live.replaceTableFiles({{kAirportTable, path}});
+    } catch (const db::DbError& e) {
+        throw UpdateError(e.text());
+    }
+}
+
+void WebUpdate::installProgramAndRestart(const ProgramStarter& start)
+{
+    const UpdateFile* file = m_control.file(UpdateTarget::Program);
+    if (!file || !hasDownloaded(UpdateTarget::Program))
+        throw UpdateError(QStringLiteral("No files selected for the update"));
+    if (const QString problem = programFolderProblem(); !problem.isEmpty())
+        throw UpdateError(problem);
+    requireUnchanged(*file);
+    const QString program = m_places.programFile;
+    if (QFileInfo(program).isSymLink())
+        throw UpdateError(
+            QStringLiteral("%1 is a link to another file; it is not replaced.").arg(native(program)));
+
+    // The new program is written beside the old one, so the rename that installs it is atomic.
+    QTemporaryFile staged(QFileInfo(program).absolutePath() + QStringLiteral("/.nalvor-update-XXXXXX"));
+    QFile downloaded(m_downloaded.at(UpdateTarget::Program));
+    if (!staged.open() || !downloaded.open(QIODevice::ReadOnly) ||
+        staged.write(downloaded.readAll()) != file->size || !staged.flush())
+        throw UpdateError(QStringLiteral("The new program cannot be written to %1.").arg(native(program)));
+    staged.setPermissions(QFile::permissions(program) | QFile::ReadOwner | QFile::ExeOwner);
+    staged.close();
+    if (sha256OfFile(staged.fileName()) != file->sha256)
+        throw UpdateError(corruptedDownloadText(QFileInfo(program).fileName()));
+
+    const QString previous = program + QStringLiteral(".previous");
+    QFile::remove(previous);
+    if (::link(QFile::encodeName(program).constData(), QFile::encodeName(previous).constData()) != 0 ||
+        std::rename(QFile::encodeName(staged.fileName()).constData(),
+                    QFile::encodeName(program).constData()) != 0) {
+        QFile::remove(previous);
+        throw UpdateError(QStringLiteral("The new program cannot be installed in %1.").arg(native(program)));
+    }
+    staged.setAutoRemove(false);
+
+    if (!start(program, {QStringLiteral("1")})) {
+        std::rename(QFile::encodeName(previous).constData(), QFile::encodeName(program).constData());
+        throw UpdateError(
+            QStringLiteral("The new version of Nalvor could not be started; the old one is kept."));
+    }
+    QFile::remove(previous);
+}
+
+} // namespace nalvor

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The update client: reads the signed control file from the update server, downloads the files
+// the pilot chose into a private temporary folder, and installs them only once each checked out.
+//
+// Nothing downloaded is trusted before it is checked: the control file's Ed25519 signature by the
+// key built into the program, then each file's size (a download that grows past it is stopped) and
+// SHA-256. Only HTTPS with the server's certificate verified is spoken, and only two files can ever
+// be replaced: the running program and the data folder's airport table. The airport table is
+// swapped while the program runs (detached, replaced, attached again); the program file is renamed
+// over the old one just before the restart, and the old one is kept until the new one started.
+
+#include "UpdateControl.h"
+
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTemporaryDir;
+
+namespace nalvor {
+
+namespace db {
+class Database;
+}
+
+inline const QString kUpdateControlFileName = QStringLiteral("nalvor.update");
+inline const QString kUpdateSignatureFileName = QStringLiteral("nalvor.update.sig");
+
+struct UpdateServer
+{
+    QUrl folder;                    // an https address of the folder holding the control file
+    QByteArray publicKey;           // the key the control file must be signed with
+    QList<QSslCertificate> trusted; // certificate authorities; empty: the system's
+};
+
+// The server of this build: the address from the settings, the key compiled in.
+UpdateServer defaultUpdateServer(const QString& address);
+
+struct UpdatePlaces
+{
+    QString programFile; // the running program
+    QString dataFolder;
+};
+
+struct DownloadProgress
+{
+    QString fileName;
+    qint64 fileDone = 0, fileSize = 0;
+    qint64 totalDone = 0, totalSize = 0;
+};
+
+// Starts a program detached with arguments; false when it could not be started.
+using ProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+bool startDetached(const QString& program, const QStringList& arguments);
+
+class WebUpdate : public QObject
+{
+    Q_OBJECT
+
+public:
+    WebUpdate(UpdateServer server, UpdatePlaces places, QString currentVersion, QObject* parent = nullptr);
+    ~WebUpdate() override;
+
+    // Reads and checks the control file. Throws UpdateError when the server cannot be reached, the
+    // signature or the file is bad, or a target is not one of the two allowed files.
+    const UpdateControl& check();
+    const UpdateControl& control() const { return m_control; }
+    // Whether the server's version is newer than the running one.
+    bool isNewer() const;
+
+    // Why the program file cannot be replaced (its folder cannot be written); empty when it can.
+    QString programFolderProblem() const;
+
+    // Downloads the files of targets and checks each one's size and SHA-256. Throws UpdateError
+    // (nothing installed) on any failure.
+    void download(const std::vector<UpdateTarget>& targets,
+                  const std::function<void(const DownloadProgress&)>& progress = {});
+    void cancel(); // stops a download in progress; download() then throws
+    bool cancelled() const { return m_cancelled; }
+    bool hasDownloaded(UpdateTarget target) const { return m_downloaded.count(target) > 0; }
+    QString downloadedFile(UpdateTarget target) const
+    {
+        return hasDownloaded(target) ? m_downloaded.at(target) : QString();
+    }
+
+    // Replaces the live airport table by the downloaded one after it checked out (SQLite's quick
+    // check, exactly the airport table's definition); live keeps it attached.
+    void installAirportTable(db::Database& live);
+
+    // Renames the downloaded program over the running program's file and starts the new program
+    // with the argument "1"; it waits for this instance's lock, which goes when this program has
+    // closed its data. When it does not start, the old program is put back and UpdateError thrown.
+    void installProgramAndRestart(const ProgramStarter& start = startDetached);
+
+private:
+    // Reads the server's file name; one longer than maxBytes is the corrupted file shownName.
+    QByteArray fetch(const QString& name, qint64 maxBytes, const QString& shownName,
+                     QIODevice* into = nullptr, const std::function<void(qint64)>& received = {});
+    QString targetPath(UpdateTarget target) const;
+    void requireUnchanged(const UpdateFile& file) const;
+
+    UpdateServer m_server;
+    UpdatePlaces m_places;
+    QString m_currentVersion;
+    UpdateControl m_control;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::map<UpdateTarget, QString> m_downloaded; // target -> downloaded file
+    QNetworkReply* m_reply = nullptr;
+    bool m_cancelled = false;
+};
+
+// The wizard's texts for what went wrong.
+QString corruptedDownloadText(const QString& fileName);
+
+} // namespace nalvor
