@@ -9,10 +9,12 @@
 #include <array>
 #include <functional>
 
+class QAbstractItemModel;
 class QBoxLayout;
 class QCloseEvent;
 class QMenu;
 class QPushButton;
+class QTableView;
 
 namespace nalvor {
 
@@ -88,6 +90,17 @@ protected:
     // A menu command named name that runs work through runRecordCommand.
     QAction* addRecordAction(QMenu* menu, const char* name, const QString& caption,
                              const std::function<void()>& work, const QKeySequence& key = {});
+    // The record commands of a record menu, with their keys: first, last, next, previous, add, copy
+    // (which runs copy), delete, save and cancel (which drops the pending typing first).
+    struct RecordMenu
+    {
+        QAction *insert, *copy, *remove, *post, *cancel;
+    };
+    RecordMenu addRecordMenu(QMenu* menu, const std::function<void()>& copy);
+
+    // A grid on page that only shows the record table through model: a row picked in it becomes the
+    // current record.
+    QTableView* addRecordGrid(QWidget* page, QAbstractItemModel* model);
 
     // Handlers of the record table's events. The defaults do nothing, write and delete as asked, or
     // follow the record-editor pattern as their comments say.
@@ -106,6 +119,9 @@ protected:
     // Browsing again, and "Record deleted.".
     virtual void nxTable1AfterDelete(db::Dataset&);
     virtual void nxTable1BeforeCancel(db::Dataset&) {}
+    // For an editor's nxTable1BeforeCancel: a new record being cancelled asks "Delete the current
+    // record?" (unless the close question asked already); No keeps it.
+    void confirmNewRecordCancel();
     // "New record deleted." or "Amendments cancelled.", and browsing again.
     virtual void nxTable1AfterCancel(db::Dataset&);
     // After the record mode has followed a change of the table's state.
