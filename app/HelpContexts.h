@@ -16,6 +16,7 @@ inline constexpr int AirportRecords = 131;
 inline constexpr int PrintFlightRecords = 132;
 inline constexpr int PrintPreview = 133;
 inline constexpr int AircraftRecords = 140;
+inline constexpr int SimulatorRecords = 155;
 inline constexpr int FlightTable = 200;
 inline constexpr int PrintSignatureRecords = 202;
 inline constexpr int CumulativeHours = 215;
@@ -34,7 +35,7 @@ inline constexpr std::array kContexts = {
     MainMenu,        FlightRecords, AirportRecords,        PrintFlightRecords, PrintPreview,
     AircraftRecords, FlightTable,   PrintSignatureRecords, CumulativeHours,    PrintSimulatorRecords,
     PerformanceData, TotalHours,    AnnualHours,           MonthlyHours,       InstrumentApproaches,
-    AircraftTypes,   Routes,        Destinations,          FindFlightRecords,
+    AircraftTypes,   Routes,        Destinations,          FindFlightRecords,  SimulatorRecords,
 };
 
 // The selection dialogs' help follows the letter of the report or selection they serve (ReportKind).

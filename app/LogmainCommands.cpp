@@ -7,10 +7,14 @@
 #include "Logact.h"
 #include "Logflrec.h"
 #include "Loglib.h"
+#include "Logsim.h"
 #include "logairports.h"
+#include "ui/BusyCursor.h"
 #include "ui/Messages.h"
 
 #include <QComboBox>
+
+#include <memory>
 
 namespace nalvor {
 
@@ -80,8 +84,16 @@ MainCommands MainCommands::placeholders()
             ui::execModal(airports);
             return;
         }
+        case Editor::Simulator: {
+            std::unique_ptr<TFormSim> sessions;
+            {
+                ui::BusyCursor busy;
+                sessions = std::make_unique<TFormSim>(FormMain);
+            }
+            ui::execModal(*sessions);
+            return;
+        }
         case Editor::Pilot:
-        case Editor::Simulator:
         case Editor::Audit:
         case Editor::ChangeFlightRecordData:
             break;
