@@ -122,11 +122,12 @@ void TFormSim::nxTable1AfterPost(Dataset&)
     DataChanged = true;
 }
 
-// A deletion is no saved record (DataChanged stays), but the total drops at once.
+// A deletion is no saved record (DataChanged stays), but the count and the total drop at once.
 void TFormSim::nxTable1AfterDelete(Dataset& ds)
 {
     RecordEditor::nxTable1AfterDelete(ds);
     ShowTotalTime();
+    updateCountLabel();
 }
 
 void TFormSim::nxTable1BeforeCancel(Dataset&)

@@ -377,6 +377,18 @@ TEST_F(SimulatorEditorTest, ClosingWithAPendingSessionAsksToSaveIt)
     EXPECT_EQ(FirstDate, QDate(2020, 2, 2)); // the earliest record is now this session
 }
 
+TEST_F(SimulatorEditorTest, TheRecordCountFollowsADeletedSession)
+{
+    auto& sessions = openEditor();
+    ASSERT_EQ(editor->Label30->text(), QStringLiteral("2 Records"));
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(QStringLiteral("Delete the current record?"), MsgResult::Yes)
+        .expectMessage(QStringLiteral("Record deleted."));
+    sessions.deleteRecord();
+    EXPECT_EQ(editor->Label30->text(), QStringLiteral("1 Records"));
+    EXPECT_EQ(editor->Edit1->text(), FormatMinutes(90));
+}
+
 TEST_F(SimulatorEditorTest, TheApproachFlagTurnsOverOnADoubleClickAndTheCalendarOpensAtThePreviousSession)
 {
     auto& sessions = openEditor();
