@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Loglib.h"
+#include "Logsel.h"
 #include "Logsim.h"
 #include "RunFixture.h"
 
@@ -408,4 +409,36 @@ TEST_F(SimulatorEditorTest, TheApproachFlagTurnsOverOnADoubleClickAndTheCalendar
     dialogs.expectMessage(QStringLiteral("Delete the current record?"), MsgResult::Yes)
         .expectMessage(QStringLiteral("New record deleted."));
     click("NavCancel");
+}
+
+TEST_F(SimulatorEditorTest, PrintHandsTheSessionsOfTheChosenDatesToTheSelection)
+{
+    auto& sessions = openEditor();
+    TFormSel selection;
+    FormSel = &selection;
+    {
+        ScriptedDialogs dialogs;
+        dialogs
+            .expectForm(QStringLiteral("FormSel"),
+                        [&selection](QDialog&) {
+                            EXPECT_EQ(SelCaller, scPrintSimulatorRecords);
+                            selection.FPDate->setDate(QDate(2024, 4, 1));
+                            selection.TPDate->setDate(QDate(2024, 12, 31));
+                            selection.OKBtn->click();
+                        })
+            .expectMessage(MsgKind::Information, QStringLiteral("Printing simulator records"));
+        click("pr");
+    }
+    // The session of March, before the chosen dates, is carried forward; the table is whole again.
+    EXPECT_EQ(StartDate, QDate(2024, 4, 1));
+    EXPECT_EQ(BroughtForward[1], 90);
+    EXPECT_EQ(sessions.recordCount(), 2);
+    EXPECT_FALSE(editor->nxTable1->hasRange());
+    EXPECT_EQ(editor->Edit1->text(), FormatMinutes(210));
+
+    // With no session there is nothing to print, and nothing is asked.
+    FormDM->nxDatabase1.execute(QStringLiteral("DELETE FROM LOGBOOK4"));
+    sessions.refresh();
+    ScriptedDialogs none;
+    click("pr");
 }
