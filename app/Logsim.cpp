@@ -19,6 +19,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QCompleter>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -173,6 +174,7 @@ void TFormSim::buildView()
     connect(qApp, &QApplication::focusChanged, this, &TFormSim::focusMoved);
     connect(nxTable1, &Dataset::currentRowChanged, this, [this] {
         AppBox->hide(); // the group belongs to the session it was opened for
+        followCurrentSession();
     });
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
@@ -309,9 +311,17 @@ QWidget* TFormSim::buildTablePage()
         modelColumns.push_back(shown.column);
     model->setColumns(modelColumns);
     wwDBGrid1 = addRecordGrid(page, model);
-    const int charWidth = wwDBGrid1->fontMetrics().averageCharWidth();
-    for (int i = 0; i < int(std::size(columns)); ++i)
-        wwDBGrid1->setColumnWidth(i, (columns[i].width + 1) * charWidth);
+    // A column takes its width in characters (digits being the widest), or its title's widest line.
+    QFont titleFont = wwDBGrid1->horizontalHeader()->font();
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    const int digit = wwDBGrid1->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    for (int i = 0; i < int(std::size(columns)); ++i) {
+        int width = columns[i].width * digit;
+        for (const QString& line : columns[i].column.title.split(u'\n'))
+            width = std::max(width, title.horizontalAdvance(line));
+        wwDBGrid1->setColumnWidth(i, width + 12);
+    }
     layout->addWidget(wwDBGrid1, 1);
     auto* total = new QHBoxLayout;
     total->addStretch();
@@ -383,8 +393,16 @@ void TFormSim::PageControl1Change()
         findChild<QWidget*>(QString::fromLatin1(name))->setVisible(recordPage);
     ActionInsert->setEnabled(recordPage);
     ActionDelete->setEnabled(recordPage);
-    if (!recordPage && nxTable1->currentRow() >= 0)
-        wwDBGrid1->selectRow(nxTable1->currentRow());
+    followCurrentSession();
+}
+
+// The grid's current row is the session shown, so that the grid, as it takes the focus, does not
+// move to its first row.
+void TFormSim::followCurrentSession()
+{
+    const int row = nxTable1->currentRow();
+    if (row >= 0 && row < wwDBGrid1->model()->rowCount())
+        wwDBGrid1->setCurrentIndex(wwDBGrid1->model()->index(row, 0));
 }
 
 void TFormSim::showApproaches()

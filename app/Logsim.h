@@ -94,6 +94,7 @@ private:
     void fillDeviceTypes();
     void updateCountLabel();
     void PageControl1Change();
+    void followCurrentSession();
     void focusMoved(QWidget* from, QWidget* to);
     void showApproaches();
 

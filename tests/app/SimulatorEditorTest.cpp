@@ -337,6 +337,7 @@ TEST_F(SimulatorEditorTest, ThePagesAskAboutAPendingSessionAndTheTableOnlyMoves)
     }
     EXPECT_EQ(editor->PageControl1->currentIndex(), 1);
     EXPECT_EQ(sessions.state(), Dataset::State::Browse);
+    EXPECT_EQ(sessions.value(QStringLiteral("TYPE")).toString(), QStringLiteral("B737")); // still the last
     EXPECT_FALSE(editor->MSimTable->isEnabled());
     EXPECT_TRUE(editor->MSimRecords->isEnabled());
     for (const char* name : {"NavInsert", "NavDelete", "NavPost", "NavCancel"})
@@ -350,6 +351,9 @@ TEST_F(SimulatorEditorTest, ThePagesAskAboutAPendingSessionAndTheTableOnlyMoves)
     editor->PageControl1->setCurrentIndex(0); // a tab does what the menu does
     EXPECT_TRUE(editor->MSimTable->isEnabled());
     EXPECT_TRUE(editor->findChild<QPushButton*>(QStringLiteral("NavInsert"))->isVisible());
+    editor->DBEdit10->setFocus();
+    editor->PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(sessions.value(QStringLiteral("TYPE")).toString(), QStringLiteral("B737"));
 }
 
 TEST_F(SimulatorEditorTest, ClosingWithAPendingSessionAsksToSaveIt)
