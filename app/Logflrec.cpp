@@ -289,6 +289,7 @@ void TFormFlRec::DataSource1StateChange()
 void TFormFlRec::buildView()
 {
     Binder = new nalvor::ui::FieldBinder(nxTable1, this);
+    setRecordBinder(Binder);
     Binder->setDateFormat(nalvor::Formats().qtDateFormat());
 
     auto* layout = new QVBoxLayout(this);
@@ -392,25 +393,10 @@ void TFormFlRec::buildMenus()
     }
 }
 
-// Text typed into an edit reaches the record when the edit is left: a command takes it first.
-void TFormFlRec::commitPendingEntry()
-{
-    Binder->commitPending();
-}
-
-void TFormFlRec::discardPendingEntry()
-{
-    Binder->discardPending();
-}
-
 bool TFormFlRec::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick && watched == DBEdit9) {
-        // A double click on the approaches flag turns it over.
-        runRecordCommand([this] {
-            nxTable1->edit();
-            nxTable1->setValue(QStringLiteral("I_A"), !nxTable1->value(QStringLiteral("I_A")).toBool());
-        });
+        toggleRecordFlag(QStringLiteral("I_A")); // a double click turns the approaches flag over
         return true;
     }
     if (nalvor::recordParts::isRecordShortcut(

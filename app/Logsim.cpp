@@ -133,6 +133,7 @@ void TFormSim::updateCountLabel()
 void TFormSim::buildView()
 {
     Binder = new nalvor::ui::FieldBinder(nxTable1, this);
+    setRecordBinder(Binder);
     Binder->setDateFormat(nalvor::Formats().qtDateFormat());
 
     auto* layout = new QVBoxLayout(this);
@@ -339,16 +340,12 @@ QWidget* TFormSim::buildTablePage()
 void TFormSim::buildMenus()
 {
     auto* menuBar = qobject_cast<QMenuBar*>(layout()->menuBar());
-    auto action = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& key,
-                         const std::function<void()>& work) {
-        return addRecordAction(menu, name, caption, work, key);
-    };
     QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
-    action(file, "Print1", QStringLiteral("&Print"), {}, [this] { prClick(); });
+    addRecordAction(file, "Print1", QStringLiteral("&Print"), [this] { prClick(); });
     if (FormMain && FormMain->Calculator1)
         file->addAction(FormMain->Calculator1);
     file->addSeparator();
-    action(file, "Close1", QStringLiteral("&Close"), {}, [this] { close(); });
+    addRecordAction(file, "Close1", QStringLiteral("&Close"), [this] { close(); });
 
     QMenu* records = menuBar->addMenu(QStringLiteral("&Records"));
     const RecordMenu commands = addRecordMenu(records, [this] { CopyBtnClick(); });
@@ -358,12 +355,12 @@ void TFormSim::buildMenus()
     ActionPost = commands.post;
     ActionCancel = commands.cancel;
     records->addSeparator();
-    MSimRecords = action(records, "MSimRecords", QStringLiteral("Si&mulator Records"), {},
-                         [this] { MSimTableClick(0); });
+    MSimRecords = addRecordAction(records, "MSimRecords", QStringLiteral("Si&mulator Records"),
+                                  [this] { MSimTableClick(0); });
     MSimRecords->setProperty("tag", 0);
     MSimRecords->setEnabled(false);
-    MSimTable =
-        action(records, "MSimTable", QStringLiteral("Simulator &Table"), {}, [this] { MSimTableClick(1); });
+    MSimTable = addRecordAction(records, "MSimTable", QStringLiteral("Simulator &Table"),
+                                [this] { MSimTableClick(1); });
     MSimTable->setProperty("tag", 1);
 
     QMenu* help = menuBar->addMenu(QStringLiteral("&Help"));
@@ -448,25 +445,10 @@ void TFormSim::AppBoxExit()
     m_approachesChanged = false;
 }
 
-// Text typed into an edit reaches the session when the edit is left: a command takes it first.
-void TFormSim::commitPendingEntry()
-{
-    Binder->commitPending();
-}
-
-void TFormSim::discardPendingEntry()
-{
-    Binder->discardPending();
-}
-
 bool TFormSim::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick && watched == DBEdit4) {
-        // A double click on the approaches flag turns it over.
-        runRecordCommand([this] {
-            nxTable1->edit();
-            nxTable1->setValue(QStringLiteral("I_A"), !nxTable1->value(QStringLiteral("I_A")).toBool());
-        });
+        toggleRecordFlag(QStringLiteral("I_A")); // a double click turns the approaches flag over
         return true;
     }
     if (isRecordShortcut(event, {ActionCopy, ActionCancel, ActionDelete, ActionInsert})) {

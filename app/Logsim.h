@@ -108,8 +108,6 @@ private:
     void nxTable1BeforeCancel(nalvor::db::Dataset& ds) override;
     void nxTable1AfterCancel(nalvor::db::Dataset& ds) override;
     void DataSource1StateChange() override;
-    void commitPendingEntry() override;
-    void discardPendingEntry() override;
     void FormClose() override;
 
     int m_page = 0;

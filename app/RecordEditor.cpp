@@ -4,6 +4,7 @@
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
+#include "ui/FieldBinder.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 
@@ -195,6 +196,26 @@ void RecordEditor::confirmNewRecordCancel()
 {
     if (m_recordMode == 1 && !InConfirm && !ui::askYesNo(QStringLiteral("Delete the current record?")))
         throw ui::SilentAbort(); // the new record stays
+}
+
+void RecordEditor::commitPendingEntry()
+{
+    if (m_binder)
+        m_binder->commitPending();
+}
+
+void RecordEditor::discardPendingEntry()
+{
+    if (m_binder)
+        m_binder->discardPending();
+}
+
+void RecordEditor::toggleRecordFlag(const QString& field)
+{
+    runRecordCommand([this, &field] {
+        m_records->edit();
+        m_records->setValue(field, !m_records->value(field).toBool());
+    });
 }
 
 void RecordEditor::nxTable1BeforeDelete(Dataset&)

@@ -18,6 +18,10 @@ class QTableView;
 
 namespace nalvor {
 
+namespace ui {
+class FieldBinder;
+}
+
 // What every record editor shares: one record table whose events reach the handlers below, a
 // record-mode byte of the form's own (0 browsing, 1 inserting, 2 editing) that follows the table's
 // state, the window position kept under the form's name, one guarded runner for its commands, the
@@ -127,10 +131,15 @@ protected:
     // After the record mode has followed a change of the table's state.
     virtual void DataSource1StateChange() {}
 
+    // The binder of the record table's controls, whose pending typing the two handlers below take
+    // or drop by default.
+    void setRecordBinder(ui::FieldBinder* binder) { m_binder = binder; }
     // Writes what the pilot typed into a control and has not left yet; runs before every command.
-    virtual void commitPendingEntry() {}
+    virtual void commitPendingEntry();
     // Drops that typing instead; runs before the navigator's Cancel.
-    virtual void discardPendingEntry() {}
+    virtual void discardPendingEntry();
+    // Turns a Boolean field of the record over (a double click on its box), editing the record.
+    void toggleRecordFlag(const QString& field);
     // Runs after every command, however it ended.
     virtual void recordCommandDone() {}
 
@@ -147,6 +156,7 @@ private:
 
     quint8& m_recordMode;
     db::Table* m_records = nullptr;
+    ui::FieldBinder* m_binder = nullptr;
     std::function<void()> m_forgetInstance;
 };
 

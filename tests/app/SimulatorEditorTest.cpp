@@ -85,6 +85,24 @@ protected:
         QTest::keyClick(line, Qt::Key_Return);
     }
 
+    // "Y" typed into the approaches flag opens the approaches group.
+    void openApproaches() const
+    {
+        editor->DBEdit4->setFocus();
+        editor->DBEdit4->selectAll();
+        QTest::keyClicks(editor->DBEdit4, QStringLiteral("Y"));
+        ASSERT_TRUE(editor->AppBox->isVisible());
+    }
+
+    // Cancels the amendment of the session shown, typing pending included.
+    void dropAmendment() const
+    {
+        editor->Binder->discardPending();
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("Amendments cancelled."));
+        editor->nxTable1->cancel();
+    }
+
     void click(const char* button) const
     {
         QTest::mouseClick(editor->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
@@ -273,10 +291,7 @@ TEST_F(SimulatorEditorTest, DurationsAreReadAndShownInTheDurationFormOfTheSettin
         // The table shows a zero blank.
         const QModelIndex cell = editor->wwDBGrid1->model()->index(sessions.currentRow(), 4);
         EXPECT_EQ(cell.data().toString(), c.stored == 0 ? QString() : QString::fromLatin1(c.shown));
-        editor->Binder->discardPending();
-        ScriptedDialogs dialogs;
-        dialogs.expectMessage(QStringLiteral("Amendments cancelled."));
-        sessions.cancel();
+        dropAmendment();
     }
 }
 
@@ -285,10 +300,7 @@ TEST_F(SimulatorEditorTest, ApproachCountsOfTwoDigitsAreWrittenAndRemovedWhole)
     auto& sessions = openEditor();
     sessions.first();
     auto leaveGroupWith = [&](const char* ils, const char* vor) {
-        editor->DBEdit4->setFocus();
-        editor->DBEdit4->selectAll();
-        QTest::keyClicks(editor->DBEdit4, QStringLiteral("Y"));
-        ASSERT_TRUE(editor->AppBox->isVisible());
+        openApproaches();
         type(edit("DBEdit21"), QString::fromLatin1(ils));
         type(edit("DBEdit22"), QString::fromLatin1(vor));
         editor->DBEdit10->setFocus();
@@ -299,9 +311,7 @@ TEST_F(SimulatorEditorTest, ApproachCountsOfTwoDigitsAreWrittenAndRemovedWhole)
     leaveGroupWith("0", "0");
     EXPECT_FALSE(sessions.value(QStringLiteral("I_A")).toBool());
     EXPECT_EQ(sessions.value(QStringLiteral("REMARKS")).toString(), QStringLiteral("Holds"));
-    ScriptedDialogs dialogs;
-    dialogs.expectMessage(QStringLiteral("Amendments cancelled."));
-    sessions.cancel();
+    dropAmendment();
 }
 
 TEST_F(SimulatorEditorTest, AnApproachEntryThatWouldNotFitIsNotWrittenAndThePilotIsWarned)
@@ -309,9 +319,7 @@ TEST_F(SimulatorEditorTest, AnApproachEntryThatWouldNotFitIsNotWrittenAndThePilo
     auto& sessions = openEditor();
     sessions.edit();
     sessions.setValue(QStringLiteral("REMARKS"), QString(45, u'R'));
-    editor->DBEdit4->setFocus();
-    editor->DBEdit4->selectAll();
-    QTest::keyClicks(editor->DBEdit4, QStringLiteral("Y"));
+    openApproaches();
     type(edit("DBEdit21"), QStringLiteral("12"));
     {
         ScriptedDialogs dialogs;
@@ -320,9 +328,7 @@ TEST_F(SimulatorEditorTest, AnApproachEntryThatWouldNotFitIsNotWrittenAndThePilo
     }
     EXPECT_EQ(sessions.value(QStringLiteral("REMARKS")).toString(), QString(45, u'R'));
     EXPECT_TRUE(sessions.value(QStringLiteral("I_A")).toBool());
-    ScriptedDialogs dialogs;
-    dialogs.expectMessage(QStringLiteral("Amendments cancelled."));
-    sessions.cancel();
+    dropAmendment();
 }
 
 TEST_F(SimulatorEditorTest, ThePagesAskAboutAPendingSessionAndTheTableOnlyMoves)
