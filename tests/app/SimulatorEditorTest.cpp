@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Loglib.h"
+#include "Logmain.h"
 #include "Logsel.h"
 #include "Logsim.h"
 #include "RunFixture.h"
@@ -451,4 +452,29 @@ TEST_F(SimulatorEditorTest, PrintHandsTheSessionsOfTheChosenDatesToTheSelection)
     sessions.refresh();
     ScriptedDialogs none;
     click("pr");
+}
+
+namespace {
+
+class SimulatorCommandTest : public nalvor::test::MainWindowFixture
+{
+};
+
+} // namespace
+
+TEST_F(SimulatorCommandTest, TheMainWindowOpensTheEditorForOneShowing)
+{
+    FormDM->nxDatabase1.execute(QStringLiteral(
+        "INSERT INTO LOGBOOK4 (DATE, TYPE, DUR, CAT) VALUES ('2024-03-01', 'FNPT', 90, 'SIM')"));
+    ReportKind = u'E';
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("FormSim"), [](QDialog& form) {
+        EXPECT_EQ(ReportKind, u'S');
+        ASSERT_EQ(FormSim, &form);
+        EXPECT_EQ(FormSim->Label30->text(), QStringLiteral("1 Records"));
+        EXPECT_EQ(FormSim->Edit1->text(), FormatMinutes(90));
+    });
+    window->ButtonSIM->click();
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+    EXPECT_EQ(FormSim, nullptr); // freed as it closes
 }
