@@ -18,6 +18,7 @@ inline constexpr int PrintPreview = 133;
 inline constexpr int PilotData = 135;
 inline constexpr int Calculator = 136;
 inline constexpr int AircraftRecords = 140;
+inline constexpr int SimulatorRecords = 155;
 inline constexpr int FlightTable = 200;
 inline constexpr int PrintSignatureRecords = 202;
 inline constexpr int CumulativeHours = 215;
@@ -62,6 +63,7 @@ inline constexpr std::array kContexts = {
     PilotData,
     RecentExperience,
     AmendedRecords,
+    SimulatorRecords,
 };
 // clang-format on
 

@@ -11,6 +11,7 @@
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
+#include "RecordEditorParts.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
 
@@ -288,6 +289,7 @@ void TFormFlRec::DataSource1StateChange()
 void TFormFlRec::buildView()
 {
     Binder = new nalvor::ui::FieldBinder(nxTable1, this);
+    setRecordBinder(Binder);
     Binder->setDateFormat(nalvor::Formats().qtDateFormat());
 
     auto* layout = new QVBoxLayout(this);
@@ -366,27 +368,12 @@ void TFormFlRec::buildMenus()
     action(file, "Close1", QStringLiteral("&Close"), {}, [this] { close(); });
 
     QMenu* flights = menuBar->addMenu(QStringLiteral("F&lights"));
-    action(flights, "First1", QStringLiteral("&First"), QKeySequence(Qt::CTRL | Qt::Key_F),
-           [this] { nxTable1->first(); });
-    action(flights, "Last1", QStringLiteral("&Last"), QKeySequence(Qt::CTRL | Qt::Key_L),
-           [this] { nxTable1->last(); });
-    action(flights, "Next1", QStringLiteral("&Next"), QKeySequence(Qt::CTRL | Qt::Key_N),
-           [this] { nxTable1->next(); });
-    action(flights, "Prior1", QStringLiteral("&Previous"), QKeySequence(Qt::CTRL | Qt::Key_P),
-           [this] { nxTable1->prior(); });
-    ActionInsert = action(flights, "Add1", QStringLiteral("&Add"), QKeySequence(Qt::Key_Insert),
-                          [this] { nxTable1->insert(); });
-    ActionCopy = action(flights, "Copy1", QStringLiteral("&Copy Record"), QKeySequence(Qt::CTRL | Qt::Key_C),
-                        [this] { CopyPreviousRecord(); });
-    ActionDelete = action(flights, "Delete1", QStringLiteral("&Delete"),
-                          QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { nxTable1->deleteRecord(); });
-    ActionPost = action(flights, "Save1", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                        [this] { nxTable1->post(); });
-    ActionCancel =
-        action(flights, "Cancel1", QStringLiteral("Canc&el"), QKeySequence(Qt::CTRL | Qt::Key_X), [this] {
-            Binder->discardPending();
-            nxTable1->cancel();
-        });
+    const RecordMenu commands = addRecordMenu(flights, [this] { CopyPreviousRecord(); });
+    ActionInsert = commands.insert;
+    ActionCopy = commands.copy;
+    ActionDelete = commands.remove;
+    ActionPost = commands.post;
+    ActionCancel = commands.cancel;
     ActionCopyHours = action(flights, "CopyHours1", QStringLiteral("C&opy Hours"),
                              QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
                                  if (auto* edit = qobject_cast<QLineEdit*>(focusWidget())) {
@@ -406,36 +393,16 @@ void TFormFlRec::buildMenus()
     }
 }
 
-// Text typed into an edit reaches the record when the edit is left: a command takes it first.
-void TFormFlRec::commitPendingEntry()
-{
-    Binder->commitPending();
-}
-
-void TFormFlRec::discardPendingEntry()
-{
-    Binder->discardPending();
-}
-
 bool TFormFlRec::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick && watched == DBEdit9) {
-        // A double click on the approaches flag turns it over.
-        runRecordCommand([this] {
-            nxTable1->edit();
-            nxTable1->setValue(QStringLiteral("I_A"), !nxTable1->value(QStringLiteral("I_A")).toBool());
-        });
+        toggleRecordFlag(QStringLiteral("I_A")); // a double click turns the approaches flag over
         return true;
     }
-    if (event->type() == QEvent::ShortcutOverride) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QKeySequence pressed(key->keyCombination());
-        for (QAction* a : {ActionCopy, ActionCancel, ActionCopyHours, ActionDelete, ActionInsert}) {
-            if (a && a->shortcut() == pressed) {
-                event->ignore();
-                return true; // the editor's record command takes the key, not the edit
-            }
-        }
+    if (nalvor::recordParts::isRecordShortcut(
+            event, {ActionCopy, ActionCancel, ActionCopyHours, ActionDelete, ActionInsert})) {
+        event->ignore();
+        return true; // the editor's record command takes the key, not the edit
     }
     return QDialog::eventFilter(watched, event);
 }

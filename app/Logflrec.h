@@ -195,8 +195,6 @@ private:
     void nxTable1BeforeCancel(nalvor::db::Dataset& ds) override;
     void nxTable1AfterCancel(nalvor::db::Dataset& ds) override;
     void DataSource1StateChange() override;
-    void commitPendingEntry() override;
-    void discardPendingEntry() override;
     void FormClose() override;
     void totalsChanged(nalvor::db::Dataset& ds, const QString& field);
     void registrationChanged(nalvor::db::Dataset& ds);

@@ -4,7 +4,7 @@
 #include "Logflrec.h"
 
 #include "FlightRecord.h"
-#include "LogflrecParts.h"
+#include "RecordEditorParts.h"
 #include "ui/DateEdit.h"
 #include "ui/FieldBinder.h"
 
@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-using nalvor::flightEditor::smallEdit;
+using nalvor::recordParts::smallEdit;
 
 QWidget* TFormFlRec::buildCumulativePage()
 {

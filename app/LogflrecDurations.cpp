@@ -7,9 +7,9 @@
 
 #include "FlightRecord.h"
 #include "Formats.h"
-#include "LogflrecParts.h"
 #include "Loglib.h"
 #include "Logmain.h"
+#include "RecordEditorParts.h"
 #include "ui/EditMask.h"
 #include "ui/FieldBinder.h"
 
@@ -23,47 +23,11 @@
 using nalvor::Minutes;
 using nalvor::db::Dataset;
 
-namespace nalvor::flightEditor {
-
-DurationForm durationForm()
-{
-    return TimeInHHMM ? DurationForm::HoursMinutes : DurationForm::DecimalHours;
-}
-
-// A duration never written (a null field) reads as zero, as the totals read it.
-QString durationText(const QVariant& value, bool blankZero)
-{
-    const Minutes minutes = Minutes::fromStored(value.toDouble());
-    if (minutes.count() == 0 && blankZero)
-        return {};
-    return formatDuration(minutes, durationForm(), Formats().decimalSeparator);
-}
-
-bool holdsNoDigit(const QString& text)
-{
-    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
-}
-
-} // namespace nalvor::flightEditor
-
-using namespace nalvor::flightEditor;
+using namespace nalvor::recordParts;
 
 namespace {
 
 const char* const kCapacityCaptions[] = {"P1", "P1/s", "Co-pilot", "Dual"};
-
-// A value wider than the page's mask (cumulative hours met on the record page) shows whole in an
-// edit without mask rather than cut to the mask's digits; any other shows right-aligned in the mask.
-void fitDurationMask(QLineEdit& edit, QString& text)
-{
-    const QString mask = edit.property("durationMask").toString();
-    const int width = nalvor::ui::editMaskWidth(mask);
-    const QString qtMask = mask.isEmpty() || text.size() > width ? QString() : nalvor::ui::qtInputMask(mask);
-    if (edit.inputMask() != qtMask)
-        edit.setInputMask(qtMask);
-    if (!qtMask.isEmpty())
-        text = text.rightJustified(width);
-}
 
 } // namespace
 
@@ -83,19 +47,9 @@ nalvor::ui::FieldFormat TFormFlRec::durationFormat(const QString& field, QLineEd
         return text;
     };
     format.parse = [this, field, control](const QString& text) -> QVariant {
-        const bool masked = control && !control->inputMask().isEmpty();
-        if (masked ? holdsNoDigit(text) : text.trimmed().isEmpty())
-            return 0.0;
-        const QString controlName = control ? control->objectName() : QString();
-        if (masked && !control->hasAcceptableInput())
-            throw EEditMaskError(controlName);
-        const auto minutes = nalvor::parseDuration(
-            text, TimeInHHMM ? nalvor::DurationForm::HoursMinutes : nalvor::DurationForm::DecimalHours,
-            nalvor::Formats().decimalSeparator);
+        const auto minutes = readDurationEntry(control, text);
         if (!minutes)
-            throw EEditMaskError(controlName);
-        if (const auto message = nalvor::checkDurationEntry(*minutes))
-            throw EMessage(*message);
+            return 0.0;
         // The day and night totals keep the same limit: a value that would break it is refused here,
         // before it reaches the record.
         if (field != QLatin1String("INST")) {

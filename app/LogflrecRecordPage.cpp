@@ -6,9 +6,9 @@
 
 #include "FlightRecord.h"
 #include "Formats.h"
-#include "LogflrecParts.h"
 #include "Loglib.h"
 #include "Logmain.h"
+#include "RecordEditorParts.h"
 #include "ui/DateEdit.h"
 #include "ui/EditMask.h"
 #include "ui/FieldBinder.h"
@@ -28,30 +28,9 @@
 #include <tuple>
 
 using nalvor::db::Dataset;
-using namespace nalvor::flightEditor;
-
-QLineEdit* nalvor::flightEditor::smallEdit(QWidget* parent, const QString& name, int width)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setFixedWidth(width);
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
-}
+using namespace nalvor::recordParts;
 
 namespace {
-
-QVariant countValue(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return 0;
-    bool ok = false;
-    const int value = trimmed.toInt(&ok);
-    if (!ok || value < 0)
-        throw EMessage(QStringLiteral("Please enter a whole number."));
-    return value;
-}
 
 QComboBox* lookupCombo(QWidget* parent, const QString& name)
 {
@@ -248,19 +227,7 @@ QGroupBox* TFormFlRec::buildMiscData(QWidget* page)
 
 QGroupBox* TFormFlRec::buildApproaches(QWidget* page)
 {
-    AppBox = new QGroupBox(QStringLiteral("Approaches"), page);
-    AppBox->setObjectName(QStringLiteral("AppBox"));
-    auto* approaches = new QGridLayout(AppBox);
-    for (int i = 0; i < 6; ++i) {
-        approaches->addWidget(new QLabel(nalvor::ApproachRemarkNames[i], AppBox), 0, i, Qt::AlignCenter);
-        QLineEdit* edit = smallEdit(AppBox, QStringLiteral("DBEdit%1").arg(21 + i), 30);
-        edit->setMaxLength(1);
-        approaches->addWidget(edit, 1, i);
-        nalvor::ui::FieldFormat format;
-        format.parse = countValue;
-        Binder->bind(edit, nalvor::ApproachNames[i], format);
-    }
-    AppBox->hide();
+    AppBox = approachesGroup(page, *Binder, 1);
     return AppBox;
 }
 
@@ -274,10 +241,7 @@ void TFormFlRec::timeEdited()
 
 nalvor::ApproachCounts TFormFlRec::approachCounts() const
 {
-    nalvor::ApproachCounts counts{};
-    for (size_t i = 0; i < counts.size(); ++i)
-        counts[i] = nxTable1->value(nalvor::ApproachNames[int(i)]).toInt();
-    return counts;
+    return approachCountsOf(*nxTable1);
 }
 
 void TFormFlRec::ShowApproaches(bool focusLastCount)
@@ -293,14 +257,7 @@ void TFormFlRec::focusMoved(QWidget* from, QWidget* to)
 {
     if (!AppBox || !isVisible())
         return;
-    // The control being typed into stands out in the edit colour.
-    if (from && isAncestorOf(from))
-        from->setPalette(QPalette());
-    if (to && isAncestorOf(to) && (qobject_cast<QLineEdit*>(to) || qobject_cast<QComboBox*>(to))) {
-        QPalette palette = to->palette();
-        palette.setColor(QPalette::Base, windowsColor(EditColor));
-        to->setPalette(palette);
-    }
+    colourFocus(this, from, to);
     const bool wasInGroup = from && AppBox->isAncestorOf(from);
     const bool nowInGroup = to && AppBox->isAncestorOf(to);
     if (!wasInGroup && nowInGroup) {
@@ -337,27 +294,7 @@ void TFormFlRec::ApproachesExit()
         nxTable1->state() == Dataset::State::Insert || nxTable1->state() == Dataset::State::Edit;
     if (editing) {
         const nalvor::ApproachCounts counts = approachCounts();
-        int sum = 0;
-        for (int c : counts)
-            sum += c;
-        const nalvor::db::Field remarks = nxTable1->fieldByName(QStringLiteral("REMARKS"));
-        if (sum == 0) {
-            nxTable1->setValue(QStringLiteral("I_A"), false);
-            RemoveApproachRemarks(remarks, m_writtenCounts);
-        } else {
-            nxTable1->setValue(QStringLiteral("I_A"), true);
-            if (FlRecApproachesChanged) {
-                const QString without = nalvor::removeApproachEntry(remarks.asString(), m_writtenCounts);
-                if (!nalvor::approachEntryFits(without, counts)) {
-                    nalvor::ui::showWarning(
-                        QStringLiteral("Please note that there is not enough space in the Remarks "
-                                       "field for the full Instrument Approach entry."));
-                } else {
-                    remarks.setValue(without);
-                    AddApproachRemarks(remarks, counts);
-                }
-            }
-        }
+        writeApproachCounts(*nxTable1, m_writtenCounts, counts, FlRecApproachesChanged);
         m_writtenCounts = counts;
     }
     FlRecApproachesChanged = false;

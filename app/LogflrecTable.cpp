@@ -3,27 +3,20 @@
 #include "Logflrec.h"
 
 #include "Formats.h"
-#include "LogflrecParts.h"
 #include "Loglib.h"
+#include "RecordEditorParts.h"
 #include "db/DatasetModel.h"
 
-#include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 
-using nalvor::flightEditor::durationText;
+using nalvor::recordParts::durationText;
 
 QWidget* TFormFlRec::buildTablePage()
 {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
-    wwDBGrid1 = new QTableView(page);
-    wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
-    wwDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    wwDBGrid1->setAlternatingRowColors(ColorBanding);
-    wwDBGrid1->verticalHeader()->setDefaultSectionSize(20);
-    auto* model = new nalvor::db::DatasetModel(nxTable1, wwDBGrid1);
+    auto* model = new nalvor::db::DatasetModel(nxTable1);
     auto duration = [this](const QVariant& v) { return durationText(v, FlRecGridPage); };
     auto count = [this](const QVariant& v) {
         return v.toInt() == 0 && FlRecGridPage ? QString() : QString::number(v.toInt());
@@ -64,12 +57,7 @@ QWidget* TFormFlRec::buildTablePage()
         Column{QStringLiteral("REMARKS"), QStringLiteral("Remarks"), {}, true},
         Column{QStringLiteral("COST"), QStringLiteral("Cost"), money, true},
     });
-    wwDBGrid1->setModel(model);
-    connect(wwDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid() && current.row() != nxTable1->currentRow())
-                    runRecordCommand([this, row = current.row()] { nxTable1->setCurrentRow(row); });
-            });
+    wwDBGrid1 = addRecordGrid(page, model);
     layout->addWidget(wwDBGrid1);
     return page;
 }

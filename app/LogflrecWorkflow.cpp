@@ -8,9 +8,9 @@
 #include "FlightRecord.h"
 #include "Formats.h"
 #include "LogDM.h"
-#include "LogflrecParts.h"
 #include "Loglib.h"
 #include "Logmain.h"
+#include "RecordEditorParts.h"
 #include "core/Clock.h"
 #include "ui/Messages.h"
 
@@ -19,7 +19,7 @@
 
 using nalvor::Minutes;
 using nalvor::db::Dataset;
-using nalvor::flightEditor::durationForm;
+using nalvor::recordParts::durationForm;
 
 namespace {
 
@@ -335,9 +335,7 @@ void TFormFlRec::nxTable1AfterPost(Dataset& ds)
 
 void TFormFlRec::nxTable1BeforeCancel(Dataset&)
 {
-    if (FlRecRecordMode == 1 && !InConfirm &&
-        !nalvor::ui::askYesNo(QStringLiteral("Delete the current record?")))
-        throw nalvor::ui::SilentAbort(); // the new record stays
+    confirmNewRecordCancel();
 }
 
 void TFormFlRec::nxTable1AfterCancel(Dataset& ds)

@@ -6,6 +6,7 @@
 #include "Formats.h"
 #include "Logflrec.h"
 #include "Loglib.h"
+#include "Logsim.h"
 #include "ui/Guard.h"
 
 #include <QApplication>
@@ -33,9 +34,11 @@ using nalvor::Formats;
 
 void TFormMain::CopyExecute()
 {
-    // Only the flight editor copies its previous record (the simulator editor will too).
+    // The flight and simulator editors copy their previous record.
     if (auto* flights = qobject_cast<TFormFlRec*>(QApplication::activeWindow()))
         flights->CopyPreviousRecord();
+    else if (auto* sessions = qobject_cast<TFormSim*>(QApplication::activeWindow()))
+        nalvor::ui::runGuarded(sessions, [sessions] { sessions->CopyBtnClick(); });
 }
 
 void TFormMain::Calculator1Execute()

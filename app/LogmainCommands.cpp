@@ -12,6 +12,7 @@
 #include "Loglib.h"
 #include "Logpilot.h"
 #include "Logprefs.h"
+#include "Logsim.h"
 #include "logairports.h"
 #include "ui/BusyCursor.h"
 #include "ui/Messages.h"
@@ -47,6 +48,21 @@ EditorInfo editorInfo(Editor editor)
     }
     return {"", ""};
 }
+
+namespace {
+
+// Shows a window whose building reads tables: the busy cursor covers the building only.
+template <class Window> void execBuiltUnderBusyCursor()
+{
+    std::unique_ptr<Window> window;
+    {
+        ui::BusyCursor busy;
+        window = std::make_unique<Window>(FormMain);
+    }
+    ui::execModal(*window);
+}
+
+} // namespace
 
 MainCommands MainCommands::placeholders()
 {
@@ -91,15 +107,9 @@ MainCommands MainCommands::placeholders()
             ui::execModal(airports);
             return;
         }
-        case Editor::Pilot: {
-            std::unique_ptr<TFormPilot> pilot;
-            {
-                ui::BusyCursor busy;
-                pilot = std::make_unique<TFormPilot>(FormMain);
-            }
-            ui::execModal(*pilot);
+        case Editor::Pilot:
+            execBuiltUnderBusyCursor<TFormPilot>();
             return;
-        }
         case Editor::Audit: {
             TFormAudit audit(FormMain);
             ui::execModal(audit);
@@ -111,7 +121,8 @@ MainCommands MainCommands::placeholders()
             return;
         }
         case Editor::Simulator:
-            break;
+            execBuiltUnderBusyCursor<TFormSim>();
+            return;
         }
         notAvailableYet(QString::fromLatin1(editorInfo(editor).title));
     };

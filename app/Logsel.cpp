@@ -8,6 +8,7 @@
 #include "Loglib.h"
 #include "Logmain.h"
 #include "Logprlib.h"
+#include "Logsim.h"
 #include "Logtot.h"
 #include "ReportIds.h"
 #include "ReportStart.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -63,6 +65,23 @@ bool isFind(TSelCaller mode)
 bool isPrint(TSelCaller mode)
 {
     return mode == scPrintFlightRecords || mode == scPrintSignatureRecords || mode == scPrintSimulatorRecords;
+}
+
+// The simulator pages print the sessions of the selected dates from the simulator editor's table,
+// with the totals of the sessions before them carried forward; the table is given back whole.
+void printSimulatorRecords(QWidget* parent)
+{
+    nalvor::db::Table* sessions = FormSim ? FormSim->nxTable1 : nullptr;
+    if (sessions)
+        sessions->setRange({StartDate}, {EndDate});
+    const auto wholeTable = qScopeGuard([sessions] {
+        if (sessions)
+            sessions->cancelRange();
+    });
+    SimulatorTotals(u'P');
+    // The simulator page printer is still to come; until it does, the pilot is told so.
+    nalvor::ui::showInformation(
+        QStringLiteral("Printing simulator records is not available in this version of Nalvor yet."), parent);
 }
 
 // "hh:mm" as typed into a departure-time edit; a null time when the text is no time or 00:00, which
@@ -680,11 +699,9 @@ void TFormSel::OKBtnClick()
         break;
     case scPrintSimulatorRecords:
         SelectionFilter = {};
+        printSimulatorRecords(this);
         if (MarginEdited)
             UserSettings().setSimLeftMarginCm(m_marginCm);
-        nalvor::ui::showInformation(
-            QStringLiteral("Printing simulator records is not available in this version of Nalvor yet."),
-            this);
         break;
     case scFindFlightRecords:
     case scFindCheckFlights:

@@ -4,14 +4,17 @@
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
+#include "ui/FieldBinder.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 
 namespace nalvor {
 
@@ -139,6 +142,80 @@ QAction* RecordEditor::addRecordAction(QMenu* menu, const char* name, const QStr
         a->setShortcut(key);
     connect(a, &QAction::triggered, this, [this, work] { runRecordCommand(work); });
     return a;
+}
+
+QTableView* RecordEditor::addRecordGrid(QWidget* page, QAbstractItemModel* model)
+{
+    auto* grid = new QTableView(page);
+    grid->setObjectName(QStringLiteral("wwDBGrid1"));
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setAlternatingRowColors(ColorBanding);
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    model->setParent(grid);
+    grid->setModel(model);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && current.row() != m_records->currentRow())
+                    runRecordCommand([this, row = current.row()] { m_records->setCurrentRow(row); });
+            });
+    return grid;
+}
+
+RecordEditor::RecordMenu RecordEditor::addRecordMenu(QMenu* menu, const std::function<void()>& copy)
+{
+    auto action = [this, menu](const char* name, const QString& caption, const QKeySequence& key,
+                               const std::function<void()>& work) {
+        return addRecordAction(menu, name, caption, work, key);
+    };
+    action("First1", QStringLiteral("&First"), QKeySequence(Qt::CTRL | Qt::Key_F),
+           [this] { m_records->first(); });
+    action("Last1", QStringLiteral("&Last"), QKeySequence(Qt::CTRL | Qt::Key_L),
+           [this] { m_records->last(); });
+    action("Next1", QStringLiteral("&Next"), QKeySequence(Qt::CTRL | Qt::Key_N),
+           [this] { m_records->next(); });
+    action("Prior1", QStringLiteral("&Previous"), QKeySequence(Qt::CTRL | Qt::Key_P),
+           [this] { m_records->prior(); });
+    RecordMenu commands{};
+    commands.insert =
+        action("Add1", QStringLiteral("&Add"), QKeySequence(Qt::Key_Insert), [this] { m_records->insert(); });
+    commands.copy = action("Copy1", QStringLiteral("&Copy Record"), QKeySequence(Qt::CTRL | Qt::Key_C), copy);
+    commands.remove = action("Delete1", QStringLiteral("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                             [this] { m_records->deleteRecord(); });
+    commands.post = action("Save1", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                           [this] { m_records->post(); });
+    commands.cancel =
+        action("Cancel1", QStringLiteral("Canc&el"), QKeySequence(Qt::CTRL | Qt::Key_X), [this] {
+            discardPendingEntry();
+            m_records->cancel();
+        });
+    return commands;
+}
+
+void RecordEditor::confirmNewRecordCancel()
+{
+    if (m_recordMode == 1 && !InConfirm && !ui::askYesNo(QStringLiteral("Delete the current record?")))
+        throw ui::SilentAbort(); // the new record stays
+}
+
+void RecordEditor::commitPendingEntry()
+{
+    if (m_binder)
+        m_binder->commitPending();
+}
+
+void RecordEditor::discardPendingEntry()
+{
+    if (m_binder)
+        m_binder->discardPending();
+}
+
+void RecordEditor::toggleRecordFlag(const QString& field)
+{
+    runRecordCommand([this, &field] {
+        m_records->edit();
+        m_records->setValue(field, !m_records->value(field).toBool());
+    });
 }
 
 void RecordEditor::nxTable1BeforeDelete(Dataset&)

@@ -9,12 +9,18 @@
 #include <array>
 #include <functional>
 
+class QAbstractItemModel;
 class QBoxLayout;
 class QCloseEvent;
 class QMenu;
 class QPushButton;
+class QTableView;
 
 namespace nalvor {
+
+namespace ui {
+class FieldBinder;
+}
 
 // What every record editor shares: one record table whose events reach the handlers below, a
 // record-mode byte of the form's own (0 browsing, 1 inserting, 2 editing) that follows the table's
@@ -88,6 +94,17 @@ protected:
     // A menu command named name that runs work through runRecordCommand.
     QAction* addRecordAction(QMenu* menu, const char* name, const QString& caption,
                              const std::function<void()>& work, const QKeySequence& key = {});
+    // The record commands of a record menu, with their keys: first, last, next, previous, add, copy
+    // (which runs copy), delete, save and cancel (which drops the pending typing first).
+    struct RecordMenu
+    {
+        QAction *insert, *copy, *remove, *post, *cancel;
+    };
+    RecordMenu addRecordMenu(QMenu* menu, const std::function<void()>& copy);
+
+    // A grid on page that only shows the record table through model: a row picked in it becomes the
+    // current record.
+    QTableView* addRecordGrid(QWidget* page, QAbstractItemModel* model);
 
     // Handlers of the record table's events. The defaults do nothing, write and delete as asked, or
     // follow the record-editor pattern as their comments say.
@@ -106,15 +123,23 @@ protected:
     // Browsing again, and "Record deleted.".
     virtual void nxTable1AfterDelete(db::Dataset&);
     virtual void nxTable1BeforeCancel(db::Dataset&) {}
+    // For an editor's nxTable1BeforeCancel: a new record being cancelled asks "Delete the current
+    // record?" (unless the close question asked already); No keeps it.
+    void confirmNewRecordCancel();
     // "New record deleted." or "Amendments cancelled.", and browsing again.
     virtual void nxTable1AfterCancel(db::Dataset&);
     // After the record mode has followed a change of the table's state.
     virtual void DataSource1StateChange() {}
 
+    // The binder of the record table's controls, whose pending typing the two handlers below take
+    // or drop by default.
+    void setRecordBinder(ui::FieldBinder* binder) { m_binder = binder; }
     // Writes what the pilot typed into a control and has not left yet; runs before every command.
-    virtual void commitPendingEntry() {}
+    virtual void commitPendingEntry();
     // Drops that typing instead; runs before the navigator's Cancel.
-    virtual void discardPendingEntry() {}
+    virtual void discardPendingEntry();
+    // Turns a Boolean field of the record over (a double click on its box), editing the record.
+    void toggleRecordFlag(const QString& field);
     // Runs after every command, however it ended.
     virtual void recordCommandDone() {}
 
@@ -131,6 +156,7 @@ private:
 
     quint8& m_recordMode;
     db::Table* m_records = nullptr;
+    ui::FieldBinder* m_binder = nullptr;
     std::function<void()> m_forgetInstance;
 };
 
