@@ -180,6 +180,7 @@ void Chart::setSeriesCount(int count)
 {
     m_series.resize(size_t(std::max(count, 0)));
     scheduleRebuild();
+    Q_EMIT pagingChanged();
 }
 
 void Chart::setSeriesTitle(int series, const QString& title)
@@ -214,12 +215,14 @@ void Chart::clearSeries(int series)
 {
     m_series.at(size_t(series)).points.clear();
     scheduleRebuild();
+    Q_EMIT pagingChanged();
 }
 
 void Chart::addPoint(int series, const QString& label, double value)
 {
     m_series.at(size_t(series)).points.push_back({label, value});
     scheduleRebuild();
+    Q_EMIT pagingChanged();
 }
 
 const std::vector<Point>& Chart::points(int series) const
@@ -331,11 +334,17 @@ void Chart::setMaxPointsPerPage(int perPage)
     m_perPage = std::max(perPage, 0);
     m_page = std::min(m_page, pageCount() - 1);
     scheduleRebuild();
+    Q_EMIT pagingChanged();
 }
 
 int Chart::pageCount() const
 {
     return pageCountFor(pointCount(), m_perPage);
+}
+
+int Chart::page() const
+{
+    return std::min(m_page, pageCount() - 1);
 }
 
 void Chart::setPage(int page)
@@ -346,6 +355,7 @@ void Chart::setPage(int page)
     m_page = clamped;
     scheduleRebuild();
     Q_EMIT pageChanged(m_page);
+    Q_EMIT pagingChanged();
 }
 
 PageWindow Chart::pageWindow() const
@@ -950,7 +960,11 @@ ChartPageNavigator::ChartPageNavigator(QWidget* parent) : QWidget(parent)
 
 void ChartPageNavigator::setChart(Chart* chart)
 {
+    if (m_chart)
+        disconnect(m_chart, nullptr, this, nullptr);
     m_chart = chart;
+    if (m_chart)
+        connect(m_chart, &Chart::pagingChanged, this, &ChartPageNavigator::refresh);
     refresh();
 }
 

@@ -144,7 +144,7 @@ public:
     void setMaxPointsPerPage(int perPage); // 0: every point on one page
     int maxPointsPerPage() const { return m_perPage; }
     int pageCount() const;
-    int page() const { return m_page; } // from 0
+    int page() const; // from 0; the last page when the points shrank below the page shown
     void setPage(int page);
     PageWindow pageWindow() const;
 
@@ -196,6 +196,8 @@ Q_SIGNALS:
     void pointClicked(int series, int point, QPoint position, Qt::MouseButton button);
     void mouseReleased(QPoint position, Qt::MouseButton button);
     void pageChanged(int page);
+    // The points, the points per page or the page changed: a navigator reads the pages again.
+    void pagingChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
