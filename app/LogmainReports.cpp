@@ -8,6 +8,7 @@
 #include "Loglib.h"
 #include "Logroute.h"
 #include "Logsel.h"
+#include "Logtypes.h"
 #include "PrintJob.h"
 #include "ReportStart.h"
 #include "core/Clock.h"
@@ -81,13 +82,13 @@ void showRoutes(QChar kind)
     nalvor::ui::execModal(form);
 }
 
-// The approaches of the selected range, per month.
-void showInstrumentApproaches()
+// A report window that computes its figures as it is created, under the busy cursor.
+template <class Form> void showComputedReport()
 {
-    std::unique_ptr<TFormInsApp> form;
+    std::unique_ptr<Form> form;
     {
         nalvor::ui::BusyCursor busy;
-        form = std::make_unique<TFormInsApp>();
+        form = std::make_unique<Form>();
     }
     nalvor::ui::execModal(*form);
 }
@@ -121,7 +122,11 @@ void TFormMain::ReportLauncherClick(nalvor::ReportLauncher launcher)
         return;
     }
     if (launcher == ReportLauncher::InstrumentApproaches) {
-        showInstrumentApproaches();
+        showComputedReport<TFormInsApp>();
+        return;
+    }
+    if (launcher == ReportLauncher::AircraftTypes) {
+        showComputedReport<TFormTypes>();
         return;
     }
     nalvor::notAvailableYet(QString::fromLatin1(dated->window));

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Formats.h"
 #include "Logdatst.h"
 #include "Loginsap.h"
 #include "Loglib.h"
@@ -6,17 +7,22 @@
 #include "Logroute.h"
 #include "Logsel.h"
 #include "Logtot.h"
+#include "Logtypes.h"
 #include "RunFixture.h"
 
+#include "chart/Chart.h"
 #include "core/Clock.h"
 #include "db/Query.h"
 #include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
@@ -573,3 +579,193 @@ TEST_F(AnalysisWindowsTest, ApproachesWindowPrintsTheApproachesReport)
 }
 
 } // namespace
+
+// ---- hours by period and by type
+// --------------------------------------------------------------------------------
+
+namespace {
+
+// Flights of the hours and types tests, far from the fixture's own years: date, type, day P1, night
+// P1, day P1/s, day co-pilot, day dual, night dual, IFR, cost; -1 stores NULL.
+struct TimedFlight
+{
+    const char* date;
+    const char* type;
+    int dp1, np1, dp2, dp3, dp4, np4, inst, cost;
+};
+
+void insertFlights(std::initializer_list<TimedFlight> flights)
+{
+    const auto orNull = [](int v) { return v < 0 ? QVariant() : QVariant(v); };
+    for (const TimedFlight& f : flights)
+        FormDM->nxDatabase1.execute(
+            QStringLiteral(
+                "INSERT INTO LOGBOOK1 (DATE, DEP, REGIST, TYPE, CAT, CAPT, DP1, NP1, DP2, DP3, DP4, "
+                "NP4, INST, COST, DDUR, NDUR) VALUES (:date, '08:00', 'G-AAAA', :type, 'FSP', 'SELF', "
+                ":dp1, :np1, :dp2, :dp3, :dp4, :np4, :inst, :cost, :ddur, :ndur)"),
+            {{QStringLiteral("date"), QString::fromLatin1(f.date)},
+             {QStringLiteral("type"), f.type ? QVariant(QString::fromLatin1(f.type)) : QVariant()},
+             {QStringLiteral("dp1"), orNull(f.dp1)},
+             {QStringLiteral("np1"), orNull(f.np1)},
+             {QStringLiteral("dp2"), orNull(f.dp2)},
+             {QStringLiteral("dp3"), orNull(f.dp3)},
+             {QStringLiteral("dp4"), orNull(f.dp4)},
+             {QStringLiteral("np4"), orNull(f.np4)},
+             {QStringLiteral("inst"), orNull(f.inst)},
+             {QStringLiteral("cost"), orNull(f.cost)},
+             {QStringLiteral("ddur"),
+              std::max(f.dp1, 0) + std::max(f.dp2, 0) + std::max(f.dp3, 0) + std::max(f.dp4, 0)},
+             {QStringLiteral("ndur"), std::max(f.np1, 0) + std::max(f.np4, 0)}});
+}
+
+void selectRange(QChar kind, const QDate& from, const QDate& to)
+{
+    ReportKind = kind;
+    StartDate = from;
+    EndDate = to;
+}
+
+} // namespace
+
+// ---- hours by type -------------------------------------------------------------------------------
+
+// Worked out by hand; the second PA28 flight has null durations, which count as 0 and keep the rest
+// of the flight in the sums.
+//   B737: four capacities of 30 minutes each, 2:00 in all;
+//   C152: 20 day co-pilot, 90 day dual, 45 night dual;
+//   PA28: 60 + 59 day P1, 60 night P1, 30 IFR.
+TEST_F(AnalysisWindowsTest, TypesWindowShowsEachTypeWithItsColumnTotalsAndChart)
+{
+    insertFlights({{"2019-01-10", "PA28", 60, 0, 0, 0, 0, 0, 30, 0},
+                   {"2019-01-20", "PA28", 59, 60, -1, -1, -1, -1, -1, -1},
+                   {"2019-02-01", "C152", -1, 0, 0, 0, 90, 45, 0, 0},
+                   {"2019-02-02", "C152", 0, 0, 0, 20, 0, 0, 0, 0},
+                   {"2019-03-05", "B737", 30, 0, 30, 30, 30, 0, 0, 0},
+                   {"2019-03-06", nullptr, 100, 0, 0, 0, 0, 0, 0, 0}});
+    struct Case
+    {
+        bool hoursAndMinutes;
+        QStringList pa28;
+        QStringList footer;
+    };
+    const Case cases[] = {
+        {false, latin({"PA28", "2.0", "0.0", "0.0", "0.0", "1.0", "0.0", "0.0", "0.0", "0.5", "3.0"}),
+         latin({"", "    2.5", "    0.5", "    0.8", "    2.0", "    1.0", "    0.0", "    0.0", "    0.8",
+                "    0.5", "    7.6"})},
+        {true,
+         latin({"PA28", "    1:59", "    0:00", "    0:00", "    0:00", "    1:00", "    0:00", "    0:00",
+                "    0:00", "    0:30", "    2:59"}),
+         latin({"", "2:29", "0:30", "0:50", "2:00", "1:00", "0:00", "0:00", "0:45", "0:30", "7:34"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hoursAndMinutes);
+        TimeInHHMM = c.hoursAndMinutes;
+        launch(nalvor::ReportLauncher::AircraftTypes, QDate(2019, 1, 1), QDate(2019, 12, 31),
+               QStringLiteral("FormTypes"), [&c](QDialog& dialog) {
+                   auto& form = static_cast<TFormTypes&>(dialog);
+                   EXPECT_EQ(FormTypes, &form);
+                   EXPECT_EQ(form.windowTitle(), QStringLiteral(" Aircraft Types 01/01/2019 - 31/12/2019"));
+                   EXPECT_EQ(form.TypeCount, 3);
+                   ASSERT_EQ(form.wwDBGrid1->rowCount(), 3);
+                   QStringList pa28, footer;
+                   for (int col = 0; col < 11; ++col) {
+                       pa28 << form.wwDBGrid1->item(2, col)->text();
+                       footer << form.footerText(col);
+                       if (col > 0) {
+                           EXPECT_EQ(form.wwDBGrid1Footer->item(0, col)->text(), form.footerText(col));
+                       }
+                   }
+                   EXPECT_EQ(pa28, c.pa28);
+                   EXPECT_EQ(footer, c.footer);
+               });
+    }
+    EXPECT_EQ(FormTypes, nullptr);
+    EXPECT_EQ(TypesChartMax, 0);
+}
+
+TEST_F(AnalysisWindowsTest, TypesChartShowsWholeHoursPerCapacityAndNeverClipsAStack)
+{
+    insertFlights({{"2019-01-10", "PA28", 60, 0, 0, 0, 0, 0, 30, 0},
+                   {"2019-01-20", "PA28", 59, 60, -1, -1, -1, -1, -1, -1},
+                   {"2019-02-01", "C152", -1, 0, 0, 0, 90, 45, 0, 0},
+                   {"2019-02-02", "C152", 0, 0, 0, 20, 0, 0, 0, 0},
+                   {"2019-03-05", "B737", 30, 0, 30, 30, 30, 0, 0, 0}});
+    selectRange(u'T', QDate(2019, 1, 1), QDate(2019, 12, 31));
+    TFormTypes form;
+    form.MFChart->trigger();
+    EXPECT_EQ(form.PageControl1->currentIndex(), 1);
+    EXPECT_FALSE(form.MFChart->isEnabled());
+    EXPECT_TRUE(form.MFTable->isEnabled());
+    nalvor::chart::Chart& chart = *form.Chart;
+    EXPECT_EQ(chart.shownLabels(),
+              (QStringList{QStringLiteral("\nB737"), QStringLiteral("C152"), QStringLiteral("\nPA28")}));
+    const std::vector<double> expected[] = {{1, 0, 3}, {1, 0, 0}, {1, 0, 0}, {1, 2, 0}};
+    for (int s = 0; s < TFormTypes::kChartSeries; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(chart.shownValues(s), expected[s]);
+    }
+    // The largest type is 2:59, so the window asks for 3.3 hours; B737's four rounded parts stack to 4.
+    EXPECT_FLOAT_EQ(TypesChartMax, float(179.0 / 60 * 1.1));
+    EXPECT_DOUBLE_EQ(chart.valueAxisMax(), 4);
+    form.S2Click(3);
+    EXPECT_EQ(TypesMultiBar, 3);
+    EXPECT_EQ(chart.barStyle(), nalvor::chart::BarStyle::Stacked100);
+    EXPECT_DOUBLE_EQ(chart.valueAxisMax(), 100);
+
+    // A pie of P1 gathers the types under five hours into one slice.
+    form.P1Click(0);
+    EXPECT_EQ(chart.kind(), nalvor::chart::SeriesKind::Pie);
+    EXPECT_EQ(chart.title(), QStringLiteral("P1 Hours"));
+    ASSERT_EQ(chart.pieSlices().size(), 1u);
+    EXPECT_EQ(chart.pieSlices()[0].label, QStringLiteral("Other < 5"));
+    EXPECT_DOUBLE_EQ(chart.pieSlices()[0].value, 4);
+    form.P1Click(3);
+    EXPECT_EQ(chart.title(), QStringLiteral("Dual Hours"));
+    EXPECT_EQ(chart.pieSeries(), 3);
+    form.S2Click(1);
+    EXPECT_EQ(chart.kind(), nalvor::chart::SeriesKind::Bar);
+    EXPECT_EQ(chart.barStyle(), nalvor::chart::BarStyle::Side);
+    EXPECT_EQ(chart.pieSeries(), 0); // every series is back
+}
+
+TEST_F(AnalysisWindowsTest, TypesWindowOfAnEmptyRangeShowsZerosAndAnEmptyChart)
+{
+    selectRange(u'T', QDate(2019, 1, 1), QDate(2019, 12, 31));
+    TFormTypes form;
+    EXPECT_EQ(form.TypeCount, 0);
+    EXPECT_EQ(form.wwDBGrid1->rowCount(), 0);
+    EXPECT_EQ(form.footerText(10), QStringLiteral("    0.0"));
+    form.MFChart->trigger();
+    // The chart tab shows, empty; the menu is left as it was.
+    EXPECT_EQ(form.PageControl1->currentIndex(), 1);
+    EXPECT_TRUE(form.MFChart->isEnabled());
+    EXPECT_FALSE(form.MFTable->isEnabled());
+    EXPECT_EQ(form.Chart->shownValues(0), std::vector<double>{});
+    EXPECT_GT(form.Chart->valueAxisMax(), 0);
+    EXPECT_FALSE(form.Chart->toImage(QSize(400, 300)).isNull());
+}
+
+TEST_F(AnalysisWindowsTest, TypesWindowPrintsTenTypesAPageAndReturnsToSix)
+{
+    for (const char* type : {"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9"})
+        insertFlights({{"2019-05-01", type, 60, 0, 0, 0, 0, 0, 0, 0}});
+    selectRange(u'T', QDate(2019, 1, 1), QDate(2019, 12, 31));
+    TFormTypes form;
+    form.MFTableChartClick(1);
+    EXPECT_EQ(form.Chart->pageCount(), 2);
+    EXPECT_EQ(form.Chart->shownValues(0).size(), 6u);
+    form.ChartPageNavigator1->Next->click();
+    EXPECT_EQ(form.Chart->pageWindow(), (nalvor::chart::PageWindow{6, 3}));
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("FormDatSel"), [&](QDialog&) {
+        EXPECT_EQ(form.Chart->maxPointsPerPage(), TFormTypes::kPrintPointsPerPage);
+        EXPECT_EQ(form.Chart->page(), 0);
+        dates->RadioItems[1]->setChecked(true);
+        dates->OKBtn->click();
+    });
+    dialogs.expectMessage(MsgKind::Information, QStringLiteral("riTypesChart is not available"));
+    form.pr->click();
+    EXPECT_EQ(ReportId, riTypesChart);
+    EXPECT_EQ(form.Chart->maxPointsPerPage(), TFormTypes::kPointsPerPage);
+    EXPECT_EQ(form.Chart->page(), 1);
+}
