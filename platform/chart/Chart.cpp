@@ -42,6 +42,17 @@ QString withoutBreaks(const QString& label)
     return label.trimmed().replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
+// A step of 1, 2 or 5 times a power of ten that gives about five ticks up to maximum.
+double tickInterval(double maximum)
+{
+    const double rough = std::max(maximum / 5, 1.0);
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (double step : {1.0, 2.0, 5.0})
+        if (rough <= step * power)
+            return step * power;
+    return 10 * power;
+}
+
 QString valueText(double value)
 {
     return QString::number(value, 'f', 0);
@@ -159,6 +170,9 @@ Chart::Chart(QWidget* parent) : QWidget(parent), m_chart(new QChart)
     m_categories->setGridLineVisible(false);
     m_values = new QValueAxis(m_chart);
     m_values->setLabelFormat(QStringLiteral("%.0f"));
+    // Ticks at round steps from 0; the maximum stays where the bars need it.
+    m_values->setTickType(QValueAxis::TicksDynamic);
+    m_values->setTickAnchor(0);
     m_chart->addAxis(m_categories, Qt::AlignBottom);
     m_chart->addAxis(m_values, Qt::AlignLeft);
     m_view = new View(m_chart, this);
@@ -600,7 +614,9 @@ void Chart::buildCartesian()
     }
     m_categories->setCategories(categories);
     m_categories->setTitleText(m_categoryTitle);
-    m_values->setRange(0, valueAxisMax());
+    const double maximum = valueAxisMax();
+    m_values->setRange(0, maximum);
+    m_values->setTickInterval(tickInterval(maximum));
     m_values->setGridLineVisible(m_gridVisible);
 
     const auto attach = [&](QAbstractSeries* series) {
@@ -628,17 +644,8 @@ void Chart::buildCartesian()
     const std::vector<int> active = activeSeries();
     switch (m_kind) {
     case SeriesKind::Bar: {
-        if (m_barStyle == BarStyle::None) {
-            for (int s : active) {
-                auto* series = new QBarSeries;
-                series->append(barSet(s));
-                barMarks(series, false);
-                attach(series);
-            }
-            break;
-        }
         QAbstractBarSeries* series = nullptr;
-        if (m_barStyle == BarStyle::Side)
+        if (m_barStyle == BarStyle::None || m_barStyle == BarStyle::Side)
             series = new QBarSeries;
         else if (m_barStyle == BarStyle::Stacked)
             series = new QStackedBarSeries;
@@ -646,7 +653,7 @@ void Chart::buildCartesian()
             series = new QPercentBarSeries;
         for (int s : active)
             series->append(barSet(s));
-        barMarks(series, m_barStyle != BarStyle::Side);
+        barMarks(series, m_barStyle == BarStyle::Stacked || m_barStyle == BarStyle::Stacked100);
         attach(series);
         break;
     }
@@ -760,19 +767,13 @@ std::optional<Chart::Hit> Chart::hitAt(const QPoint& position) const
         }
         return std::nullopt;
     }
-    if (m_kind == SeriesKind::Bar && m_barStyle == BarStyle::Side) {
+    if (m_kind == SeriesKind::Bar) {                         // side by side, as None is drawn too
         const double barWidth = 0.5 / double(active.size()); // Qt's bars fill half the category
         const double offset = value.x() - index + 0.25;
         const int k = int(std::floor(offset / barWidth));
         if (offset < 0 || k < 0 || k >= int(active.size()) || value.y() > valueOf(active[size_t(k)]))
             return std::nullopt;
         return Hit{active[size_t(k)], point};
-    }
-    if (m_kind == SeriesKind::Bar) {
-        for (auto it = active.rbegin(); it != active.rend(); ++it)
-            if (std::abs(value.x() - index) <= 0.25 && value.y() <= valueOf(*it))
-                return Hit{*it, point};
-        return std::nullopt;
     }
     // Lines and areas: the series whose point is nearest in height.
     int best = active.front();

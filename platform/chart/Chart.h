@@ -42,7 +42,7 @@ enum class SeriesKind
 // How the bars of several series share a category.
 enum class BarStyle
 {
-    None = 0,      // each series' bar over the whole category, later series in front
+    None = 0,      // drawn side by side: a flat chart has no depth to set the bars behind each other
     Side = 1,      // side by side
     Stacked = 2,   // on top of each other
     Stacked100 = 3 // on top of each other, as shares of the category's sum

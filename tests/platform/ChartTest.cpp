@@ -128,7 +128,7 @@ TEST(ChartWidget, KindSwitchBuildsTheMatchingSeries)
     };
     const Case cases[] = {
         {SeriesKind::Bar, BarStyle::None,
-         [](QAbstractSeries* s) { return qobject_cast<QBarSeries*>(s) != nullptr; }, 3},
+         [](QAbstractSeries* s) { return qobject_cast<QBarSeries*>(s) != nullptr; }, 1},
         {SeriesKind::Bar, BarStyle::Side,
          [](QAbstractSeries* s) { return qobject_cast<QBarSeries*>(s) != nullptr; }, 1},
         {SeriesKind::Bar, BarStyle::Stacked,
@@ -286,26 +286,33 @@ TEST(ChartWidget, ClickFindsTheBarUnderThePointer)
     fill(chart);
     chart.setMaxPointsPerPage(10);
     chart.setKind(SeriesKind::Bar);
-    chart.setBarStyle(BarStyle::Stacked);
     chart.resize(600, 400);
     chart.show();
-    chart.rebuildNow();
-    chart.qtChart()->layout()->activate();
-    QAbstractSeries* bars = chart.qtChart()->series().front();
     struct Case
     {
+        BarStyle style;
         double x, y;
         std::optional<Chart::Hit> hit;
     };
-    // Point 4 of the first page stacks 4, 8 and 12.
+    // Point 4 of the first page has 4, 8 and 12: stacked, or three bars side by side in the middle
+    // half of the category.
     const Case cases[] = {
-        {3, 2, Chart::Hit{0, 3}},
-        {3, 6, Chart::Hit{1, 3}},
-        {3, 20, Chart::Hit{2, 3}},
-        {3, 25, std::nullopt}, // above the bar
+        {BarStyle::Stacked, 3, 2, Chart::Hit{0, 3}},
+        {BarStyle::Stacked, 3, 6, Chart::Hit{1, 3}},
+        {BarStyle::Stacked, 3, 20, Chart::Hit{2, 3}},
+        {BarStyle::Stacked, 3, 25, std::nullopt}, // above the bar
+        {BarStyle::Side, 2.84, 3, Chart::Hit{0, 3}},
+        {BarStyle::Side, 3, 6, Chart::Hit{1, 3}},
+        {BarStyle::Side, 3.16, 11, Chart::Hit{2, 3}},
+        {BarStyle::Side, 2.84, 5, std::nullopt}, // above the first bar
+        {BarStyle::Side, 3.4, 1, std::nullopt},  // between the categories' bars
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.y);
+        SCOPED_TRACE(testing::Message() << int(c.style) << " at " << c.x << ", " << c.y);
+        chart.setBarStyle(c.style);
+        chart.rebuildNow();
+        chart.qtChart()->layout()->activate();
+        QAbstractSeries* bars = chart.qtChart()->series().front();
         const QPoint at = chart.qtChart()->mapToPosition(QPointF(c.x, c.y), bars).toPoint();
         const auto hit = chart.hitAt(at);
         ASSERT_EQ(hit.has_value(), c.hit.has_value());
