@@ -2,6 +2,7 @@
 #include "Logdatst.h"
 
 #include "HelpContexts.h"
+#include "Loghrsrp.h"
 #include "Loglib.h"
 #include "Logmain.h"
 #include "Logsel.h"
@@ -76,7 +77,7 @@ int TFormDatSel::ShowModal()
 void TFormDatSel::FormShow()
 {
     SetupDatePickers(this);
-    DatSelPrintMode = FormTypes;
+    DatSelPrintMode = FormHrsRep || FormTypes;
     OKBtn->setFocus();
     // The report's letter is set by the opener; F1 then asks for the page the Help button shows.
     setProperty("helpContext", nalvor::help::contextForReportKind(ReportKind));
@@ -104,7 +105,7 @@ void TFormDatSel::OKBtnClick()
 {
     if (DatSelPrintMode) {
         hide();
-        const TReportId base = riTypesTable;
+        const TReportId base = FormHrsRep ? riHoursTable : riTypesTable;
         if (FormMain)
             FormMain->Print(TReportId(base + printChoice()));
         accept();

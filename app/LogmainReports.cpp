@@ -4,6 +4,7 @@
 
 #include "Formats.h"
 #include "Logdatst.h"
+#include "Loghrsrp.h"
 #include "Loginsap.h"
 #include "Loglib.h"
 #include "Logroute.h"
@@ -39,7 +40,6 @@ struct DateRangeLauncher
 {
     char16_t kind;
     int daysBack; // the From date offered: today minus these days, or FirstDate when negative
-    const char* window;
 };
 
 std::optional<DateRangeLauncher> dateRangeLauncher(nalvor::ReportLauncher launcher)
@@ -47,17 +47,17 @@ std::optional<DateRangeLauncher> dateRangeLauncher(nalvor::ReportLauncher launch
     using nalvor::ReportLauncher;
     switch (launcher) {
     case ReportLauncher::AnnualHours:
-        return DateRangeLauncher{u'A', -1, "The annual hours report"};
+        return DateRangeLauncher{u'A', -1};
     case ReportLauncher::MonthlyHours:
-        return DateRangeLauncher{u'M', 365, "The monthly hours report"};
+        return DateRangeLauncher{u'M', 365};
     case ReportLauncher::InstrumentApproaches:
-        return DateRangeLauncher{u'I', 182, "The instrument approaches report"};
+        return DateRangeLauncher{u'I', 182};
     case ReportLauncher::AircraftTypes:
-        return DateRangeLauncher{u'T', -1, "The aircraft types report"};
+        return DateRangeLauncher{u'T', -1};
     case ReportLauncher::Routes:
-        return DateRangeLauncher{u'R', -1, "The routes report"};
+        return DateRangeLauncher{u'R', -1};
     case ReportLauncher::Destinations:
-        return DateRangeLauncher{u'D', -1, "The destinations report"};
+        return DateRangeLauncher{u'D', -1};
     case ReportLauncher::TotalHours:
     case ReportLauncher::SignatureRecords:
     case ReportLauncher::CheckFlights:
@@ -125,9 +125,9 @@ void TFormMain::ReportLauncherClick(nalvor::ReportLauncher launcher)
         showComputedReport<TFormInsApp>();
         return;
     }
-    if (launcher == ReportLauncher::AircraftTypes) {
-        showComputedReport<TFormTypes>();
+    if (launcher == ReportLauncher::AnnualHours || launcher == ReportLauncher::MonthlyHours) {
+        showComputedReport<TFormHrsRep>();
         return;
     }
-    nalvor::notAvailableYet(QString::fromLatin1(dated->window));
+    showComputedReport<TFormTypes>(); // aircraft types, the last dated launcher
 }

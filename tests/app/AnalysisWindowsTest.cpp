@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Formats.h"
 #include "Logdatst.h"
+#include "Loghrsrp.h"
 #include "Loginsap.h"
 #include "Loglib.h"
 #include "Logmain.h"
@@ -580,8 +581,7 @@ TEST_F(AnalysisWindowsTest, ApproachesWindowPrintsTheApproachesReport)
 
 } // namespace
 
-// ---- hours by period and by type
-// --------------------------------------------------------------------------------
+// ---- hours report --------------------------------------------------------------------------------
 
 namespace {
 
@@ -625,7 +625,179 @@ void selectRange(QChar kind, const QDate& from, const QDate& to)
     EndDate = to;
 }
 
+QStringList column(const TFormHrsRep& form, int c)
+{
+    QStringList cells;
+    for (int r = 0; r < TFormHrsRep::kRows; ++r)
+        cells << form.CellText(r, c);
+    return cells;
+}
+
 } // namespace
+
+TEST_F(AnalysisWindowsTest, AnnualHoursWindowShowsEachYearOfTheRangeAndChartsItsTotals)
+{
+    insertFlights({{"2009-06-01", "PA28", 90, 0, 0, 0, 0, 0, 0, 1234},
+                   {"2010-02-01", "PA28", 0, 30, 0, 0, 0, 0, 0, 0}});
+    const nalvor::CurrencyFormat keptCurrency = nalvor::Formats().currency;
+    nalvor::Formats().currency = *nalvor::currencyForCosts(1);
+    launch(nalvor::ReportLauncher::AnnualHours, QDate(2009, 3, 15), QDate(2011, 5, 10),
+           QStringLiteral("FormHrsRep"), [](QDialog& dialog) {
+               auto& form = static_cast<TFormHrsRep&>(dialog);
+               EXPECT_EQ(FormHrsRep, &form);
+               EXPECT_EQ(form.windowTitle(),
+                         ReportTitle + QStringLiteral(" Annual Hours 15/03/2009 - 10/05/2011"));
+               ASSERT_EQ(form.DrawGrid1->columnCount(), 3);
+               EXPECT_EQ(form.DrawGrid1->width(), 153);
+               EXPECT_EQ(form.DrawGrid1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+               EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("label3"))->text(),
+                         QStringLiteral("Day Co-pilot"));
+               EXPECT_EQ(form.Label[13]->text(), QStringLiteral("Costs(\u00A3)"));
+               // Day P1 and the total in decimal hours in seven places, the costs in five.
+               const QStringList year2009 = column(form, 0);
+               EXPECT_EQ(year2009[0], QStringLiteral("2009"));
+               EXPECT_EQ(year2009[1], QStringLiteral("    1.5"));
+               EXPECT_EQ(year2009[5], QStringLiteral("    0.0"));
+               EXPECT_EQ(year2009[14], QStringLiteral(" 1234"));
+               EXPECT_EQ(year2009[15], QStringLiteral("    1.5"));
+               EXPECT_EQ(column(form, 1)[5], QStringLiteral("    0.5"));
+               EXPECT_EQ(column(form, 2)[14], QStringLiteral("    0"));
+               EXPECT_EQ(form.Edit1->text(), QStringLiteral("2.0"));
+               EXPECT_EQ(form.Chart->shownLabels(),
+                         (QStringList{QStringLiteral("09"), QStringLiteral("10"), QStringLiteral("11")}));
+               // Whole hours: 1.5 and 0.5 round up; the axis leaves room for the rounded bar.
+               EXPECT_EQ(form.Chart->shownValues(0), (std::vector<double>{2, 1, 0}));
+               EXPECT_GE(form.Chart->valueAxisMax(), 2);
+           });
+    nalvor::Formats().currency = keptCurrency;
+    EXPECT_EQ(FormHrsRep, nullptr);
+    EXPECT_TRUE(PeriodArray.empty());
+}
+
+TEST_F(AnalysisWindowsTest, HoursCellsFollowTheDurationForm)
+{
+    struct Case
+    {
+        bool hoursAndMinutes;
+        int slot;
+        qint64 value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {false, nalvor::period::kDay, 90, "    1.5"},     {true, nalvor::period::kDay, 90, "1:30"},
+        {false, nalvor::period::kTotal, 0, "    0.0"},    {true, nalvor::period::kTotal, 65, "1:05"},
+        {false, nalvor::period::kCosts, 1234, " 1234"},   {true, nalvor::period::kCosts, 0, "    0"},
+        {false, nalvor::period::kIfr, 123456, " 2057.6"}, // past seven places nothing is cut
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(nalvor::periodCellText(c.slot, c.value, c.hoursAndMinutes, u'.'),
+                  QString::fromLatin1(c.text));
+    }
+    EXPECT_EQ(nalvor::periodCellText(nalvor::period::kDay, 90, false, u','), QStringLiteral("    1,5"));
+}
+
+// Fourteen months scroll in a fixed width; the chart shows them ten to a page, and as a pie all at
+// once with a legend of at most a tenth as many rows.
+TEST_F(AnalysisWindowsTest, MonthlyHoursWindowPagesItsChart)
+{
+    insertFlights(
+        {{"2009-01-10", "PA28", 60, 0, 0, 0, 0, 0, 0, 0}, {"2010-02-10", "PA28", 125, 0, 0, 0, 0, 0, 0, 0}});
+    selectRange(u'M', QDate(2009, 1, 1), QDate(2010, 2, 28));
+    TFormHrsRep form;
+    EXPECT_EQ(form.windowTitle(), ReportTitle + QStringLiteral(" Monthly Hours 01/01/2009 - 28/02/2010"));
+    EXPECT_EQ(form.property("helpContext").toInt(), 320);
+    EXPECT_EQ(form.DrawGrid1->columnCount(), 14);
+    EXPECT_EQ(form.DrawGrid1->width(), 510);
+    EXPECT_EQ(form.DrawGrid1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+    nalvor::chart::Chart& chart = *form.Chart;
+    EXPECT_EQ(chart.pageCount(), 2);
+    EXPECT_EQ(chart.shownValues(0), (std::vector<double>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    form.ChartPageNavigator1->Last->click();
+    EXPECT_EQ(chart.pageWindow(), (nalvor::chart::PageWindow{10, 4}));
+    EXPECT_EQ(chart.shownLabels(), (QStringList{QStringLiteral("11/09"), QStringLiteral("12/09"),
+                                                QStringLiteral("1/10"), QStringLiteral("2/10")}));
+    EXPECT_EQ(chart.shownValues(0), (std::vector<double>{0, 0, 0, 2}));
+
+    form.MFTableChartClick(1);
+    EXPECT_FALSE(form.MFChart->isEnabled());
+    EXPECT_TRUE(form.MFTable->isEnabled());
+    struct Case
+    {
+        nalvor::chart::SeriesKind kind;
+        int pages;
+        bool legend;
+    };
+    const Case cases[] = {{nalvor::chart::SeriesKind::Pie, 1, true},
+                          {nalvor::chart::SeriesKind::Line, 2, false},
+                          {nalvor::chart::SeriesKind::Area, 2, false},
+                          {nalvor::chart::SeriesKind::Bar, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        form.RzToolButton1Click(int(c.kind));
+        EXPECT_EQ(chart.kind(), c.kind);
+        EXPECT_EQ(chart.pageCount(), c.pages);
+        EXPECT_EQ(chart.page(), 0);
+        EXPECT_EQ(chart.legendVisible(), c.legend);
+    }
+}
+
+TEST_F(AnalysisWindowsTest, HoursPieOfThreeYearsOfMonthsKeepsItsLegendToFourRows)
+{
+    selectRange(u'M', QDate(2007, 1, 1), QDate(2009, 12, 31));
+    for (int m = 0; m < 36; ++m) {
+        const QString date = QDate(2007, 1, 15).addMonths(m).toString(Qt::ISODate);
+        FormDM->nxDatabase1.execute(
+            QStringLiteral("INSERT INTO LOGBOOK1 (DATE, TYPE, DP1, DDUR) VALUES (:d, 'PA28', "
+                           ":m, :m)"),
+            {{QStringLiteral("d"), date}, {QStringLiteral("m"), 60 * (m + 1)}});
+    }
+    TFormHrsRep form;
+    form.RzToolButton4->click();
+    form.Chart->resize(300, 300); // narrow: without the limit every month would take a row
+    form.Chart->rebuildNow();
+    EXPECT_EQ(form.Chart->pieSlices().size(), 36u);
+    EXPECT_EQ(form.Chart->legendRows(), 4);
+}
+
+TEST_F(AnalysisWindowsTest, HoursWindowPrintsTheChosenOutputAndRestoresItsChart)
+{
+    selectRange(u'A', QDate(1990, 1, 1), QDate(2013, 12, 31));
+    TFormHrsRep form;
+    form.ChartPageNavigator1->Next->click();
+    struct Case
+    {
+        int choice;
+        const char* report;
+        TReportId id;
+    };
+    const Case cases[] = {{0, "riHoursTable", riHoursTable},
+                          {1, "riHoursChart", riHoursChart},
+                          {2, "riHoursTableChart", riHoursTableChart}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormDatSel"), [&](QDialog&) {
+            EXPECT_TRUE(DatSelPrintMode);
+            EXPECT_EQ(dates->windowTitle(), QStringLiteral("Select Report Print Options:"));
+            EXPECT_FALSE(dates->DateGroup->isVisibleTo(dates.get()));
+            EXPECT_TRUE(dates->RadioItems[0]->isChecked());
+            // The print starts from the first page of periods.
+            EXPECT_EQ(form.Chart->page(), 0);
+            dates->RadioItems[c.choice]->setChecked(true);
+            dates->OKBtn->click();
+        });
+        dialogs.expectMessage(MsgKind::Information,
+                              QString::fromLatin1(c.report) + QStringLiteral(" is not available"));
+        form.pr->click();
+        EXPECT_EQ(ReportId, c.id);
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        EXPECT_EQ(form.Chart->page(), 1);
+        EXPECT_EQ(form.Chart->maxPointsPerPage(), TFormHrsRep::kPointsPerPage);
+        EXPECT_EQ(form.Chart->chart3DPercent(), 15);
+    }
+}
 
 // ---- hours by type -------------------------------------------------------------------------------
 
