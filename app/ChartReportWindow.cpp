@@ -132,8 +132,6 @@ void ChartReportWindow::ChartClickSeries(int series, int point, QPoint position,
 {
     if (button != Qt::LeftButton)
         return;
-    m_clickedSeries = series;
-    m_clickedPoint = point;
     const chart::Point& clicked = Chart->points(series).at(size_t(point));
     QString text = clicked.label.trimmed() + QLatin1Char('\n') +
                    QString::number(std::llround(clicked.value)) + QLatin1Char(' ') +
@@ -159,8 +157,6 @@ void ChartReportWindow::ChartPageNavigator1ButtonClicked()
 
 void ChartReportWindow::clearClickedMark()
 {
-    m_clickedSeries = -1;
-    m_clickedPoint = -1;
     Chart->setClickedMark(std::nullopt);
 }
 

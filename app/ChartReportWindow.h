@@ -68,8 +68,6 @@ protected:
 
 private:
     MarkPlacement m_mark;
-    int m_clickedSeries = -1;
-    int m_clickedPoint = -1;
 };
 
 } // namespace nalvor

@@ -8,8 +8,8 @@
 // itself and rebuilds the Qt series from them whenever the kind, the bar arrangement, the page or
 // the points change. Qt Charts draws the bars, areas and lines with their axes and value labels;
 // what it lacks is drawn over them here: the elliptical pie with its "other" slice, the legend
-// limited to a number of rows, and the value mark of a clicked point. The 3D view is kept as
-// state (callers read and set it, printing scales its depth) but the chart is drawn flat.
+// limited to a number of rows, the title above both, and the value mark of a clicked point. The 3D view is
+// kept as state (callers read and set it, printing scales its depth) but the chart is drawn flat.
 
 #include <QColor>
 #include <QPoint>

@@ -941,3 +941,44 @@ TEST_F(AnalysisWindowsTest, TypesWindowPrintsTenTypesAPageAndReturnsToSix)
     EXPECT_EQ(form.Chart->maxPointsPerPage(), TFormTypes::kPointsPerPage);
     EXPECT_EQ(form.Chart->page(), 1);
 }
+
+// Holding the left button on a point shows its label, its whole hours and the series, above the
+// pointer; letting go takes the mark away.
+TEST_F(AnalysisWindowsTest, ChartShowsTheValueOfTheHeldPointAboveThePointer)
+{
+    insertFlights({{"2019-03-05", "B737", 119, 0, 0, 0, 0, 0, 0, 0}});
+    selectRange(u'T', QDate(2019, 1, 1), QDate(2019, 12, 31));
+    TFormTypes types;
+    types.MFTableChartClick(1);
+    selectRange(u'A', QDate(2019, 1, 1), QDate(2019, 12, 31));
+    TFormHrsRep hours;
+    struct Case
+    {
+        nalvor::ChartReportWindow* form;
+        bool view3D;
+        QString text;
+        int above;
+        int height;
+    };
+    const Case cases[] = {
+        {&types, true, QStringLiteral("B737\n2 P1 Hours"), 48, 45},
+        {&types, false, QStringLiteral("B737\n2 P1 Hours"), 53, 45},
+        {&hours, true, QStringLiteral("19\n2 Hours"), 32, 32},
+        {&hours, false, QStringLiteral("19\n2 Hours"), 40, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.above);
+        if (c.form->RzToolButton5->isChecked() != c.view3D)
+            c.form->RzToolButton5->click();
+        c.form->ChartClickSeries(0, 0, QPoint(200, 150), Qt::LeftButton);
+        const auto& mark = c.form->Chart->clickedMark();
+        ASSERT_TRUE(mark.has_value());
+        EXPECT_EQ(mark->text, c.text);
+        EXPECT_EQ(mark->centre, QPoint(200, 150 - c.above));
+        EXPECT_EQ(mark->box.height(), c.height);
+        c.form->ChartMouseUp(QPoint(200, 150), Qt::RightButton);
+        EXPECT_TRUE(c.form->Chart->clickedMark().has_value());
+        c.form->ChartMouseUp(QPoint(200, 150), Qt::LeftButton);
+        EXPECT_FALSE(c.form->Chart->clickedMark().has_value());
+    }
+}

@@ -5,11 +5,14 @@
 #include <QAreaSeries>
 #include <QBarSeries>
 #include <QChart>
+#include <QChartView>
 #include <QGraphicsLayout>
 #include <QImage>
 #include <QLineSeries>
 #include <QPercentBarSeries>
+#include <QSignalSpy>
 #include <QStackedBarSeries>
+#include <QTest>
 #include <QToolButton>
 #include <QValueAxis>
 
@@ -280,14 +283,27 @@ TEST(ChartWidget, RendersIntoAnImageOfTheGivenSize)
     }
 }
 
-TEST(ChartWidget, ClickFindsTheBarUnderThePointer)
+namespace {
+
+// The filled chart shown at 600 x 400, ten points a page, with its bars laid out.
+void showBars(Chart& chart, BarStyle style)
 {
-    Chart chart;
     fill(chart);
     chart.setMaxPointsPerPage(10);
     chart.setKind(SeriesKind::Bar);
+    chart.setBarStyle(style);
     chart.resize(600, 400);
     chart.show();
+    chart.rebuildNow();
+    chart.qtChart()->layout()->activate();
+}
+
+} // namespace
+
+TEST(ChartWidget, ClickFindsTheBarUnderThePointer)
+{
+    Chart chart;
+    showBars(chart, BarStyle::Stacked);
     struct Case
     {
         BarStyle style;
@@ -321,4 +337,26 @@ TEST(ChartWidget, ClickFindsTheBarUnderThePointer)
             EXPECT_EQ(hit->point, c.hit->point);
         }
     }
+}
+
+// The pilot presses on a bar and lets go: the chart names the point pressed, then the release.
+TEST(ChartWidget, PressOnABarReportsItsPointAndTheRelease)
+{
+    Chart chart;
+    showBars(chart, BarStyle::Stacked);
+    QSignalSpy clicked(&chart, &Chart::pointClicked);
+    QSignalSpy released(&chart, &Chart::mouseReleased);
+    auto* view = chart.findChild<QChartView*>();
+    ASSERT_TRUE(view);
+    const QPoint at =
+        chart.qtChart()->mapToPosition(QPointF(3, 6), chart.qtChart()->series().front()).toPoint();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked[0][0].toInt(), 1); // the second series
+    EXPECT_EQ(clicked[0][1].toInt(), 3);
+    EXPECT_EQ(clicked[0][2].toPoint(), at);
+    EXPECT_EQ(clicked[0][3].value<Qt::MouseButton>(), Qt::LeftButton);
+    ASSERT_EQ(released.count(), 1);
+    EXPECT_EQ(released[0][1].value<Qt::MouseButton>(), Qt::LeftButton);
 }
