@@ -638,7 +638,9 @@ QStringList column(const TFormHrsRep& form, int c)
 TEST_F(AnalysisWindowsTest, AnnualHoursWindowShowsEachYearOfTheRangeAndChartsItsTotals)
 {
     insertFlights({{"2009-06-01", "PA28", 90, 0, 0, 0, 0, 0, 0, 1234},
-                   {"2010-02-01", "PA28", 0, 30, 0, 0, 0, 0, 0, 0}});
+                   {"2010-02-01", "PA28", 0, 30, 0, 0, 0, 0, 0, 0},
+                   // null durations but its night P1
+                   {"2010-05-01", "PA28", -1, 15, -1, -1, -1, -1, -1, -1}});
     const nalvor::CurrencyFormat keptCurrency = nalvor::Formats().currency;
     nalvor::Formats().currency = *nalvor::currencyForCosts(1);
     launch(nalvor::ReportLauncher::AnnualHours, QDate(2009, 3, 15), QDate(2011, 5, 10),
@@ -660,12 +662,14 @@ TEST_F(AnalysisWindowsTest, AnnualHoursWindowShowsEachYearOfTheRangeAndChartsIts
                EXPECT_EQ(year2009[5], QStringLiteral("    0.0"));
                EXPECT_EQ(year2009[14], QStringLiteral(" 1234"));
                EXPECT_EQ(year2009[15], QStringLiteral("    1.5"));
-               EXPECT_EQ(column(form, 1)[5], QStringLiteral("    0.5"));
+               EXPECT_EQ(column(form, 1)[5], QStringLiteral("    0.8"));
+               EXPECT_EQ(column(form, 1)[1], QStringLiteral("    0.0"));
+               EXPECT_EQ(column(form, 1)[15], QStringLiteral("    0.8"));
                EXPECT_EQ(column(form, 2)[14], QStringLiteral("    0"));
-               EXPECT_EQ(form.Edit1->text(), QStringLiteral("2.0"));
+               EXPECT_EQ(form.Edit1->text(), QStringLiteral("2.3"));
                EXPECT_EQ(form.Chart->shownLabels(),
                          (QStringList{QStringLiteral("09"), QStringLiteral("10"), QStringLiteral("11")}));
-               // Whole hours: 1.5 and 0.5 round up; the axis leaves room for the rounded bar.
+               // Whole hours: 1.5 and 0.75 round up; the axis leaves room for the rounded bar.
                EXPECT_EQ(form.Chart->shownValues(0), (std::vector<double>{2, 1, 0}));
                EXPECT_GE(form.Chart->valueAxisMax(), 2);
            });
