@@ -87,6 +87,15 @@ void AnalysisWindow::colourGrid(QAbstractItemView* grid)
     grid->setAlternatingRowColors(ColorBanding);
 }
 
+QColor AnalysisWindow::periodCellColour(const QWidget* grid, int row)
+{
+    if (row == 0)
+        return grid->palette().color(QPalette::Button);
+    if (ColorBanding && row % 2 == 1)
+        return Qt::white;
+    return windowsColor(NoEditColor);
+}
+
 void AnalysisWindow::clClick()
 {
     m_resizeWired = false;

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAbstractItemView;
+class QColor;
 class QAction;
 class QBoxLayout;
 class QMenuBar;
@@ -31,6 +32,10 @@ public:
     virtual void prClick() = 0;
     // Stops the scaling and closes the window with an OK result.
     virtual void clClick();
+
+    // The background of a cell of a period grid, whose first row is the heading: the heading in the
+    // grid's button colour, the other rows read-only, every other one white with colour banding.
+    static QColor periodCellColour(const QWidget* grid, int row);
 
     QMenuBar* MainMenu1 = nullptr;
     QToolBar* ToolBar1 = nullptr;

@@ -2,8 +2,11 @@
 #include "Logdatst.h"
 
 #include "HelpContexts.h"
+#include "Loghrsrp.h"
 #include "Loglib.h"
+#include "Logmain.h"
 #include "Logsel.h"
+#include "Logtypes.h"
 #include "core/Clock.h"
 #include "ui/DateEdit.h"
 #include "ui/Messages.h"
@@ -11,10 +14,12 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 TFormDatSel* FormDatSel = nullptr;
 quint8 DatSelCaller = 0;
+bool DatSelPrintMode = false;
 
 TFormDatSel::TFormDatSel(QWidget* parent) : QDialog(parent)
 {
@@ -33,6 +38,18 @@ TFormDatSel::TFormDatSel(QWidget* parent) : QDialog(parent)
     dates->addRow(QStringLiteral("From"), FDate);
     dates->addRow(QStringLiteral("To"), TDate);
     layout->addWidget(DateGroup);
+    RadioGroup1 = new QGroupBox(this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    auto* choices = new QVBoxLayout(RadioGroup1);
+    int item = 0;
+    for (const char* text : {"Table only", "Chart only", "Table and Chart"}) {
+        RadioItems[item] = new QRadioButton(QString::fromLatin1(text), RadioGroup1);
+        RadioItems[item]->setObjectName(QStringLiteral("RadioItem%1").arg(item));
+        choices->addWidget(RadioItems[item]);
+        ++item;
+    }
+    RadioGroup1->hide();
+    layout->addWidget(RadioGroup1);
 
     AddReportDialogButtons(this, OKBtn, CancelBtn, HelpBtn);
     connect(OKBtn, &QPushButton::clicked, this, &TFormDatSel::OKBtnClick);
@@ -60,16 +77,40 @@ int TFormDatSel::ShowModal()
 void TFormDatSel::FormShow()
 {
     SetupDatePickers(this);
+    DatSelPrintMode = FormHrsRep || FormTypes;
     OKBtn->setFocus();
-    setWindowTitle(QStringLiteral("Select Report Dates:"));
     // The report's letter is set by the opener; F1 then asks for the page the Help button shows.
     setProperty("helpContext", nalvor::help::contextForReportKind(ReportKind));
-    TDate->setDate(nalvor::today());
+    RadioGroup1->setVisible(DatSelPrintMode);
+    DateGroup->setVisible(!DatSelPrintMode);
+    if (DatSelPrintMode) {
+        setWindowTitle(QStringLiteral("Select Report Print Options:"));
+        RadioItems[0]->setChecked(true);
+    } else {
+        setWindowTitle(QStringLiteral("Select Report Dates:"));
+        TDate->setDate(nalvor::today());
+    }
     SetEditColors(this);
+}
+
+int TFormDatSel::printChoice() const
+{
+    for (int i = 0; i < 3; ++i)
+        if (RadioItems[i]->isChecked())
+            return i;
+    return 0;
 }
 
 void TFormDatSel::OKBtnClick()
 {
+    if (DatSelPrintMode) {
+        hide();
+        const TReportId base = FormHrsRep ? riHoursTable : riTypesTable;
+        if (FormMain)
+            FormMain->Print(TReportId(base + printChoice()));
+        accept();
+        return;
+    }
     FDate->commitTypedText();
     TDate->commitTypedText();
     const QDate from = FDate->date();

@@ -50,14 +50,8 @@ public:
     {
         const QRect cell = option.rect;
         const int row = index.row();
-        const auto* grid = m_form->DrawGrid1;
-        QColor fill = windowsColor(NoEditColor);
-        if (row == 0)
-            fill = grid->palette().color(QPalette::Button);
-        else if (ColorBanding && row % 2 == 1)
-            fill = Qt::white;
         painter->save();
-        painter->fillRect(cell, fill);
+        painter->fillRect(cell, nalvor::AnalysisWindow::periodCellColour(m_form->DrawGrid1, row));
         painter->setPen(Qt::black);
         if (row == 0) {
             QFont bold = option.font;

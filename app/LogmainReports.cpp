@@ -4,10 +4,12 @@
 
 #include "Formats.h"
 #include "Logdatst.h"
+#include "Loghrsrp.h"
 #include "Loginsap.h"
 #include "Loglib.h"
 #include "Logroute.h"
 #include "Logsel.h"
+#include "Logtypes.h"
 #include "PrintJob.h"
 #include "ReportStart.h"
 #include "core/Clock.h"
@@ -38,7 +40,6 @@ struct DateRangeLauncher
 {
     char16_t kind;
     int daysBack; // the From date offered: today minus these days, or FirstDate when negative
-    const char* window;
 };
 
 std::optional<DateRangeLauncher> dateRangeLauncher(nalvor::ReportLauncher launcher)
@@ -46,17 +47,17 @@ std::optional<DateRangeLauncher> dateRangeLauncher(nalvor::ReportLauncher launch
     using nalvor::ReportLauncher;
     switch (launcher) {
     case ReportLauncher::AnnualHours:
-        return DateRangeLauncher{u'A', -1, "The annual hours report"};
+        return DateRangeLauncher{u'A', -1};
     case ReportLauncher::MonthlyHours:
-        return DateRangeLauncher{u'M', 365, "The monthly hours report"};
+        return DateRangeLauncher{u'M', 365};
     case ReportLauncher::InstrumentApproaches:
-        return DateRangeLauncher{u'I', 182, "The instrument approaches report"};
+        return DateRangeLauncher{u'I', 182};
     case ReportLauncher::AircraftTypes:
-        return DateRangeLauncher{u'T', -1, "The aircraft types report"};
+        return DateRangeLauncher{u'T', -1};
     case ReportLauncher::Routes:
-        return DateRangeLauncher{u'R', -1, "The routes report"};
+        return DateRangeLauncher{u'R', -1};
     case ReportLauncher::Destinations:
-        return DateRangeLauncher{u'D', -1, "The destinations report"};
+        return DateRangeLauncher{u'D', -1};
     case ReportLauncher::TotalHours:
     case ReportLauncher::SignatureRecords:
     case ReportLauncher::CheckFlights:
@@ -81,13 +82,13 @@ void showRoutes(QChar kind)
     nalvor::ui::execModal(form);
 }
 
-// The approaches of the selected range, per month.
-void showInstrumentApproaches()
+// A report window that computes its figures as it is created, under the busy cursor.
+template <class Form> void showComputedReport()
 {
-    std::unique_ptr<TFormInsApp> form;
+    std::unique_ptr<Form> form;
     {
         nalvor::ui::BusyCursor busy;
-        form = std::make_unique<TFormInsApp>();
+        form = std::make_unique<Form>();
     }
     nalvor::ui::execModal(*form);
 }
@@ -121,8 +122,12 @@ void TFormMain::ReportLauncherClick(nalvor::ReportLauncher launcher)
         return;
     }
     if (launcher == ReportLauncher::InstrumentApproaches) {
-        showInstrumentApproaches();
+        showComputedReport<TFormInsApp>();
         return;
     }
-    nalvor::notAvailableYet(QString::fromLatin1(dated->window));
+    if (launcher == ReportLauncher::AnnualHours || launcher == ReportLauncher::MonthlyHours) {
+        showComputedReport<TFormHrsRep>();
+        return;
+    }
+    showComputedReport<TFormTypes>(); // aircraft types, the last dated launcher
 }

@@ -1,22 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Formats.h"
 #include "Logdatst.h"
+#include "Loghrsrp.h"
 #include "Loginsap.h"
 #include "Loglib.h"
 #include "Logmain.h"
 #include "Logroute.h"
 #include "Logsel.h"
 #include "Logtot.h"
+#include "Logtypes.h"
 #include "RunFixture.h"
 
+#include "chart/Chart.h"
 #include "core/Clock.h"
 #include "db/Query.h"
 #include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
@@ -573,3 +580,409 @@ TEST_F(AnalysisWindowsTest, ApproachesWindowPrintsTheApproachesReport)
 }
 
 } // namespace
+
+// ---- hours report --------------------------------------------------------------------------------
+
+namespace {
+
+// Flights of the hours and types tests, far from the fixture's own years: date, type, day P1, night
+// P1, day P1/s, day co-pilot, day dual, night dual, IFR, cost; -1 stores NULL.
+struct TimedFlight
+{
+    const char* date;
+    const char* type;
+    int dp1, np1, dp2, dp3, dp4, np4, inst, cost;
+};
+
+void insertFlights(std::initializer_list<TimedFlight> flights)
+{
+    const auto orNull = [](int v) { return v < 0 ? QVariant() : QVariant(v); };
+    for (const TimedFlight& f : flights)
+        FormDM->nxDatabase1.execute(
+            QStringLiteral(
+                "INSERT INTO LOGBOOK1 (DATE, DEP, REGIST, TYPE, CAT, CAPT, DP1, NP1, DP2, DP3, DP4, "
+                "NP4, INST, COST, DDUR, NDUR) VALUES (:date, '08:00', 'G-AAAA', :type, 'FSP', 'SELF', "
+                ":dp1, :np1, :dp2, :dp3, :dp4, :np4, :inst, :cost, :ddur, :ndur)"),
+            {{QStringLiteral("date"), QString::fromLatin1(f.date)},
+             {QStringLiteral("type"), f.type ? QVariant(QString::fromLatin1(f.type)) : QVariant()},
+             {QStringLiteral("dp1"), orNull(f.dp1)},
+             {QStringLiteral("np1"), orNull(f.np1)},
+             {QStringLiteral("dp2"), orNull(f.dp2)},
+             {QStringLiteral("dp3"), orNull(f.dp3)},
+             {QStringLiteral("dp4"), orNull(f.dp4)},
+             {QStringLiteral("np4"), orNull(f.np4)},
+             {QStringLiteral("inst"), orNull(f.inst)},
+             {QStringLiteral("cost"), orNull(f.cost)},
+             {QStringLiteral("ddur"),
+              std::max(f.dp1, 0) + std::max(f.dp2, 0) + std::max(f.dp3, 0) + std::max(f.dp4, 0)},
+             {QStringLiteral("ndur"), std::max(f.np1, 0) + std::max(f.np4, 0)}});
+}
+
+void selectRange(QChar kind, const QDate& from, const QDate& to)
+{
+    ReportKind = kind;
+    StartDate = from;
+    EndDate = to;
+}
+
+QStringList column(const TFormHrsRep& form, int c)
+{
+    QStringList cells;
+    for (int r = 0; r < TFormHrsRep::kRows; ++r)
+        cells << form.CellText(r, c);
+    return cells;
+}
+
+} // namespace
+
+TEST_F(AnalysisWindowsTest, AnnualHoursWindowShowsEachYearOfTheRangeAndChartsItsTotals)
+{
+    insertFlights({{"2009-06-01", "PA28", 90, 0, 0, 0, 0, 0, 0, 1234},
+                   {"2010-02-01", "PA28", 0, 30, 0, 0, 0, 0, 0, 0},
+                   // null durations but its night P1
+                   {"2010-05-01", "PA28", -1, 15, -1, -1, -1, -1, -1, -1}});
+    const nalvor::CurrencyFormat keptCurrency = nalvor::Formats().currency;
+    nalvor::Formats().currency = *nalvor::currencyForCosts(1);
+    launch(nalvor::ReportLauncher::AnnualHours, QDate(2009, 3, 15), QDate(2011, 5, 10),
+           QStringLiteral("FormHrsRep"), [](QDialog& dialog) {
+               auto& form = static_cast<TFormHrsRep&>(dialog);
+               EXPECT_EQ(FormHrsRep, &form);
+               EXPECT_EQ(form.windowTitle(),
+                         ReportTitle + QStringLiteral(" Annual Hours 15/03/2009 - 10/05/2011"));
+               ASSERT_EQ(form.DrawGrid1->columnCount(), 3);
+               EXPECT_EQ(form.DrawGrid1->width(), 153);
+               EXPECT_EQ(form.DrawGrid1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+               EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("label3"))->text(),
+                         QStringLiteral("Day Co-pilot"));
+               EXPECT_EQ(form.Label[13]->text(), QStringLiteral("Costs(\u00A3)"));
+               // Day P1 and the total in decimal hours in seven places, the costs in five.
+               const QStringList year2009 = column(form, 0);
+               EXPECT_EQ(year2009[0], QStringLiteral("2009"));
+               EXPECT_EQ(year2009[1], QStringLiteral("    1.5"));
+               EXPECT_EQ(year2009[5], QStringLiteral("    0.0"));
+               EXPECT_EQ(year2009[14], QStringLiteral(" 1234"));
+               EXPECT_EQ(year2009[15], QStringLiteral("    1.5"));
+               EXPECT_EQ(column(form, 1)[5], QStringLiteral("    0.8"));
+               EXPECT_EQ(column(form, 1)[1], QStringLiteral("    0.0"));
+               EXPECT_EQ(column(form, 1)[15], QStringLiteral("    0.8"));
+               EXPECT_EQ(column(form, 2)[14], QStringLiteral("    0"));
+               EXPECT_EQ(form.Edit1->text(), QStringLiteral("2.3"));
+               EXPECT_EQ(form.Chart->shownLabels(),
+                         (QStringList{QStringLiteral("09"), QStringLiteral("10"), QStringLiteral("11")}));
+               // Whole hours: 1.5 and 0.75 round up; the axis leaves room for the rounded bar.
+               EXPECT_EQ(form.Chart->shownValues(0), (std::vector<double>{2, 1, 0}));
+               EXPECT_GE(form.Chart->valueAxisMax(), 2);
+           });
+    nalvor::Formats().currency = keptCurrency;
+    EXPECT_EQ(FormHrsRep, nullptr);
+    EXPECT_TRUE(PeriodArray.empty());
+}
+
+TEST_F(AnalysisWindowsTest, HoursCellsFollowTheDurationForm)
+{
+    struct Case
+    {
+        bool hoursAndMinutes;
+        int slot;
+        qint64 value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {false, nalvor::period::kDay, 90, "    1.5"},     {true, nalvor::period::kDay, 90, "1:30"},
+        {false, nalvor::period::kTotal, 0, "    0.0"},    {true, nalvor::period::kTotal, 65, "1:05"},
+        {false, nalvor::period::kCosts, 1234, " 1234"},   {true, nalvor::period::kCosts, 0, "    0"},
+        {false, nalvor::period::kIfr, 123456, " 2057.6"}, // past seven places nothing is cut
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(nalvor::periodCellText(c.slot, c.value, c.hoursAndMinutes, u'.'),
+                  QString::fromLatin1(c.text));
+    }
+    EXPECT_EQ(nalvor::periodCellText(nalvor::period::kDay, 90, false, u','), QStringLiteral("    1,5"));
+}
+
+// Fourteen months scroll in a fixed width; the chart shows them ten to a page, and as a pie all at
+// once with a legend of at most a tenth as many rows.
+TEST_F(AnalysisWindowsTest, MonthlyHoursWindowPagesItsChart)
+{
+    insertFlights(
+        {{"2009-01-10", "PA28", 60, 0, 0, 0, 0, 0, 0, 0}, {"2010-02-10", "PA28", 125, 0, 0, 0, 0, 0, 0, 0}});
+    selectRange(u'M', QDate(2009, 1, 1), QDate(2010, 2, 28));
+    TFormHrsRep form;
+    EXPECT_EQ(form.windowTitle(), ReportTitle + QStringLiteral(" Monthly Hours 01/01/2009 - 28/02/2010"));
+    EXPECT_EQ(form.property("helpContext").toInt(), 320);
+    EXPECT_EQ(form.DrawGrid1->columnCount(), 14);
+    EXPECT_EQ(form.DrawGrid1->width(), 510);
+    EXPECT_EQ(form.DrawGrid1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+    nalvor::chart::Chart& chart = *form.Chart;
+    EXPECT_EQ(chart.pageCount(), 2);
+    EXPECT_EQ(chart.shownValues(0), (std::vector<double>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    form.ChartPageNavigator1->Last->click();
+    EXPECT_EQ(chart.pageWindow(), (nalvor::chart::PageWindow{10, 4}));
+    EXPECT_EQ(chart.shownLabels(), (QStringList{QStringLiteral("11/09"), QStringLiteral("12/09"),
+                                                QStringLiteral("1/10"), QStringLiteral("2/10")}));
+    EXPECT_EQ(chart.shownValues(0), (std::vector<double>{0, 0, 0, 2}));
+
+    form.MFTableChartClick(1);
+    EXPECT_FALSE(form.MFChart->isEnabled());
+    EXPECT_TRUE(form.MFTable->isEnabled());
+    struct Case
+    {
+        nalvor::chart::SeriesKind kind;
+        int pages;
+        bool legend;
+    };
+    const Case cases[] = {{nalvor::chart::SeriesKind::Pie, 1, true},
+                          {nalvor::chart::SeriesKind::Line, 2, false},
+                          {nalvor::chart::SeriesKind::Area, 2, false},
+                          {nalvor::chart::SeriesKind::Bar, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        form.RzToolButton1Click(int(c.kind));
+        EXPECT_EQ(chart.kind(), c.kind);
+        EXPECT_EQ(chart.pageCount(), c.pages);
+        EXPECT_EQ(chart.page(), 0);
+        EXPECT_EQ(chart.legendVisible(), c.legend);
+    }
+}
+
+TEST_F(AnalysisWindowsTest, HoursPieOfThreeYearsOfMonthsKeepsItsLegendToFourRows)
+{
+    selectRange(u'M', QDate(2007, 1, 1), QDate(2009, 12, 31));
+    for (int m = 0; m < 36; ++m) {
+        const QString date = QDate(2007, 1, 15).addMonths(m).toString(Qt::ISODate);
+        FormDM->nxDatabase1.execute(
+            QStringLiteral("INSERT INTO LOGBOOK1 (DATE, TYPE, DP1, DDUR) VALUES (:d, 'PA28', "
+                           ":m, :m)"),
+            {{QStringLiteral("d"), date}, {QStringLiteral("m"), 60 * (m + 1)}});
+    }
+    TFormHrsRep form;
+    form.RzToolButton4->click();
+    form.Chart->resize(300, 300); // narrow: without the limit every month would take a row
+    form.Chart->rebuildNow();
+    EXPECT_EQ(form.Chart->pieSlices().size(), 36u);
+    EXPECT_EQ(form.Chart->legendRows(), 4);
+}
+
+TEST_F(AnalysisWindowsTest, HoursWindowPrintsTheChosenOutputAndRestoresItsChart)
+{
+    selectRange(u'A', QDate(1990, 1, 1), QDate(2013, 12, 31));
+    TFormHrsRep form;
+    form.ChartPageNavigator1->Next->click();
+    struct Case
+    {
+        int choice;
+        const char* report;
+        TReportId id;
+    };
+    const Case cases[] = {{0, "riHoursTable", riHoursTable},
+                          {1, "riHoursChart", riHoursChart},
+                          {2, "riHoursTableChart", riHoursTableChart}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormDatSel"), [&](QDialog&) {
+            EXPECT_TRUE(DatSelPrintMode);
+            EXPECT_EQ(dates->windowTitle(), QStringLiteral("Select Report Print Options:"));
+            EXPECT_FALSE(dates->DateGroup->isVisibleTo(dates.get()));
+            EXPECT_TRUE(dates->RadioItems[0]->isChecked());
+            // The print starts from the first page of periods.
+            EXPECT_EQ(form.Chart->page(), 0);
+            dates->RadioItems[c.choice]->setChecked(true);
+            dates->OKBtn->click();
+        });
+        dialogs.expectMessage(MsgKind::Information,
+                              QString::fromLatin1(c.report) + QStringLiteral(" is not available"));
+        form.pr->click();
+        EXPECT_EQ(ReportId, c.id);
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        EXPECT_EQ(form.Chart->page(), 1);
+        EXPECT_EQ(form.Chart->maxPointsPerPage(), TFormHrsRep::kPointsPerPage);
+        EXPECT_EQ(form.Chart->chart3DPercent(), 15);
+    }
+}
+
+// ---- hours by type -------------------------------------------------------------------------------
+
+// Worked out by hand; the second PA28 flight has null durations, which count as 0 and keep the rest
+// of the flight in the sums.
+//   B737: four capacities of 30 minutes each, 2:00 in all;
+//   C152: 20 day co-pilot, 90 day dual, 45 night dual;
+//   PA28: 60 + 59 day P1, 60 night P1, 30 IFR.
+TEST_F(AnalysisWindowsTest, TypesWindowShowsEachTypeWithItsColumnTotalsAndChart)
+{
+    insertFlights({{"2019-01-10", "PA28", 60, 0, 0, 0, 0, 0, 30, 0},
+                   {"2019-01-20", "PA28", 59, 60, -1, -1, -1, -1, -1, -1},
+                   {"2019-02-01", "C152", -1, 0, 0, 0, 90, 45, 0, 0},
+                   {"2019-02-02", "C152", 0, 0, 0, 20, 0, 0, 0, 0},
+                   {"2019-03-05", "B737", 30, 0, 30, 30, 30, 0, 0, 0},
+                   {"2019-03-06", nullptr, 100, 0, 0, 0, 0, 0, 0, 0}});
+    struct Case
+    {
+        bool hoursAndMinutes;
+        QStringList pa28;
+        QStringList footer;
+    };
+    const Case cases[] = {
+        {false, latin({"PA28", "2.0", "0.0", "0.0", "0.0", "1.0", "0.0", "0.0", "0.0", "0.5", "3.0"}),
+         latin({"", "    2.5", "    0.5", "    0.8", "    2.0", "    1.0", "    0.0", "    0.0", "    0.8",
+                "    0.5", "    7.6"})},
+        {true,
+         latin({"PA28", "    1:59", "    0:00", "    0:00", "    0:00", "    1:00", "    0:00", "    0:00",
+                "    0:00", "    0:30", "    2:59"}),
+         latin({"", "2:29", "0:30", "0:50", "2:00", "1:00", "0:00", "0:00", "0:45", "0:30", "7:34"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hoursAndMinutes);
+        TimeInHHMM = c.hoursAndMinutes;
+        launch(nalvor::ReportLauncher::AircraftTypes, QDate(2019, 1, 1), QDate(2019, 12, 31),
+               QStringLiteral("FormTypes"), [&c](QDialog& dialog) {
+                   auto& form = static_cast<TFormTypes&>(dialog);
+                   EXPECT_EQ(FormTypes, &form);
+                   EXPECT_EQ(form.windowTitle(), QStringLiteral(" Aircraft Types 01/01/2019 - 31/12/2019"));
+                   EXPECT_EQ(form.TypeCount, 3);
+                   ASSERT_EQ(form.wwDBGrid1->rowCount(), 3);
+                   QStringList pa28, footer;
+                   for (int col = 0; col < 11; ++col) {
+                       pa28 << form.wwDBGrid1->item(2, col)->text();
+                       footer << form.footerText(col);
+                       if (col > 0) {
+                           EXPECT_EQ(form.wwDBGrid1Footer->item(0, col)->text(), form.footerText(col));
+                       }
+                   }
+                   EXPECT_EQ(pa28, c.pa28);
+                   EXPECT_EQ(footer, c.footer);
+               });
+    }
+    EXPECT_EQ(FormTypes, nullptr);
+    EXPECT_EQ(TypesChartMax, 0);
+}
+
+TEST_F(AnalysisWindowsTest, TypesChartShowsWholeHoursPerCapacityAndNeverClipsAStack)
+{
+    insertFlights({{"2019-01-10", "PA28", 60, 0, 0, 0, 0, 0, 30, 0},
+                   {"2019-01-20", "PA28", 59, 60, -1, -1, -1, -1, -1, -1},
+                   {"2019-02-01", "C152", -1, 0, 0, 0, 90, 45, 0, 0},
+                   {"2019-02-02", "C152", 0, 0, 0, 20, 0, 0, 0, 0},
+                   {"2019-03-05", "B737", 30, 0, 30, 30, 30, 0, 0, 0}});
+    selectRange(u'T', QDate(2019, 1, 1), QDate(2019, 12, 31));
+    TFormTypes form;
+    form.MFChart->trigger();
+    EXPECT_EQ(form.PageControl1->currentIndex(), 1);
+    EXPECT_FALSE(form.MFChart->isEnabled());
+    EXPECT_TRUE(form.MFTable->isEnabled());
+    nalvor::chart::Chart& chart = *form.Chart;
+    EXPECT_EQ(chart.shownLabels(),
+              (QStringList{QStringLiteral("\nB737"), QStringLiteral("C152"), QStringLiteral("\nPA28")}));
+    const std::vector<double> expected[] = {{1, 0, 3}, {1, 0, 0}, {1, 0, 0}, {1, 2, 0}};
+    for (int s = 0; s < TFormTypes::kChartSeries; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(chart.shownValues(s), expected[s]);
+    }
+    // The largest type is 2:59, so the window asks for 3.3 hours; B737's four rounded parts stack to 4.
+    EXPECT_FLOAT_EQ(TypesChartMax, float(179.0 / 60 * 1.1));
+    EXPECT_DOUBLE_EQ(chart.valueAxisMax(), 4);
+    form.S2Click(3);
+    EXPECT_EQ(TypesMultiBar, 3);
+    EXPECT_EQ(chart.barStyle(), nalvor::chart::BarStyle::Stacked100);
+    EXPECT_DOUBLE_EQ(chart.valueAxisMax(), 100);
+
+    // A pie of P1 gathers the types under five hours into one slice.
+    form.P1Click(0);
+    EXPECT_EQ(chart.kind(), nalvor::chart::SeriesKind::Pie);
+    EXPECT_EQ(chart.title(), QStringLiteral("P1 Hours"));
+    ASSERT_EQ(chart.pieSlices().size(), 1u);
+    EXPECT_EQ(chart.pieSlices()[0].label, QStringLiteral("Other < 5"));
+    EXPECT_DOUBLE_EQ(chart.pieSlices()[0].value, 4);
+    form.P1Click(3);
+    EXPECT_EQ(chart.title(), QStringLiteral("Dual Hours"));
+    EXPECT_EQ(chart.pieSeries(), 3);
+    form.S2Click(1);
+    EXPECT_EQ(chart.kind(), nalvor::chart::SeriesKind::Bar);
+    EXPECT_EQ(chart.barStyle(), nalvor::chart::BarStyle::Side);
+    EXPECT_EQ(chart.pieSeries(), 0); // every series is back
+}
+
+TEST_F(AnalysisWindowsTest, TypesWindowOfAnEmptyRangeShowsZerosAndAnEmptyChart)
+{
+    selectRange(u'T', QDate(2019, 1, 1), QDate(2019, 12, 31));
+    TFormTypes form;
+    EXPECT_EQ(form.TypeCount, 0);
+    EXPECT_EQ(form.wwDBGrid1->rowCount(), 0);
+    EXPECT_EQ(form.footerText(10), QStringLiteral("    0.0"));
+    form.MFChart->trigger();
+    // The chart tab shows, empty; the menu is left as it was.
+    EXPECT_EQ(form.PageControl1->currentIndex(), 1);
+    EXPECT_TRUE(form.MFChart->isEnabled());
+    EXPECT_FALSE(form.MFTable->isEnabled());
+    EXPECT_EQ(form.Chart->shownValues(0), std::vector<double>{});
+    EXPECT_GT(form.Chart->valueAxisMax(), 0);
+    EXPECT_FALSE(form.Chart->toImage(QSize(400, 300)).isNull());
+}
+
+TEST_F(AnalysisWindowsTest, TypesWindowPrintsTenTypesAPageAndReturnsToSix)
+{
+    for (const char* type : {"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9"})
+        insertFlights({{"2019-05-01", type, 60, 0, 0, 0, 0, 0, 0, 0}});
+    selectRange(u'T', QDate(2019, 1, 1), QDate(2019, 12, 31));
+    TFormTypes form;
+    form.MFTableChartClick(1);
+    EXPECT_EQ(form.Chart->pageCount(), 2);
+    EXPECT_EQ(form.Chart->shownValues(0).size(), 6u);
+    form.ChartPageNavigator1->Next->click();
+    EXPECT_EQ(form.Chart->pageWindow(), (nalvor::chart::PageWindow{6, 3}));
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("FormDatSel"), [&](QDialog&) {
+        EXPECT_EQ(form.Chart->maxPointsPerPage(), TFormTypes::kPrintPointsPerPage);
+        EXPECT_EQ(form.Chart->page(), 0);
+        dates->RadioItems[1]->setChecked(true);
+        dates->OKBtn->click();
+    });
+    dialogs.expectMessage(MsgKind::Information, QStringLiteral("riTypesChart is not available"));
+    form.pr->click();
+    EXPECT_EQ(ReportId, riTypesChart);
+    EXPECT_EQ(form.Chart->maxPointsPerPage(), TFormTypes::kPointsPerPage);
+    EXPECT_EQ(form.Chart->page(), 1);
+}
+
+// Holding the left button on a point shows its label, its whole hours and the series, above the
+// pointer; letting go takes the mark away.
+TEST_F(AnalysisWindowsTest, ChartShowsTheValueOfTheHeldPointAboveThePointer)
+{
+    insertFlights({{"2019-03-05", "B737", 119, 0, 0, 0, 0, 0, 0, 0}});
+    selectRange(u'T', QDate(2019, 1, 1), QDate(2019, 12, 31));
+    TFormTypes types;
+    types.MFTableChartClick(1);
+    selectRange(u'A', QDate(2019, 1, 1), QDate(2019, 12, 31));
+    TFormHrsRep hours;
+    struct Case
+    {
+        nalvor::ChartReportWindow* form;
+        bool view3D;
+        QString text;
+        int above;
+        int height;
+    };
+    const Case cases[] = {
+        {&types, true, QStringLiteral("B737\n2 P1 Hours"), 48, 45},
+        {&types, false, QStringLiteral("B737\n2 P1 Hours"), 53, 45},
+        {&hours, true, QStringLiteral("19\n2 Hours"), 32, 32},
+        {&hours, false, QStringLiteral("19\n2 Hours"), 40, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.above);
+        if (c.form->RzToolButton5->isChecked() != c.view3D)
+            c.form->RzToolButton5->click();
+        c.form->ChartClickSeries(0, 0, QPoint(200, 150), Qt::LeftButton);
+        const auto& mark = c.form->Chart->clickedMark();
+        ASSERT_TRUE(mark.has_value());
+        EXPECT_EQ(mark->text, c.text);
+        EXPECT_EQ(mark->centre, QPoint(200, 150 - c.above));
+        EXPECT_EQ(mark->box.height(), c.height);
+        c.form->ChartMouseUp(QPoint(200, 150), Qt::RightButton);
+        EXPECT_TRUE(c.form->Chart->clickedMark().has_value());
+        c.form->ChartMouseUp(QPoint(200, 150), Qt::LeftButton);
+        EXPECT_FALSE(c.form->Chart->clickedMark().has_value());
+    }
+}
