@@ -260,8 +260,10 @@ void PrintPeriodTable(ReportCanvas& Report, ReportRequest& request, PeriodTableD
         setRow(Report, stops);
         Report.setFont(kTimes, 10);
         for (int r = 1; r <= data.rowLabels.size(); ++r) {
+            // A caption wider than its column runs on into the margin rather than being cut.
             Report.setBold(true);
-            Report.printTab(data.rowLabels[r - 1]);
+            Report.tab();
+            Report.printRight(data.rowLabels[r - 1], left + 0.98 - 0.03);
             Report.setBold(false);
             for (int c = 0; c < count; ++c) {
                 const PeriodRow& period = data.periods[std::size_t(first + c)];

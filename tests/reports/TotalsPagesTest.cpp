@@ -195,13 +195,19 @@ TEST_F(TotalsPagesTest, PeriodTablesPrintTheirBlocksAndPages)
         PeriodTableData data;
         data.periods = periods(c.periods, c.monthly);
         const int rows = c.id == riInstrumentApproaches ? 7 : 15;
-        for (int r = 1; r <= rows; ++r)
+        for (int r = 1; r < rows; ++r)
             data.rowLabels << QStringLiteral("Row %1").arg(r);
+        data.rowLabels << QStringLiteral("Total Flying Hrs"); // wider than its column
         data.reportKind = c.monthly && c.id != riInstrumentApproaches ? u'M' : u'A';
         data.totalFlightTime = QStringLiteral("1234:56");
         const auto doc =
             print(c.id, [&](auto& canvas, auto& request) { PrintPeriodTable(canvas, request, data); });
         EXPECT_EQ(doc->pageCount(), c.pages);
+        for (int p = 0; p < doc->pageCount(); ++p)
+            for (const DrawOp& op : doc->page(p).ops)
+                if (op.text == data.rowLabels.back()) {
+                    EXPECT_FALSE(op.clipped);
+                }
         expectMatchesReference(QStringLiteral("reports/%1.txt").arg(QLatin1String(c.reference)),
                                dumpOf(*doc));
     }
