@@ -149,8 +149,10 @@ void PrintMiscTotals(ReportCanvas& Report, ReportRequest& request, const TotalsP
                                  BoxLeft | (closesGroup ? BoxNone : BoxRight)));
         }
         setRow(Report, stops);
+        // "Co-pilot" is a little wider than its cell: it runs on to the left rather than being cut.
         Report.setBold(true);
-        Report.printTab(capacityNames[k - 1]);
+        Report.tab();
+        Report.printRight(capacityNames[k - 1], 0.7 + 0.5 - 0.02);
         Report.setBold(false);
         for (int c = 0; c < 9; ++c)
             Report.printTab(data.edits.value(k == 5 ? 50 + c : k + 4 * c));

@@ -170,6 +170,10 @@ TEST_F(TotalsPagesTest, TotalsPagePutsEveryEditInItsCell)
         print(riTotals, [&](auto& canvas, auto& request) { PrintMiscTotals(canvas, request, data); });
     ASSERT_EQ(doc->pageCount(), 1);
     expectMatchesReference(QStringLiteral("reports/totals-page.txt"), dumpOf(*doc));
+    for (const DrawOp& op : doc->page(0).ops)
+        if (op.text == QStringLiteral("Co-pilot")) {
+            EXPECT_FALSE(op.clipped); // wider than its cell, printed whole
+        }
 }
 
 TEST_F(TotalsPagesTest, PeriodTablesPrintTheirBlocksAndPages)
