@@ -918,9 +918,11 @@ void Chart::renderInto(QPainter& painter, const QRect& target)
         layout->activate();
 }
 
-QImage Chart::toImage(const QSize& size, const QColor& background)
+QImage Chart::toImage(const QSize& size, const QColor& background, qreal pixelRatio)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(QSize(qRound(size.width() * pixelRatio), qRound(size.height() * pixelRatio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
     image.fill(background);
     QPainter painter(&image);
     const QBrush keptBrush = m_chart->backgroundBrush();

@@ -184,7 +184,8 @@ public:
     // ---- output
     // Draws the chart into target as it would show at the target's size.
     void renderInto(QPainter& painter, const QRect& target);
-    QImage toImage(const QSize& size, const QColor& background = Qt::white);
+    // The chart laid out at size (pixels of the screen), drawn pixelRatio times finer.
+    QImage toImage(const QSize& size, const QColor& background = Qt::white, qreal pixelRatio = 1);
 
     // Rebuilds what is drawn at once (changes are otherwise gathered until the event loop runs).
     void rebuildNow();

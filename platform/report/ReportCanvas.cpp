@@ -207,7 +207,10 @@ void ReportCanvas::drawTabBox(int index)
             continue;
         PenSpec pen = m_pen;
         pen.style = Qt::SolidLine;
-        pen.width = how == LineOverride::Hairline ? kHairline : m_tabLineWidth;
+        if (how == LineOverride::Hairline)
+            pen.width = kHairline;
+        else
+            pen.width = (stop.thin & sides[i].bit) ? 0 : m_tabLineWidth;
         pens[i] = pen;
     }
     // A whole box in one pen is one rectangle, a quarter of the commands of its four sides.

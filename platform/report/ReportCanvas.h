@@ -58,6 +58,8 @@ struct TabStop
     double margin = 0; // text margin inside the box
     std::uint8_t box = BoxNone;
     int shade = 0; // grey fill in percent, 0 none
+    // Box sides drawn one device pixel wide (the pen's own width) instead of the tab line width.
+    std::uint8_t thin = BoxNone;
 };
 
 // A hairline is 0.01 in, and never thinner than one device pixel when rendered.

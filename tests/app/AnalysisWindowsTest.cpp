@@ -5,10 +5,12 @@
 #include "Loginsap.h"
 #include "Loglib.h"
 #include "Logmain.h"
+#include "Logprset.h"
 #include "Logroute.h"
 #include "Logsel.h"
 #include "Logtot.h"
 #include "Logtypes.h"
+#include "ReportSystem.h"
 #include "RunFixture.h"
 
 #include "chart/Chart.h"
@@ -17,15 +19,19 @@
 #include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -46,6 +52,58 @@ QStringList latin(std::initializer_list<const char*> texts)
         list << QString::fromLatin1(t);
     return list;
 }
+
+// The print jobs of these tests go through the output dialog into a PDF file; the pilot reads its text.
+class PdfOutput
+{
+public:
+    PdfOutput()
+    {
+        nalvor::reports::ReportSystem::printerNames = [] { return QStringList(); };
+    }
+    ~PdfOutput() { nalvor::reports::ReportSystem::printerNames = m_savedPrinters; }
+    PdfOutput(const PdfOutput&) = delete;
+    PdfOutput& operator=(const PdfOutput&) = delete;
+
+    // The output dialog where the pilot chooses the PDF file, and the job's outcome.
+    void expect(ScriptedDialogs& dialogs) const
+    {
+        dialogs.expectForm(QStringLiteral("FormPrintSetup"), [this](QDialog& dialog) {
+            auto& form = static_cast<TFormPrintSetup&>(dialog);
+            form.FileRB->setChecked(true);
+            form.FileRBClick();
+            form.cboxFormat->setCurrentIndex(0); // PDF
+            form.editFileName->setText(m_path);
+            form.bbtnOKClick();
+        });
+        dialogs.expectProgressOk(QStringLiteral("Printing Completed!"));
+    }
+    // The pages of the job the button starts, when nothing else is asked before the output dialog.
+    QStringList print(QAbstractButton& button) const
+    {
+        ScriptedDialogs dialogs;
+        expect(dialogs);
+        button.click();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        return pages();
+    }
+    // The file's text, one string per page.
+    QStringList pages() const
+    {
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), m_path, QStringLiteral("-")});
+        EXPECT_TRUE(process.waitForFinished(30000));
+        QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(u'\f');
+        if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+            pages.removeLast();
+        return pages;
+    }
+
+private:
+    std::function<QStringList()> m_savedPrinters = nalvor::reports::ReportSystem::printerNames;
+    QTemporaryDir m_dir; // reports are never written into the data folder
+    QString m_path = m_dir.filePath(QStringLiteral("report.pdf"));
+};
 
 // A logbook of three flights and a simulator session in the first months of 2024, one flight of the
 // year before, the main window and the selection dialog of a run.
@@ -307,7 +365,11 @@ TEST_F(AnalysisWindowsTest, TotalHoursWindowOfAnEmptyRangeShowsZeros)
 // The names and captions the totals page reads, and the commands of the toolbar.
 TEST_F(AnalysisWindowsTest, TotalHoursWindowNamesItsLabelsAndPrintsTheTotalsReport)
 {
+    TimeInHHMM = true;
     TotalsArray.fill(0);
+    // Day P1 single-engine, in the P1 row's day total, total single-engine and total cells.
+    for (const int cell : {0, 8, 24, 32})
+        TotalsArray[std::size_t(cell)] = 61230;
     TFormTot form;
     struct Case
     {
@@ -338,11 +400,18 @@ TEST_F(AnalysisWindowsTest, TotalHoursWindowNamesItsLabelsAndPrintsTheTotalsRepo
     EXPECT_EQ(form.property("helpContext").toInt(), 300);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Report - Total Hours"));
 
-    ScriptedDialogs dialogs;
-    dialogs.expectMessage(MsgKind::Information, QStringLiteral("riTotals is not available"));
-    form.pr->click();
+    const QStringList pages = PdfOutput().print(*form.pr);
     EXPECT_EQ(ReportId, riTotals);
-    EXPECT_EQ(dialogs.pendingCount(), 0);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Report - Total Hours")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Miscellaneous Totals")));
+    // The P1 row: Day S/E, Day M/E, Day Total, Night S/E, ... as the window shows them.
+    EXPECT_TRUE(
+        pages[0].contains(QRegularExpression(QStringLiteral("P1 +1020:30 +0:00 +1020:30 +0:00 +0:00 +0:00 "
+                                                            "+1020:30 +0:00 +1020:30\\n"))))
+        << pages[0].toStdString();
+    EXPECT_TRUE(
+        pages[0].contains(QRegularExpression(QStringLiteral("X-Country P1 +0:00 +S/E +0:00 +Dual +0:00"))));
 }
 
 // The window goes back where the pilot last left it, and keeps where it was closed.
@@ -567,16 +636,18 @@ TEST_F(AnalysisWindowsTest, ApproachesGridWidthFollowsTheNumberOfMonths)
 
 TEST_F(AnalysisWindowsTest, ApproachesWindowPrintsTheApproachesReport)
 {
-    launch(
-        nalvor::ReportLauncher::InstrumentApproaches, QDate(2024, 1, 1), QDate(2024, 3, 31),
-        QStringLiteral("FormInsApp"),
-        [](QDialog& dialog) {
-            auto& form = static_cast<TFormInsApp&>(dialog);
-            EXPECT_EQ(form.property("helpContext").toInt(), 340);
-            form.pr->click();
-            EXPECT_EQ(ReportId, riInstrumentApproaches);
-        },
-        QStringLiteral("riInstrumentApproaches is not available"));
+    launch(nalvor::ReportLauncher::InstrumentApproaches, QDate(2024, 1, 1), QDate(2024, 3, 31),
+           QStringLiteral("FormInsApp"),
+           [](QDialog& dialog) { EXPECT_EQ(dialog.property("helpContext").toInt(), 340); });
+    // The window as the launcher left it, printed to a file.
+    TFormInsApp form;
+    const QStringList pages = PdfOutput().print(*form.pr);
+    EXPECT_EQ(ReportId, riInstrumentApproaches);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Instrument Approaches 01/01/2024 - 31/03/2024")));
+    EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral("1/24 +2/24 +3/24"))));
+    EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral("TOTAL( +0){6}"))))
+        << pages[0].toStdString();
 }
 
 } // namespace
@@ -775,10 +846,12 @@ TEST_F(AnalysisWindowsTest, HoursWindowPrintsTheChosenOutputAndRestoresItsChart)
         int choice;
         const char* report;
         TReportId id;
+        qsizetype pages;
     };
-    const Case cases[] = {{0, "riHoursTable", riHoursTable},
-                          {1, "riHoursChart", riHoursChart},
-                          {2, "riHoursTableChart", riHoursTableChart}};
+    // 24 years: blocks of 10, 10 and 4 years, two blocks or slices a page, or one block and its chart.
+    const Case cases[] = {{0, "riHoursTable", riHoursTable, 2},
+                          {1, "riHoursChart", riHoursChart, 2},
+                          {2, "riHoursTableChart", riHoursTableChart, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.report);
         ScriptedDialogs dialogs;
@@ -792,11 +865,16 @@ TEST_F(AnalysisWindowsTest, HoursWindowPrintsTheChosenOutputAndRestoresItsChart)
             dates->RadioItems[c.choice]->setChecked(true);
             dates->OKBtn->click();
         });
-        dialogs.expectMessage(MsgKind::Information,
-                              QString::fromLatin1(c.report) + QStringLiteral(" is not available"));
+        const PdfOutput pdf;
+        pdf.expect(dialogs);
         form.pr->click();
         EXPECT_EQ(ReportId, c.id);
         EXPECT_EQ(dialogs.pendingCount(), 0);
+        const QStringList pages = pdf.pages();
+        ASSERT_EQ(pages.size(), c.pages);
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Annual Hours")));
+        EXPECT_EQ(pages.back().contains(QStringLiteral("Total Flying Hours:")), c.id != riHoursChart);
+        EXPECT_EQ(form.PageControl1->currentIndex(), 0);
         EXPECT_EQ(form.Chart->page(), 1);
         EXPECT_EQ(form.Chart->maxPointsPerPage(), TFormHrsRep::kPointsPerPage);
         EXPECT_EQ(form.Chart->chart3DPercent(), 15);
@@ -939,9 +1017,12 @@ TEST_F(AnalysisWindowsTest, TypesWindowPrintsTenTypesAPageAndReturnsToSix)
         dates->RadioItems[1]->setChecked(true);
         dates->OKBtn->click();
     });
-    dialogs.expectMessage(MsgKind::Information, QStringLiteral("riTypesChart is not available"));
+    const PdfOutput pdf;
+    pdf.expect(dialogs);
     form.pr->click();
     EXPECT_EQ(ReportId, riTypesChart);
+    EXPECT_EQ(pdf.pages().size(), 1);
+    EXPECT_EQ(form.PageControl1->currentIndex(), 1); // the chart tab it showed
     EXPECT_EQ(form.Chart->maxPointsPerPage(), TFormTypes::kPointsPerPage);
     EXPECT_EQ(form.Chart->page(), 1);
 }

@@ -115,6 +115,30 @@ TEST_F(TabRow, BoxLinesShadingAndOverrides)
     EXPECT_NEAR(texts.back().x1, 0.5 + (1 - canvas.textWidth(QStringLiteral("x"))) / 2, 1e-5);
 }
 
+// A stop can draw some of its sides one device pixel wide beside the hairlines of the others; a
+// hairline override still wins.
+TEST(ReportCanvas, ThinSidesAreOneDevicePixelWide)
+{
+    ReportCanvas canvas;
+    TabStop stop;
+    stop.left = 1;
+    stop.box = BoxAll;
+    stop.thin = BoxLeft | BoxRight;
+    canvas.setTab(stop);
+    canvas.tab();
+    canvas.newLine();
+    canvas.setLineOverride(BoxLeft, LineOverride::Hairline);
+    canvas.tab();
+    canvas.finish();
+    const auto lines = sidesOf(canvas.document().page(0));
+    ASSERT_EQ(lines.size(), 8u);
+    const double expected[] = {0, 0, kHairline, kHairline, kHairline, 0, kHairline, kHairline};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(canvas.document().pens()[lines[i].style].width, expected[i]);
+    }
+}
+
 TEST(ReportCanvas, TextWiderThanItsStopIsCutAtTheStop)
 {
     ReportCanvas canvas;
