@@ -8,6 +8,8 @@
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logprlib.h"
+#include "Logprref.h"
+#include "Logprroute.h"
 #include "Startup.h"
 #include "core/Clock.h"
 #include "db/DbError.h"
@@ -50,6 +52,8 @@ TFormMain::TFormMain(nalvor::MainCommands commands, QWidget* parent)
     installHelpKeyFilter();
     FormMain = this;
     RegisterLogbookPagePrinters();
+    RegisterReferencePagePrinters();
+    RegisterRoutePagePrinters();
     try {
         FormCreate();
     } catch (const std::exception& e) {
