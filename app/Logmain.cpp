@@ -9,6 +9,8 @@
 #include "Loglib.h"
 #include "Logprlib.h"
 #include "LogprtotStart.h"
+#include "Logprref.h"
+#include "Logprroute.h"
 #include "Startup.h"
 #include "core/Clock.h"
 #include "db/DbError.h"
@@ -52,6 +54,8 @@ TFormMain::TFormMain(nalvor::MainCommands commands, QWidget* parent)
     FormMain = this;
     RegisterLogbookPagePrinters();
     RegisterTotalsPagePrinters();
+    RegisterReferencePagePrinters();
+    RegisterRoutePagePrinters();
     try {
         FormCreate();
     } catch (const std::exception& e) {

@@ -1,16 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReportStart.h"
 
+#include "LogDM.h"
+#include "Logact.h"
 #include "Logaudit.h"
 #include "Logflrec.h"
 #include "Loglib.h"
+#include "Logperf.h"
+#include "Logpilot.h"
 #include "Logprev.h"
 #include "Logprlib.h"
+#include "Logroute.h"
 #include "Logsel.h"
 #include "logairports.h"
 #include "ui/Messages.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScopeGuard>
 
 bool PrintDatePage = true;
@@ -44,6 +51,37 @@ report::PageSelection selectedPages(TReportId id)
         }
     }
     return report::PageSelection::All;
+}
+
+// The pages that no selection of flights applies to: the flight selection of an earlier job must
+// not appear under their titles.
+bool printsNoFlightSelection(TReportId id)
+{
+    for (const TReportId other :
+         {riPilotData, riAircraftRecords, riAircraftPerformance, riAirportCodes, riRoutes, riDestinations,
+          riDualCheckStamps, riLogbookCertStamps, riBiennialReviewStamps})
+        if (id == other)
+            return true;
+    return false;
+}
+
+// What the named labels, edits and lists of a window show, by lower-cased name; the first control
+// of a name counts.
+QHash<QString, QString> controlTexts(const QWidget& window)
+{
+    QHash<QString, QString> texts;
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        const QString name = w->objectName().toLower();
+        if (name.isEmpty() || texts.contains(name))
+            continue;
+        if (const auto* label = qobject_cast<const QLabel*>(w))
+            texts.insert(name, label->text());
+        else if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+            texts.insert(name, edit->text());
+        else if (const auto* list = qobject_cast<const QComboBox*>(w))
+            texts.insert(name, list->currentText());
+    }
+    return texts;
 }
 
 } // namespace
@@ -102,6 +140,31 @@ ReportRequest requestFromSelection(TReportId id)
         request.selectionCriteria.clear();
         request.records = FormAudit->nxTable1;
         request.closingStatement = FormAudit->certificationText();
+    }
+    // The reference-data pages: what the windows show, copied, and the tables their lists walk.
+    if (printsNoFlightSelection(id))
+        request.selectionCriteria.clear();
+    if (id == riPilotData && FormPilot) {
+        request.controlTexts = controlTexts(*FormPilot);
+        const db::Table& pilot = *FormPilot->nxTable1;
+        if (pilot.isOpen() && !pilot.isEmpty())
+            request.nonJarLicence = pilot.value(QStringLiteral("FLICENCE")).toString();
+    }
+    if (id == riAircraftRecords && FormAct) {
+        request.caption = FormAct->windowTitle();
+        request.listRecords = FormAct->nxTable1;
+    }
+    if (id == riAircraftPerformance) {
+        if (FormPerf)
+            request.caption = FormPerf->windowTitle();
+        request.database = &FormDM->nxDatabase1;
+    }
+    if (id == riAirportCodes && FormAirports)
+        request.listRecords = FormAirports->nxTable1;
+    // The routes pages print the query the routes window shows.
+    if ((id == riRoutes || id == riDestinations) && FormRoutes) {
+        request.caption = FormRoutes->windowTitle();
+        request.listRecords = ReportKind == u'D' ? FormRoutes->nxQuery2 : FormRoutes->nxQuery1;
     }
     return request;
 }

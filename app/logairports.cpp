@@ -29,6 +29,8 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include <algorithm>
+
 TFormAirports* FormAirports = nullptr;
 quint8 AirportRecordMode = 0;
 QString AirportsCaption;
@@ -398,6 +400,25 @@ void TFormAirports::incrementalSearch(const QString& field, const QString& text)
         nxTable1->locate({field}, {text}, Dataset::CaseInsensitive | Dataset::PartialKey);
 }
 
+namespace {
+
+// An index over the same key fields as indexName without a filter; indexName itself when it has none
+// or no such index exists.
+QString unfilteredIndex(const nalvor::db::TableDef& table, const QString& indexName)
+{
+    const auto named = std::find_if(table.indexes.begin(), table.indexes.end(), [&](const auto& index) {
+        return index.name.compare(indexName, Qt::CaseInsensitive) == 0;
+    });
+    if (named == table.indexes.end() || named->filter.isEmpty())
+        return indexName;
+    for (const nalvor::db::IndexDef& index : table.indexes)
+        if (index.filter.isEmpty() && index.keyFields == named->keyFields)
+            return index.name;
+    return indexName;
+}
+
+} // namespace
+
 void TFormAirports::prClick()
 {
     commitOpenCell();
@@ -408,16 +429,24 @@ void TFormAirports::prClick()
                               this))
         IcaoRange = range.toUpper();
     const nalvor::SqlCondition condition = nalvor::icaoRangeCondition(IcaoRange);
-    // The table shows every airport again however the print ends.
+    // The table shows every airport again, in the order the pilot chose, however the print ends.
     struct FilterReset
     {
         nalvor::db::Table* table;
+        QString indexName;
         ~FilterReset()
         {
             table->setFiltered(false);
             table->setFilter(QString());
+            if (table->indexName() != indexName)
+                table->setIndexName(indexName);
         }
-    } reset{nxTable1};
+    } reset{nxTable1, nxTable1->indexName()};
+    // The list holds every airport of the range: an order that shows only the airports with an IATA
+    // code gives way to the same order over all of them.
+    const QString printOrder = unfilteredIndex(nxTable1->definition(), nxTable1->indexName());
+    if (printOrder != nxTable1->indexName())
+        nxTable1->setIndexName(printOrder);
     nxTable1->setFilter(condition.where, condition.params);
     nxTable1->setFiltered(true);
     PrintDatePage = true;

@@ -12,12 +12,15 @@
 #include "report/ReportOutput.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QTime>
 
 namespace nalvor::db {
+class Database;
+class Dataset;
 class Table;
-}
+} // namespace nalvor::db
 
 namespace nalvor::reports {
 
@@ -57,6 +60,13 @@ struct ReportRequest
     db::Table* records = nullptr;
     db::Table* airports = nullptr;
     QString airportKey;
+
+    // The reference-data pages. The texts the printed window's controls showed when the job
+    // started, by component name in lower case: a copy, so the pages never reach into a window.
+    QHash<QString, QString> controlTexts;
+    QString nonJarLicence;              // the pilot's non-JAR licence number
+    db::Dataset* listRecords = nullptr; // the records of a list page, walked from the first
+    db::Database* database = nullptr;   // where the performance page reads its table
 };
 
 } // namespace nalvor::reports

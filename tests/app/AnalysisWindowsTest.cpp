@@ -228,7 +228,8 @@ protected:
     // Opens the date selection of launcher, where the pilot chooses from..to; report acts on the
     // report window that follows.
     void launch(nalvor::ReportLauncher launcher, const QDate& from, const QDate& to, const QString& form,
-                const std::function<void(QDialog&)>& report, const QString& message = {})
+                const std::function<void(QDialog&)>& report, const QString& message = {},
+                bool printSetupCancelled = false)
     {
         ScriptedDialogs dialogs;
         dialogs.expectForm(QStringLiteral("FormDatSel"), [&](QDialog&) {
@@ -239,6 +240,8 @@ protected:
         dialogs.expectForm(form, report);
         if (!message.isEmpty())
             dialogs.expectMessage(MsgKind::Information, message);
+        if (printSetupCancelled)
+            dialogs.expectForm(QStringLiteral("FormPrintSetup"), {}, QDialog::Rejected);
         window->ReportLauncherClick(launcher);
         EXPECT_EQ(dialogs.pendingCount(), 0);
     }
@@ -517,14 +520,13 @@ TEST_F(AnalysisWindowsTest, RoutesWindowPrintsItsKindAndClosesItsQueries)
     struct Case
     {
         nalvor::ReportLauncher launcher;
-        const char* fragment;
+        const char* kind;
         TReportId id;
     };
-    const Case cases[] = {
-        {nalvor::ReportLauncher::Routes, "riRoutes is not available", riRoutes},
-        {nalvor::ReportLauncher::Destinations, "riDestinations is not available", riDestinations}};
+    const Case cases[] = {{nalvor::ReportLauncher::Routes, "routes", riRoutes},
+                          {nalvor::ReportLauncher::Destinations, "destinations", riDestinations}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fragment);
+        SCOPED_TRACE(c.kind);
         launch(
             c.launcher, QDate(2024, 1, 1), QDate(2024, 12, 31), QStringLiteral("FormRoutes"),
             [&c](QDialog& dialog) {
@@ -541,7 +543,7 @@ TEST_F(AnalysisWindowsTest, RoutesWindowPrintsItsKindAndClosesItsQueries)
                 EXPECT_FALSE(form.nxQuery2->isOpen());
                 EXPECT_EQ(form.result(), QDialog::Accepted);
             },
-            QString::fromLatin1(c.fragment));
+            QString(), true);
     }
 }
 

@@ -395,12 +395,11 @@ TEST_F(MainWindowTest, PrintCommandsReachThePrintJobById)
     openAfterCleanExit();
     FormMain = window.get();
     ScriptedDialogs dialogs;
-    // No page printer draws the stamp sheets yet: the job says so instead of printing nothing.
-    dialogs.expectMessage(
-        MsgKind::Information,
-        QStringLiteral("riDualCheckStamps is not available in this version of Nalvor yet."));
-    dialogs.expectMessage(MsgKind::Information, QStringLiteral("riRoutes is not available"));
+    // Each job opens the output dialog; the pilot cancels.
+    dialogs.expectForm(QStringLiteral("FormPrintSetup"), {}, QDialog::Rejected);
+    dialogs.expectForm(QStringLiteral("FormPrintSetup"), {}, QDialog::Rejected);
     nalvor::MainCommands::placeholders().print(riDualCheckStamps);
+    EXPECT_EQ(ReportId, riDualCheckStamps);
     window->Print(riRoutes);
     EXPECT_EQ(ReportId, riRoutes);
     FormMain = nullptr;
