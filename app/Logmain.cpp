@@ -8,6 +8,7 @@
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logprlib.h"
+#include "Logprsim.h"
 #include "Startup.h"
 #include "core/Clock.h"
 #include "db/DbError.h"
@@ -50,6 +51,7 @@ TFormMain::TFormMain(nalvor::MainCommands commands, QWidget* parent)
     installHelpKeyFilter();
     FormMain = this;
     RegisterLogbookPagePrinters();
+    RegisterSimulatorPagePrinters();
     try {
         FormCreate();
     } catch (const std::exception& e) {

@@ -69,7 +69,7 @@ bool isPrint(TSelCaller mode)
 
 // The simulator pages print the sessions of the selected dates from the simulator editor's table,
 // with the totals of the sessions before them carried forward; the table is given back whole.
-void printSimulatorRecords(QWidget* parent)
+void printSimulatorRecords()
 {
     nalvor::db::Table* sessions = FormSim ? FormSim->nxTable1 : nullptr;
     if (sessions)
@@ -79,9 +79,8 @@ void printSimulatorRecords(QWidget* parent)
             sessions->cancelRange();
     });
     SimulatorTotals(u'P');
-    // The simulator page printer is still to come; until it does, the pilot is told so.
-    nalvor::ui::showInformation(
-        QStringLiteral("Printing simulator records is not available in this version of Nalvor yet."), parent);
+    if (FormMain)
+        FormMain->Print(riSimulatorRecords);
 }
 
 // "hh:mm" as typed into a departure-time edit; a null time when the text is no time or 00:00, which
@@ -699,7 +698,7 @@ void TFormSel::OKBtnClick()
         break;
     case scPrintSimulatorRecords:
         SelectionFilter = {};
-        printSimulatorRecords(this);
+        printSimulatorRecords();
         if (MarginEdited)
             UserSettings().setSimLeftMarginCm(m_marginCm);
         break;

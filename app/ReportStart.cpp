@@ -7,6 +7,7 @@
 #include "Logprev.h"
 #include "Logprlib.h"
 #include "Logsel.h"
+#include "Logsim.h"
 #include "logairports.h"
 #include "ui/Messages.h"
 
@@ -96,6 +97,15 @@ ReportRequest requestFromSelection(TReportId id)
             request.airportKey = airportLookupFieldsFor(FRLookup).value(0);
         }
     }
+    if (id == riSimulatorRecords && FormSim) {
+        // The simulator pages print the simulator window's sessions, titled with its caption, and
+        // carry the totals the selection left in BroughtForward.
+        request.caption = FormSim->windowTitle();
+        request.sessions = FormSim->nxTable1;
+        request.leftMargin =
+            FormSel && FormSel->LeftMargin > 0 ? FormSel->LeftMargin : DefaultLeftMargin(true);
+        request.broughtForward = BroughtForward;
+    }
     if (id == riAmendedRecords && FormAudit) {
         // The register prints the rows and the certification of the open register window.
         request.caption = FormAudit->windowTitle();
@@ -118,9 +128,9 @@ void PrintReport(TReportId id, const QString& dataPath, QWidget* parent)
 {
     ReportId = id;
     ReportRequest request = requestFromSelection(id);
-    // The logbook pages carry their totals in BroughtForward no longer than the job.
+    // The logbook and simulator pages carry their totals in BroughtForward no longer than the job.
     const auto carried = qScopeGuard([id] {
-        if (isLogbookPrint(id))
+        if (isLogbookPrint(id) || id == riSimulatorRecords)
             BroughtForward = {};
     });
     PrintReport(request, dataPath, parent, ReportSystem1OverridePreview);

@@ -16,8 +16,9 @@
 #include <QTime>
 
 namespace nalvor::db {
+class Dataset;
 class Table;
-}
+} // namespace nalvor::db
 
 namespace nalvor::reports {
 
@@ -57,6 +58,16 @@ struct ReportRequest
     db::Table* records = nullptr;
     db::Table* airports = nullptr;
     QString airportKey;
+
+    // The simulator pages: the sessions of the selection (id 23) with the totals of the sessions
+    // before it, carried onto the first page.
+    db::Dataset* sessions = nullptr;
+    BroughtForwardCells broughtForward{};
+    // The check-dates job: the last flight and last check per type (id 38), the check flights
+    // (id 15) and the simulator checks (id 39), printed one after the other.
+    db::Dataset* checkDates = nullptr;
+    db::Dataset* checkFlights = nullptr;
+    db::Dataset* simulatorChecks = nullptr;
 };
 
 } // namespace nalvor::reports
