@@ -4,6 +4,7 @@
 #include "Formats.h"
 #include "HelpContexts.h"
 #include "LogDM.h"
+#include "Logcheck.h"
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "Logmain.h"
@@ -736,6 +737,18 @@ void TFormSel::findRecords(const QString& fromText, const QString& toText)
 {
     int capacity = 0;
     SelectionFilter = typedCriteria(capacity);
+    if (SelCaller == scFindCheckFlights) {
+        // A find that matched nothing leaves the check flights window showing all, under its own
+        // caption.
+        if (FormCheck) {
+            const nalvor::SqlCondition condition = nalvor::flightFilterCondition(SelectionFilter);
+            FormCheck->showFoundFlights(condition.where, condition.params,
+                                        (QStringLiteral("Selected Flight Records for ") + PilotName +
+                                         QStringLiteral(": ") + fromText + QStringLiteral(" - ") + toText)
+                                            .left(80));
+        }
+        return;
+    }
     // Only the flight record editor exists among the find windows so far; the check-flights and
     // handheld windows pick up the same selection once they are built.
     TFormFlRec* editor = SelCaller == scFindFlightRecords ? FormFlRec : nullptr;

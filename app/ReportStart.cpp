@@ -2,6 +2,7 @@
 #include "ReportStart.h"
 
 #include "Logaudit.h"
+#include "Logcheck.h"
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "Logprev.h"
@@ -105,6 +106,17 @@ ReportRequest requestFromSelection(TReportId id)
         request.leftMargin =
             FormSel && FormSel->LeftMargin > 0 ? FormSel->LeftMargin : DefaultLeftMargin(true);
         request.broughtForward = BroughtForward;
+    }
+    if (FormCheck && (id == riCheckDates || id == riCheckFlightRecords || id == riSimulatorCheckRecords)) {
+        // The check-dates job prints the check flights window's lists, at the flight pages' stored
+        // margin.
+        request.caption = FormCheck->windowTitle();
+        request.selectionCriteria.clear();
+        request.checkDates = FormCheck->nxQuery3;
+        request.checkFlights = FormCheck->nxQuery6;
+        request.simulatorChecks = FormCheck->nxQuery7;
+        const double stored = UserSettings().frLeftMarginCm() / 2.54;
+        request.leftMargin = stored > 0 ? stored : DefaultLeftMargin(false);
     }
     if (id == riAmendedRecords && FormAudit) {
         // The register prints the rows and the certification of the open register window.
