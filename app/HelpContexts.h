@@ -29,6 +29,7 @@ inline constexpr int TotalHours = 300;
 inline constexpr int AnnualHours = 310;
 inline constexpr int MonthlyHours = 320;
 inline constexpr int InstrumentApproaches = 340;
+inline constexpr int CheckFlights = 350;
 inline constexpr int AircraftTypes = 360;
 inline constexpr int Routes = 370;
 inline constexpr int Destinations = 380;
@@ -64,6 +65,7 @@ inline constexpr std::array kContexts = {
     RecentExperience,
     AmendedRecords,
     SimulatorRecords,
+    CheckFlights,
 };
 // clang-format on
 

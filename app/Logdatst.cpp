@@ -2,6 +2,7 @@
 #include "Logdatst.h"
 
 #include "HelpContexts.h"
+#include "Logcheck.h"
 #include "Loghrsrp.h"
 #include "Loglib.h"
 #include "Logmain.h"
@@ -87,7 +88,9 @@ void TFormDatSel::FormShow()
         setWindowTitle(QStringLiteral("Select Report Print Options:"));
         RadioItems[0]->setChecked(true);
     } else {
-        setWindowTitle(QStringLiteral("Select Report Dates:"));
+        setWindowTitle(!FormCheck          ? QStringLiteral("Select Report Dates:")
+                       : DatSelCaller == 5 ? QStringLiteral("Find Flight Records:")
+                                           : QStringLiteral("Select Report Print Dates:"));
         TDate->setDate(nalvor::today());
     }
     SetEditColors(this);

@@ -11,6 +11,7 @@
 #include "LogprtotStart.h"
 #include "Logprref.h"
 #include "Logprroute.h"
+#include "Logprsim.h"
 #include "Startup.h"
 #include "core/Clock.h"
 #include "db/DbError.h"
@@ -56,6 +57,7 @@ TFormMain::TFormMain(nalvor::MainCommands commands, QWidget* parent)
     RegisterTotalsPagePrinters();
     RegisterReferencePagePrinters();
     RegisterRoutePagePrinters();
+    RegisterSimulatorPagePrinters();
     try {
         FormCreate();
     } catch (const std::exception& e) {

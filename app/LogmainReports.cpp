@@ -3,6 +3,7 @@
 #include "Logmain.h"
 
 #include "Formats.h"
+#include "Logcheck.h"
 #include "Logdatst.h"
 #include "Loghrsrp.h"
 #include "Loginsap.h"
@@ -108,7 +109,8 @@ void TFormMain::ReportLauncherClick(nalvor::ReportLauncher launcher)
     }
     const std::optional<DateRangeLauncher> dated = dateRangeLauncher(launcher);
     if (!dated) {
-        nalvor::notAvailableYet(QStringLiteral("The check flights report"));
+        // The check flights window, the one launcher without a date range.
+        showComputedReport<TFormCheck>();
         return;
     }
     ReportKind = QChar(dated->kind);

@@ -4,6 +4,7 @@
 #include "Formats.h"
 #include "HelpContexts.h"
 #include "LogDM.h"
+#include "Logcheck.h"
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "Logmain.h"
@@ -69,7 +70,7 @@ bool isPrint(TSelCaller mode)
 
 // The simulator pages print the sessions of the selected dates from the simulator editor's table,
 // with the totals of the sessions before them carried forward; the table is given back whole.
-void printSimulatorRecords(QWidget* parent)
+void printSimulatorRecords()
 {
     nalvor::db::Table* sessions = FormSim ? FormSim->nxTable1 : nullptr;
     if (sessions)
@@ -79,9 +80,8 @@ void printSimulatorRecords(QWidget* parent)
             sessions->cancelRange();
     });
     SimulatorTotals(u'P');
-    // The simulator page printer is still to come; until it does, the pilot is told so.
-    nalvor::ui::showInformation(
-        QStringLiteral("Printing simulator records is not available in this version of Nalvor yet."), parent);
+    if (FormMain)
+        FormMain->Print(riSimulatorRecords);
 }
 
 // "hh:mm" as typed into a departure-time edit; a null time when the text is no time or 00:00, which
@@ -699,7 +699,7 @@ void TFormSel::OKBtnClick()
         break;
     case scPrintSimulatorRecords:
         SelectionFilter = {};
-        printSimulatorRecords(this);
+        printSimulatorRecords();
         if (MarginEdited)
             UserSettings().setSimLeftMarginCm(m_marginCm);
         break;
@@ -737,6 +737,18 @@ void TFormSel::findRecords(const QString& fromText, const QString& toText)
 {
     int capacity = 0;
     SelectionFilter = typedCriteria(capacity);
+    if (SelCaller == scFindCheckFlights) {
+        // A find that matched nothing leaves the check flights window showing all, under its own
+        // caption.
+        if (FormCheck) {
+            const nalvor::SqlCondition condition = nalvor::flightFilterCondition(SelectionFilter);
+            FormCheck->showFoundFlights(condition.where, condition.params,
+                                        (QStringLiteral("Selected Flight Records for ") + PilotName +
+                                         QStringLiteral(": ") + fromText + QStringLiteral(" - ") + toText)
+                                            .left(80));
+        }
+        return;
+    }
     // Only the flight record editor exists among the find windows so far; the check-flights and
     // handheld windows pick up the same selection once they are built.
     TFormFlRec* editor = SelCaller == scFindFlightRecords ? FormFlRec : nullptr;

@@ -4,6 +4,7 @@
 #include "LogDM.h"
 #include "Logact.h"
 #include "Logaudit.h"
+#include "Logcheck.h"
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "Logperf.h"
@@ -12,6 +13,7 @@
 #include "Logprlib.h"
 #include "Logroute.h"
 #include "Logsel.h"
+#include "Logsim.h"
 #include "logairports.h"
 #include "ui/Messages.h"
 
@@ -134,6 +136,26 @@ ReportRequest requestFromSelection(TReportId id)
             request.airportKey = airportLookupFieldsFor(FRLookup).value(0);
         }
     }
+    if (id == riSimulatorRecords && FormSim) {
+        // The simulator pages print the simulator window's sessions, titled with its caption, and
+        // carry the totals the selection left in BroughtForward.
+        request.caption = FormSim->windowTitle();
+        request.sessions = FormSim->nxTable1;
+        request.leftMargin =
+            FormSel && FormSel->LeftMargin > 0 ? FormSel->LeftMargin : DefaultLeftMargin(true);
+        request.broughtForward = BroughtForward;
+    }
+    if (FormCheck && (id == riCheckDates || id == riCheckFlightRecords || id == riSimulatorCheckRecords)) {
+        // The check-dates job prints the check flights window's lists, at the flight pages' stored
+        // margin.
+        request.caption = FormCheck->windowTitle();
+        request.selectionCriteria.clear();
+        request.checkDates = FormCheck->nxQuery3;
+        request.checkFlights = FormCheck->nxQuery6;
+        request.simulatorChecks = FormCheck->nxQuery7;
+        const double stored = UserSettings().frLeftMarginCm() / 2.54;
+        request.leftMargin = stored > 0 ? stored : DefaultLeftMargin(false);
+    }
     if (id == riAmendedRecords && FormAudit) {
         // The register prints the rows and the certification of the open register window.
         request.caption = FormAudit->windowTitle();
@@ -181,9 +203,9 @@ void PrintReport(TReportId id, const QString& dataPath, QWidget* parent)
 {
     ReportId = id;
     ReportRequest request = requestFromSelection(id);
-    // The logbook pages carry their totals in BroughtForward no longer than the job.
+    // The logbook and simulator pages carry their totals in BroughtForward no longer than the job.
     const auto carried = qScopeGuard([id] {
-        if (isLogbookPrint(id))
+        if (isLogbookPrint(id) || id == riSimulatorRecords)
             BroughtForward = {};
     });
     PrintReport(request, dataPath, parent, ReportSystem1OverridePreview);

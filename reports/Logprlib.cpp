@@ -4,6 +4,7 @@
 #include "AmendmentRegister.h"
 #include "Duration.h"
 #include "Formats.h"
+#include "Logprsim.h"
 #include "PrintJob.h"
 #include "ReportIds.h"
 #include "core/Clock.h"
@@ -35,6 +36,13 @@ using nalvor::report::TabStop;
 using nalvor::reports::ReportRequest;
 
 namespace {
+
+// The check flights' job goes on with the simulator checks.
+void printSimulatorChecks(ReportCanvas& Report, ReportRequest& request)
+{
+    request.id = riSimulatorCheckRecords;
+    PrintSimulatorRecords(Report, request);
+}
 
 bool idIn(TReportId id, std::initializer_list<TReportId> ids)
 {
@@ -147,6 +155,7 @@ enum class Cell
 {
     AmendmentDate,
     Date,
+    Check, // the remarks of a check flight, over both lines
     Place,
     Time,
     Type,
@@ -264,6 +273,21 @@ Layout registerLayout()
     layout.columns.insert(layout.columns.begin(), {Cell::AmendmentDate, 0.7, Justify::Center, 0});
     layout.headings.insert(layout.headings.begin(), {{"Amendment", "Date", ""}});
     layout.headings[1] = {{"Flight", "Date", ""}};
+    for (GroupHeading& g : layout.groups) {
+        ++g.first;
+        ++g.last;
+    }
+    return layout;
+}
+
+// The check flights: the JAR grid with the check's remarks after the date, without remarks at the end.
+Layout checkLayout(double checkWidth)
+{
+    Layout layout = layoutOf(true, 0);
+    layout.columns.pop_back();
+    layout.headings.pop_back();
+    layout.columns.insert(layout.columns.begin() + 1, {Cell::Check, checkWidth, Justify::Left, kCellMargin});
+    layout.headings.insert(layout.headings.begin() + 1, {{"Check", "", ""}});
     for (GroupHeading& g : layout.groups) {
         ++g.first;
         ++g.last;
@@ -466,19 +490,22 @@ public:
     {
         Flights,
         Signature,
-        Amendments
+        Amendments,
+        CheckFlights
     };
 
     LogbookJob(ReportCanvas& report, ReportRequest& request, BroughtForwardCells& broughtForward,
-               db::Table& records, Kind kind, bool jar)
+               db::Dataset& records, Kind kind, bool jar)
         : m_report(report), m_request(request), m_broughtForward(broughtForward), m_ds(records), m_kind(kind),
-          m_layout(kind == Kind::Amendments ? registerLayout() : layoutOf(jar, RemarksWidth)),
+          m_layout(kind == Kind::Amendments     ? registerLayout()
+                   : kind == Kind::CheckFlights ? checkLayout(RemarksWidth)
+                                                : layoutOf(jar, RemarksWidth)),
           m_airports(request)
     {
-        m_recordsPerPage =
-            kind != Kind::Amendments && request.recordsPerPage >= 1 && request.recordsPerPage <= 20
-                ? request.recordsPerPage
-                : 20;
+        m_recordsPerPage = (kind == Kind::Flights || kind == Kind::Signature) &&
+                                   request.recordsPerPage >= 1 && request.recordsPerPage <= 20
+                               ? request.recordsPerPage
+                               : 20;
     }
 
     void run()
@@ -497,6 +524,9 @@ public:
                 break;
             case Kind::Amendments:
                 more = printRegisterRows();
+                break;
+            case Kind::CheckFlights:
+                more = printCheckRows();
                 break;
             }
             m_report.clearTabs();
@@ -556,6 +586,33 @@ private:
             if (m_ds.eof())
                 return blankRows(m_recordsPerPage - row);
             ++row;
+        }
+        return true;
+    }
+
+    // The check flights of one page, with the figures and ticks their list works out; false when
+    // the job ends with this page.
+    bool printCheckRows()
+    {
+        for (int row = 1; row <= m_recordsPerPage; ++row) {
+            const auto minutes = [this](const char* field) {
+                return Minutes::fromStored(m_ds.value(QString::fromLatin1(field)).toDouble()).count();
+            };
+            const BroughtForwardCells slots{minutes("MULTI"),
+                                            minutes("TOTAL"),
+                                            m_ds.value(QStringLiteral("DLDG")).toLongLong(),
+                                            m_ds.value(QStringLiteral("NLDG")).toLongLong(),
+                                            minutes("NDUR"),
+                                            minutes("INST"),
+                                            minutes("PIC"),
+                                            minutes("P2"),
+                                            minutes("PUT"),
+                                            minutes("INSTR")};
+            printRecord(slots, Ticks{m_ds.value(QStringLiteral("SE")).toBool(),
+                                     m_ds.value(QStringLiteral("ME")).toBool()});
+            m_ds.next();
+            if (m_ds.eof())
+                return false;
         }
         return true;
     }
@@ -626,6 +683,7 @@ private:
                 m_report.printTab(m_ds.value(QStringLiteral("CAPT")).toString());
                 break;
             case Cell::Remarks:
+            case Cell::Check:
                 m_report.printTab(part1);
                 break;
             default:
@@ -681,6 +739,7 @@ private:
                 break;
             }
             case Cell::Remarks:
+            case Cell::Check:
                 m_report.printTab(part2);
                 break;
             }
@@ -691,7 +750,7 @@ private:
     ReportCanvas& m_report;
     ReportRequest& m_request;
     BroughtForwardCells& m_broughtForward;
-    db::Table& m_ds;
+    db::Dataset& m_ds;
     Kind m_kind;
     Layout m_layout;
     int m_recordsPerPage = 20;
@@ -775,15 +834,18 @@ void PrintLogbookPages(ReportCanvas& Report, ReportRequest& request)
     using namespace nalvor;
     using namespace nalvor::reports;
     const TReportId id = request.id;
-    if ((id < riFlightRecordsJAR || id > riSignatureRecordsIntl) && id != riAmendedRecords) {
+    if ((id < riFlightRecordsJAR || id > riSignatureRecordsIntl) && id != riAmendedRecords &&
+        id != riCheckFlightRecords) {
         const ReportIdInfo* info = reportIdInfo(id);
         throw ReportError(
             QStringLiteral("Printing the report %1 is not available in this version of Nalvor yet.")
                 .arg(info ? QString::fromUtf16(info->constant) : QString::number(id)));
     }
-    if (!request.records)
+    const bool checkFlights = id == riCheckFlightRecords;
+    db::Dataset* printed = checkFlights ? request.checkFlights : request.records;
+    if (!printed)
         throw ReportError(QStringLiteral("The flight records are not open."));
-    db::Table& records = *request.records;
+    db::Dataset& records = *printed;
     const auto clearPageTotals = qScopeGuard([] { PageTotals = {}; });
     RightAllowance = Report.rightWaste() > 0.2 ? float(Report.rightWaste() + 0.01) : 0.2f;
     TableLeft = float(request.leftMargin);
@@ -792,8 +854,10 @@ void PrintLogbookPages(ReportCanvas& Report, ReportRequest& request)
     const bool signatureRegister = id == riSignatureRecordsJAR || id == riSignatureRecordsIntl;
     // The register of amended records has no remarks column.
     if (!amendments) {
+        // The check flights have their check's remarks, not remarks at the end, in this width.
+        const double fixedColumns = checkFlights ? 9.19 : jar ? 9.17 : 9.15;
         RemarksWidth =
-            float(Report.pageWidth() - (double(TableLeft) + double(RightAllowance) + (jar ? 9.17 : 9.15)));
+            float(Report.pageWidth() - (double(TableLeft) + double(RightAllowance) + fixedColumns));
         if (RemarksWidth < kMinRemarksWidth)
             throw ReportError(
                 QStringLiteral("A left margin of %1 cm leaves no room for the remarks column on "
@@ -804,22 +868,32 @@ void PrintLogbookPages(ReportCanvas& Report, ReportRequest& request)
     if (!records.isOpen())
         records.open();
     records.first();
-    if (records.isEmpty())
+    if (records.isEmpty()) {
+        if (checkFlights)
+            printSimulatorChecks(Report, request);
         return;
+    }
     BroughtForwardCells broughtForward{};
     LogbookJob::Kind kind = LogbookJob::Kind::Flights;
-    if (amendments) {
+    if (checkFlights) {
+        kind = LogbookJob::Kind::CheckFlights;
+        // A job that goes on from other pages begins the check flights on a page of their own.
+        if (Report.pageDrawn())
+            Report.newPage();
+    } else if (amendments) {
         kind = LogbookJob::Kind::Amendments;
     } else if (signatureRegister) {
         kind = LogbookJob::Kind::Signature;
         records.last();
     } else if (request.startDate.isValid()) {
-        broughtForward = logbookBroughtForward(*records.database(),
+        broughtForward = logbookBroughtForward(*request.records->database(),
                                                jar ? LogbookLayout::Jar : LogbookLayout::International,
                                                request.filter, request.startDate);
     }
     LogbookJob(Report, request, broughtForward, records, kind, jar).run();
     Report.setLineHeightFromFont();
+    if (checkFlights)
+        printSimulatorChecks(Report, request);
 }
 
 void RegisterLogbookPagePrinters()

@@ -67,6 +67,17 @@ struct ReportRequest
     QString nonJarLicence;              // the pilot's non-JAR licence number
     db::Dataset* listRecords = nullptr; // the records of a list page, walked from the first
     db::Database* database = nullptr;   // where the performance page reads its table
+
+    // The simulator pages: the sessions of the selection (id 23) with the totals of the sessions
+    // before it, carried onto the first page.
+    db::Dataset* sessions = nullptr;
+    BroughtForwardCells broughtForward{};
+
+    // The check-dates job: the last flight and last check per type (id 38), the check flights
+    // (id 15) and the simulator checks (id 39), printed one after the other.
+    db::Dataset* checkDates = nullptr;
+    db::Dataset* checkFlights = nullptr;
+    db::Dataset* simulatorChecks = nullptr;
 };
 
 } // namespace nalvor::reports

@@ -158,6 +158,7 @@ public:
 
     // Pages. Page numbers count from 1; the page is recorded when the next one starts or at finish().
     void newPage();
+    bool pageDrawn() const { return !m_page.ops.empty(); } // something is drawn on the current page
     int currentPage() const { return m_pageNumber; }
     void finish();
 

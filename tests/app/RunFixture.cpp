@@ -5,8 +5,14 @@
 #include "Formats.h"
 #include "Loglib.h"
 #include "Logmain.h"
+#include "Logprset.h"
 #include "TableFiles.h"
 #include "core/Clock.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
 
 namespace nalvor::test {
 
@@ -49,6 +55,29 @@ void MainWindowFixture::TearDown()
 {
     window.reset();
     RunFixture::TearDown();
+}
+
+QStringList pdfPages(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    EXPECT_TRUE(process.waitForFinished(30000));
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+std::function<void(QDialog&)> pdfOutputTo(const QString& path)
+{
+    return [path](QDialog& dialog) {
+        auto& form = static_cast<TFormPrintSetup&>(dialog);
+        form.FileRB->setChecked(true);
+        form.FileRBClick();
+        form.cboxFormat->setCurrentIndex(0); // PDF
+        form.editFileName->setText(path);
+        form.bbtnOKClick();
+    };
 }
 
 QStringList indexNames(const QString& table)

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
+#include <functional>
 #include <memory>
+
+class QDialog;
 
 class TFormMain;
 
@@ -36,6 +41,11 @@ protected:
 
     std::unique_ptr<TFormMain> window;
 };
+
+// A printed PDF file's pages as pdftotext reads them (layout kept), one text per page.
+QStringList pdfPages(const QString& path);
+// The output dialog (the form "FormPrintSetup") as the pilot fills it to write a PDF file to path.
+std::function<void(QDialog&)> pdfOutputTo(const QString& path);
 
 // The named indexes of a table as its file holds them, and as its definition lists them, sorted.
 QStringList indexNames(const QString& table);

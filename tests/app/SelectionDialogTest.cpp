@@ -771,10 +771,7 @@ TEST_F(SelectionDialogTest, TheMarginIsStoredAsTyped)
             typeInto(sel->wwDBEdit2, QString::fromLatin1(c.typed));
             sel->OKBtn->click();
         });
-        if (c.mode == scPrintFlightRecords)
-            dialogs.expectForm(QStringLiteral("FormPrintSetup"), {}, QDialog::Rejected);
-        else
-            dialogs.expectMessage(MsgKind::Information, QStringLiteral("Printing simulator records"));
+        dialogs.expectForm(QStringLiteral("FormPrintSetup"), {}, QDialog::Rejected);
         TFormSel::Caller(c.mode);
         sel->ShowModal();
         EXPECT_EQ(IniFile->readString(QStringLiteral("settings"), QString::fromLatin1(c.key), QString()),

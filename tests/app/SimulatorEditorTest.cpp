@@ -429,16 +429,13 @@ TEST_F(SimulatorEditorTest, PrintHandsTheSessionsOfTheChosenDatesToTheSelection)
     FormSel = &selection;
     {
         ScriptedDialogs dialogs;
-        dialogs
-            .expectForm(QStringLiteral("FormSel"),
-                        [&selection](QDialog&) {
-                            EXPECT_EQ(SelCaller, scPrintSimulatorRecords);
-                            selection.FPDate->setDate(QDate(2024, 4, 1));
-                            selection.TPDate->setDate(QDate(2024, 12, 31));
-                            selection.OKBtn->click();
-                        })
-            .expectMessage(MsgKind::Information, QStringLiteral("Printing simulator records"));
-        click("pr");
+        dialogs.expectForm(QStringLiteral("FormSel"), [&selection](QDialog&) {
+            EXPECT_EQ(SelCaller, scPrintSimulatorRecords);
+            selection.FPDate->setDate(QDate(2024, 4, 1));
+            selection.TPDate->setDate(QDate(2024, 12, 31));
+            selection.OKBtn->click();
+        });
+        click("pr"); // no main window in this run: no print job follows
     }
     // The session of March, before the chosen dates, is carried forward; the table is whole again.
     EXPECT_EQ(StartDate, QDate(2024, 4, 1));
