@@ -677,6 +677,7 @@ void Chart::buildCartesian()
                 attach(line);
             } else {
                 auto* area = new QAreaSeries(line);
+                line->setParent(area); // an area series does not own its boundary line
                 area->setName(seriesData.title);
                 area->setColor(seriesData.colour);
                 area->setBorderColor(seriesData.colour.darker(150));
