@@ -507,4 +507,50 @@ TEST_F(HandheldImportTest, AppendLeavesTheCompanionsRowsWhenNotAllWereStaged)
     EXPECT_EQ(syncRows(), 1);
 }
 
+TEST_F(HandheldImportTest, FileMadeFromCsvIsStagedAndAppendedOnce)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(NALVOR_HANDHELD_FIXTURE), syncPath));
+    registrationAnswers = {Hooks::NewRegistration::Correct};
+    corrections = {QStringLiteral("G-ABCD")};
+    ASSERT_TRUE(convert());
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("G-ZZZZ")));
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_TRUE(
+        warnings[0].contains(QStringLiteral("Date: 2026-03-16 and Departure Time: 14:00 has an invalid "
+                                            "entry: L:30")));
+    EXPECT_TRUE(warnings[1].contains(QStringLiteral("Date: 2026-03-16 and Departure Time: 14:00 has no basic "
+                                                    "flight time")));
+    struct Case
+    {
+        int row;
+        const char* field;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {0, "REGIST", QStringLiteral("G-ABCD")},
+        {0, "CAPT", QStringLiteral("SELF")},
+        {0, "COST", 180},
+        {1, "REGIST", QStringLiteral("G-ABCD")},
+        {1, "DDUR", 60},
+        {2, "DP4", 0},
+        {3, "DDUR", 30},
+        {3, "NDUR", 90},
+        {3, "INST", 45},
+        {3, "NLDG", 1},
+        {3, "I_A", 1},
+        {3, "REMARKS", QStringLiteral("NIGHT XC.2ILS 1NDB")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " of row " + std::to_string(c.row));
+        EXPECT_EQ(staged(QString::fromLatin1(c.field), c.row).toString(), c.value.toString());
+    }
+
+    const int before = count(QStringLiteral("LOGBOOK1"));
+    EXPECT_EQ(handheld::appendStagedRecords(db, true), 4);
+    EXPECT_EQ(count(QStringLiteral("LOGBOOK1")), before + 4);
+    EXPECT_EQ(syncRows(), 0);
+    EXPECT_EQ(handheld::appendStagedRecords(db, true), 0);
+    EXPECT_EQ(count(QStringLiteral("LOGBOOK1")), before + 4);
+}
+
 } // namespace
