@@ -35,6 +35,7 @@ inline constexpr int Destinations = 380;
 inline constexpr int FindFlightRecords = 600;
 inline constexpr int Preferences = 700;
 inline constexpr int RecentExperience = 830;
+inline constexpr int HandheldRecords = 890;
 
 // One context a line, so that windows added side by side do not touch each other's lines.
 // clang-format off
@@ -64,6 +65,7 @@ inline constexpr std::array kContexts = {
     RecentExperience,
     AmendedRecords,
     SimulatorRecords,
+    HandheldRecords,
 };
 // clang-format on
 

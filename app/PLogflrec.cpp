@@ -57,7 +57,7 @@ Minutes minutesOf(const Dataset& ds, const QString& field)
 } // namespace
 
 TPFormFlRec::TPFormFlRec(QWidget* parent)
-    : RecordEditor(parent, QStringLiteral("PFormFlRec"), nalvor::help::FlightRecords, HandheldRecordMode)
+    : RecordEditor(parent, QStringLiteral("PFormFlRec"), nalvor::help::HandheldRecords, HandheldRecordMode)
 {
     nxTable1 = addTable("nxTable1", nalvor::kHandheldStagingTable, QStringLiteral("Date"));
     nalvor::FlightCalcFields::declare(*nxTable1);
@@ -109,6 +109,7 @@ void TPFormFlRec::buildView()
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setProperty("helpContext", nalvor::help::FlightRecords);
     PageControl1->addTab(buildRecordPage(), QStringLiteral("Palm Flight &Records"));
     PageControl1->addTab(buildTablePage(), QStringLiteral("Palm Flight Records &Table"));
     connect(PageControl1, &QTabWidget::currentChanged, this,
@@ -404,7 +405,8 @@ void TPFormFlRec::PageControl1Change(int page)
     GridPage = page == 1;
     MPalmRecords->setEnabled(GridPage);
     MPalmTable->setEnabled(!GridPage);
-    setProperty("helpContext", GridPage ? nalvor::help::FlightTable : nalvor::help::FlightRecords);
+    PageControl1->setProperty("helpContext",
+                              GridPage ? nalvor::help::FlightTable : nalvor::help::FlightRecords);
     if (!m_findActive)
         setWindowTitle(HandheldCaption);
     setCountLabel();
