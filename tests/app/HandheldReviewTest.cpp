@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -198,4 +199,37 @@ TEST_F(HandheldReviewTest, AHostileFileIsRefusedWithNothingChanged)
     nalvor::db::Database sync;
     sync.open(DataPath, {nalvor::kHandheldSyncTable}, nalvor::db::Access::ReadOnly);
     EXPECT_EQ(sync.scalar(QStringLiteral("SELECT count(*) FROM PLogbook1")).toInt(), 4);
+}
+
+TEST_F(HandheldReviewTest, TwoDigitApproachCountsAreWrittenAndRemovedWhole)
+{
+    openReview();
+    Dataset& staged = *review->nxTable1;
+    ASSERT_TRUE(staged.locate({QStringLiteral("REMARKS")}, {QStringLiteral("NIGHT XC.2ILS 1NDB")}));
+    struct Case
+    {
+        const char* ils;
+        const char* ndb;
+        const char* remarks;
+    };
+    const Case cases[] = {
+        {"12", "10", "NIGHT XC.12ILS 10NDB"},
+        {"0", "0", "NIGHT XC"},
+        {"11", "0", "NIGHT XC.11ILS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remarks);
+        review->DBEdit9->setFocus();
+        review->DBEdit9->selectAll();
+        QTest::keyClicks(review->DBEdit9, QStringLiteral("Y"));
+        ASSERT_TRUE(review->AppBox->isVisible());
+        type(review->findChild<QLineEdit*>(QStringLiteral("DBEdit21")), QString::fromLatin1(c.ils));
+        type(review->findChild<QLineEdit*>(QStringLiteral("DBEdit23")), QString::fromLatin1(c.ndb));
+        click("AppBoxOK");
+        EXPECT_FALSE(review->AppBox->isVisible());
+        EXPECT_EQ(staged.value(QStringLiteral("REMARKS")).toString(), QString::fromLatin1(c.remarks));
+    }
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(QStringLiteral("Amendments cancelled."));
+    click("NavCancel");
 }
