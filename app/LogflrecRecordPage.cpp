@@ -73,24 +73,8 @@ QGroupBox* TFormFlRec::buildFlightDetails(QWidget* page)
     remarks->setObjectName(QStringLiteral("DBEdit8"));
     auto* cost = smallEdit(details, QStringLiteral("DBEdit10"), 90);
 
-    // Two captioned controls a row; the remarks take a whole row.
-    const std::pair<const char*, QWidget*> rows[][2] = {
-        {{"Date", date}, {"Operation", wwDBComboBox2}},
-        {{"From", wwDBLookupCombo2}, {"Dep. Time", DBEdit5}},
-        {{"To", wwDBLookupCombo3}, {"Arr. Time", DBEdit6}},
-        {{"Registration", wwDBLookupCombo1}, {"Type", type}},
-        {{"Pilot in Command", wwDBLookupCombo4}, {"Cost", cost}},
-    };
-    int row = 0;
-    for (const auto& pairs : rows) {
-        for (int column = 0; column < 2; ++column) {
-            grid->addWidget(new QLabel(QString::fromLatin1(pairs[column].first), details), row, 2 * column);
-            grid->addWidget(pairs[column].second, row, 2 * column + 1);
-        }
-        ++row;
-    }
-    grid->addWidget(new QLabel(QStringLiteral("Remarks"), details), row, 0);
-    grid->addWidget(remarks, row, 1, 1, 3);
+    layOutFlightDetails(grid, {date, wwDBComboBox2, wwDBLookupCombo2, DBEdit5, wwDBLookupCombo3, DBEdit6,
+                               wwDBLookupCombo1, type, wwDBLookupCombo4, cost, remarks});
     return details;
 }
 

@@ -156,23 +156,8 @@ QWidget* TPFormFlRec::buildRecordPage()
     auto* remarks = new QLineEdit(details);
     remarks->setObjectName(QStringLiteral("DBEdit8"));
     QLineEdit* cost = smallEdit(details, QStringLiteral("DBEdit10"), 90);
-    const std::pair<const char*, QWidget*> rows[][2] = {
-        {{"Date", date}, {"Operation", operation}},
-        {{"From", wwDBLookupCombo2}, {"Dep. Time", dep}},
-        {{"To", wwDBLookupCombo3}, {"Arr. Time", arr}},
-        {{"Registration", wwDBLookupCombo1}, {"Type", type}},
-        {{"Pilot in Command", wwDBLookupCombo5}, {"Cost", cost}},
-    };
-    int row = 0;
-    for (const auto& pairs : rows) {
-        for (int column = 0; column < 2; ++column) {
-            grid->addWidget(new QLabel(QString::fromLatin1(pairs[column].first), details), row, 2 * column);
-            grid->addWidget(pairs[column].second, row, 2 * column + 1);
-        }
-        ++row;
-    }
-    grid->addWidget(new QLabel(QStringLiteral("Remarks"), details), row, 0);
-    grid->addWidget(remarks, row, 1, 1, 3);
+    layOutFlightDetails(grid, {date, operation, wwDBLookupCombo2, dep, wwDBLookupCombo3, arr,
+                               wwDBLookupCombo1, type, wwDBLookupCombo5, cost, remarks});
     outer->addWidget(details);
 
     Binder->bind(date, QStringLiteral("DATE"));

@@ -306,4 +306,26 @@ QGroupBox* miscDataGroup(QWidget* page, ui::FieldBinder& binder, const bool& bla
     return misc;
 }
 
+void layOutFlightDetails(QGridLayout* grid, const FlightDetailControls& c)
+{
+    QWidget* box = grid->parentWidget();
+    const std::pair<const char*, QWidget*> rows[][2] = {
+        {{"Date", c.date}, {"Operation", c.operation}},
+        {{"From", c.from}, {"Dep. Time", c.departure}},
+        {{"To", c.to}, {"Arr. Time", c.arrival}},
+        {{"Registration", c.registration}, {"Type", c.type}},
+        {{"Pilot in Command", c.captain}, {"Cost", c.cost}},
+    };
+    int row = 0;
+    for (const auto& pairs : rows) {
+        for (int column = 0; column < 2; ++column) {
+            grid->addWidget(new QLabel(QString::fromLatin1(pairs[column].first), box), row, 2 * column);
+            grid->addWidget(pairs[column].second, row, 2 * column + 1);
+        }
+        ++row;
+    }
+    grid->addWidget(new QLabel(QStringLiteral("Remarks"), box), row, 0);
+    grid->addWidget(c.remarks, row, 1, 1, 3);
+}
+
 } // namespace nalvor::recordParts

@@ -97,4 +97,14 @@ void addDurationTotals(QGridLayout* grid, QWidget* box, ui::FieldBinder& binder,
 // while blankZero holds.
 QGroupBox* miscDataGroup(QWidget* page, ui::FieldBinder& binder, const bool& blankZero);
 
+// The controls of a flight's details, as the record forms lay them out: two captioned controls a
+// row (date and operation, departure place and time, arrival place and time, registration and
+// type, pilot in command and cost), then the remarks over a whole row.
+struct FlightDetailControls
+{
+    QWidget *date, *operation, *from, *departure, *to, *arrival, *registration, *type, *captain, *cost,
+        *remarks;
+};
+void layOutFlightDetails(QGridLayout* grid, const FlightDetailControls& controls);
+
 } // namespace nalvor::recordParts
