@@ -2,6 +2,7 @@
 #include "Catalogue.h"
 #include "Logflrec.h"
 #include "Loglib.h"
+#include "Logmain.h"
 #include "PLogflrec.h"
 #include "RunFixture.h"
 
@@ -232,4 +233,60 @@ TEST_F(HandheldReviewTest, TwoDigitApproachCountsAreWrittenAndRemovedWhole)
     ScriptedDialogs dialogs;
     dialogs.expectMessage(QStringLiteral("Amendments cancelled."));
     click("NavCancel");
+}
+
+namespace {
+
+class HandheldMenuTest : public nalvor::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        HandheldEnabled = true;
+        HandheldKind = 1;
+        HandheldName = QStringLiteral("Palm");
+        syncPath = QDir(DataPath).filePath(QStringLiteral("PLogbook1.nx1"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(NALVOR_HANDHELD_FIXTURE), syncPath));
+        QFile::setPermissions(syncPath, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void TearDown() override
+    {
+        HandheldEnabled = false;
+        MainWindowFixture::TearDown();
+    }
+
+    QString syncPath;
+};
+
+} // namespace
+
+// The File menu item shows the review only when the file passed its checks and every row was staged.
+TEST_F(HandheldMenuTest, FileMenuOpensTheReviewOnlyForASoundFile)
+{
+    FormDM->nxDatabase1.execute(
+        QStringLiteral("INSERT INTO LOGBOOK2 (REGIST, TYPE, CAT) VALUES ('G-ABCD', 'PA28', "
+                       "'FSP'), ('G-ZZZZ', 'C152', 'FSP')"));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(MsgKind::Warning, QStringLiteral("has an invalid entry: L:30"))
+            .expectMessage(MsgKind::Warning, QStringLiteral("has no basic flight time entered."))
+            .expectForm(QStringLiteral("PFormFlRec"), [](QDialog& form) {
+                EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("Label30"))->text(),
+                          QStringLiteral("4 Palm Records"));
+            });
+        window->FormShow(window->MPalmRecs);
+    }
+    {
+        nalvor::db::Database sync;
+        sync.open(DataPath, {nalvor::kHandheldSyncTable}, nalvor::db::Access::Shared);
+        sync.execute(QStringLiteral("CREATE VIEW PLogbook1.v AS SELECT * FROM PLogbook1"));
+    }
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(
+        MsgKind::Error,
+        QStringLiteral("Your Palm synchronisation file cannot be imported: PLogbook1.nx1 holds view v"));
+    window->FormShow(window->MPalmRecs);
+    EXPECT_EQ(FormDM->nxDatabase1.scalar(QStringLiteral("SELECT count(*) FROM TLOGBOOK1")).toInt(), 4);
 }
