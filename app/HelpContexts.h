@@ -36,6 +36,7 @@ inline constexpr int Destinations = 380;
 inline constexpr int FindFlightRecords = 600;
 inline constexpr int Preferences = 700;
 inline constexpr int RecentExperience = 830;
+inline constexpr int HandheldRecords = 890;
 
 // One context a line, so that windows added side by side do not touch each other's lines.
 // clang-format off
@@ -66,6 +67,7 @@ inline constexpr std::array kContexts = {
     AmendedRecords,
     SimulatorRecords,
     CheckFlights,
+    HandheldRecords,
 };
 // clang-format on
 

@@ -25,12 +25,6 @@ using nalvor::db::Dataset;
 
 using namespace nalvor::recordParts;
 
-namespace {
-
-const char* const kCapacityCaptions[] = {"P1", "P1/s", "Co-pilot", "Dual"};
-
-} // namespace
-
 QLineEdit* TFormFlRec::durationEdit(const QString& field, int page) const
 {
     return findChild<QLineEdit*>(field.toUpper() + (page == 2 ? QStringLiteral("Cum") : QString()));
@@ -38,59 +32,17 @@ QLineEdit* TFormFlRec::durationEdit(const QString& field, int page) const
 
 nalvor::ui::FieldFormat TFormFlRec::durationFormat(const QString& field, QLineEdit* edit) const
 {
-    nalvor::ui::FieldFormat format;
-    const QPointer<QLineEdit> control(edit);
-    format.display = [this, control](const QVariant& v) {
-        QString text = durationText(v, FlRecGridPage);
-        if (control)
-            fitDurationMask(*control, text);
-        return text;
-    };
-    format.parse = [this, field, control](const QString& text) -> QVariant {
-        const auto minutes = readDurationEntry(control, text);
-        if (!minutes)
-            return 0.0;
-        // The day and night totals keep the same limit: a value that would break it is refused here,
-        // before it reaches the record.
-        if (field != QLatin1String("INST")) {
-            nalvor::CapacityMinutes c = nalvor::capacitiesOf(*nxTable1);
-            c.at(int(nalvor::CapacityFields.indexOf(field))) = *minutes;
-            if (const auto message = nalvor::checkCapacityTotals(c))
-                throw EMessage(*message);
-        }
-        return double(minutes->count());
-    };
-    return format;
+    return durationFieldFormat(*nxTable1, field, edit, FlRecGridPage);
 }
 
-// The day and night minutes of the four capacities, under the titles "Day" and "Night" in rows 0 to
-// 4 of grid; each edit is named after its field followed by suffix.
 void TFormFlRec::addCapacityEdits(QGridLayout* grid, QWidget* box, const QString& suffix, int width)
 {
-    grid->addWidget(new QLabel(QStringLiteral("Day"), box), 0, 1, Qt::AlignCenter);
-    grid->addWidget(new QLabel(QStringLiteral("Night"), box), 0, 2, Qt::AlignCenter);
-    for (int i = 0; i < 4; ++i) {
-        grid->addWidget(new QLabel(QString::fromLatin1(kCapacityCaptions[i]), box), i + 1, 0);
-        for (int night = 0; night < 2; ++night) {
-            const QString field = nalvor::CapacityFields[i + 4 * night];
-            QLineEdit* edit = smallEdit(box, field + suffix, width);
-            grid->addWidget(edit, i + 1, 1 + night);
-            Binder->bind(edit, field, durationFormat(field, edit));
-        }
-    }
+    nalvor::recordParts::addCapacityEdits(grid, box, *Binder, *nxTable1, suffix, width, FlRecGridPage);
 }
 
-// The day and night totals, shown only, titled "Total" in row of grid.
 void TFormFlRec::addDurationTotals(QGridLayout* grid, QWidget* box, const QString& suffix, int width, int row)
 {
-    grid->addWidget(new QLabel(QStringLiteral("Total"), box), row, 0);
-    for (const char* total : {"DDUR", "NDUR"}) {
-        const QString field = QString::fromLatin1(total);
-        QLineEdit* edit = smallEdit(box, field + suffix, width);
-        grid->addWidget(edit, row, total[0] == 'D' ? 1 : 2);
-        Binder->bind(edit, field, durationFormat(field, nullptr));
-        Binder->setReadOnly(edit);
-    }
+    nalvor::recordParts::addDurationTotals(grid, box, *Binder, *nxTable1, suffix, width, row, FlRecGridPage);
 }
 
 QList<QLineEdit*> TFormFlRec::durationEntryEdits(int page) const
@@ -105,9 +57,7 @@ QList<QLineEdit*> TFormFlRec::durationEntryEdits(int page) const
 
 void TFormFlRec::SetTimeFormat(int mode)
 {
-    const QString hours = mode == 0 ? QStringLiteral("!#9") : QStringLiteral("!###9");
-    const QString mask = TimeInHHMM ? hours + QStringLiteral(":00;1; ")
-                                    : hours + nalvor::Formats().decimalSeparator + QStringLiteral("0;1; ");
+    const QString mask = durationEntryMask(mode == 0 ? 2 : 4);
     for (QLineEdit* edit : durationEntryEdits(mode == 0 ? 0 : 2))
         edit->setProperty("durationMask", mask);
     if (Binder)

@@ -30,60 +30,6 @@
 using nalvor::db::Dataset;
 using namespace nalvor::recordParts;
 
-namespace {
-
-QComboBox* lookupCombo(QWidget* parent, const QString& name)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setMinimumWidth(160);
-    return combo;
-}
-
-// Departure and arrival times take four digits around the colon: "0930" and "09:30" both give
-// 09:30. A time left half typed, or not a time of day, is refused.
-nalvor::ui::FieldFormat clockTimeFormat(QLineEdit* edit)
-{
-    nalvor::ui::FieldFormat time;
-    time.parse = [edit = QPointer<QLineEdit>(edit)](const QString& text) -> QVariant {
-        if (holdsNoDigit(text))
-            return QString();
-        const auto minutes =
-            edit && !edit->hasAcceptableInput() ? std::nullopt : nalvor::parseClockTime(text);
-        if (!minutes)
-            throw EMessage(QStringLiteral("Please enter a valid time in format 'HH:MM'."));
-        return QStringLiteral("%1:%2")
-            .arg(*minutes / 60, 2, 10, QLatin1Char('0'))
-            .arg(*minutes % 60, 2, 10, QLatin1Char('0'));
-    };
-    return time;
-}
-
-nalvor::ui::FieldFormat costFormat()
-{
-    nalvor::ui::FieldFormat money;
-    money.display = [](const QVariant& v) {
-        return v.isNull() ? QString() : nalvor::Formats().formatCurrency(v.toDouble());
-    };
-    money.parse = [](const QString& text) -> QVariant {
-        QString digits;
-        for (const QChar c : text) {
-            if (c.isDigit() || c == nalvor::Formats().decimalSeparator || c == u'-')
-                digits += c == nalvor::Formats().decimalSeparator ? u'.' : c;
-        }
-        bool ok = digits.isEmpty();
-        const double value = digits.isEmpty() ? 0.0 : digits.toDouble(&ok);
-        if (!ok)
-            throw EMessage(QStringLiteral("Please enter the cost as a number."));
-        return value;
-    };
-    return money;
-}
-
-} // namespace
-
 // The groups are built in tab order; the details are bound once the whole page stands.
 QWidget* TFormFlRec::buildRecordPage()
 {
@@ -127,24 +73,8 @@ QGroupBox* TFormFlRec::buildFlightDetails(QWidget* page)
     remarks->setObjectName(QStringLiteral("DBEdit8"));
     auto* cost = smallEdit(details, QStringLiteral("DBEdit10"), 90);
 
-    // Two captioned controls a row; the remarks take a whole row.
-    const std::pair<const char*, QWidget*> rows[][2] = {
-        {{"Date", date}, {"Operation", wwDBComboBox2}},
-        {{"From", wwDBLookupCombo2}, {"Dep. Time", DBEdit5}},
-        {{"To", wwDBLookupCombo3}, {"Arr. Time", DBEdit6}},
-        {{"Registration", wwDBLookupCombo1}, {"Type", type}},
-        {{"Pilot in Command", wwDBLookupCombo4}, {"Cost", cost}},
-    };
-    int row = 0;
-    for (const auto& pairs : rows) {
-        for (int column = 0; column < 2; ++column) {
-            grid->addWidget(new QLabel(QString::fromLatin1(pairs[column].first), details), row, 2 * column);
-            grid->addWidget(pairs[column].second, row, 2 * column + 1);
-        }
-        ++row;
-    }
-    grid->addWidget(new QLabel(QStringLiteral("Remarks"), details), row, 0);
-    grid->addWidget(remarks, row, 1, 1, 3);
+    layOutFlightDetails(grid, {date, wwDBComboBox2, wwDBLookupCombo2, DBEdit5, wwDBLookupCombo3, DBEdit6,
+                               wwDBLookupCombo1, type, wwDBLookupCombo4, cost, remarks});
     return details;
 }
 
@@ -198,31 +128,7 @@ QGroupBox* TFormFlRec::buildFlightHours(QWidget* page)
 
 QGroupBox* TFormFlRec::buildMiscData(QWidget* page)
 {
-    auto* misc = new QGroupBox(QStringLiteral("Misc Data"), page);
-    auto* grid = new QGridLayout(misc);
-    grid->addWidget(new QLabel(QStringLiteral("T/Os"), misc), 0, 1, Qt::AlignCenter);
-    grid->addWidget(new QLabel(QStringLiteral("LDGs"), misc), 0, 2, Qt::AlignCenter);
-    const std::tuple<const char*, const char*, const char*> counts[] = {{"Day", "DTO", "DLDG"},
-                                                                        {"Night", "NTO", "NLDG"}};
-    int countRow = 1;
-    for (const auto& [caption, takeOffs, landings] : counts) {
-        grid->addWidget(new QLabel(QString::fromLatin1(caption), misc), countRow, 0);
-        int column = 1;
-        for (const char* field : {takeOffs, landings}) {
-            QLineEdit* edit = smallEdit(misc, QString::fromLatin1(field), 40);
-            edit->setMaxLength(2);
-            grid->addWidget(edit, countRow, column++);
-            nalvor::ui::FieldFormat format;
-            format.display = [this](const QVariant& v) {
-                return v.toInt() == 0 && FlRecGridPage ? QString() : QString::number(v.toInt());
-            };
-            format.parse = countValue;
-            Binder->bind(edit, QString::fromLatin1(field), format);
-        }
-        ++countRow;
-    }
-    grid->setRowStretch(countRow, 1);
-    return misc;
+    return miscDataGroup(page, *Binder, FlRecGridPage);
 }
 
 QGroupBox* TFormFlRec::buildApproaches(QWidget* page)

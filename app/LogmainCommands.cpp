@@ -13,6 +13,7 @@
 #include "Logpilot.h"
 #include "Logprefs.h"
 #include "Logsim.h"
+#include "PLogflrec.h"
 #include "logairports.h"
 #include "ui/BusyCursor.h"
 #include "ui/Messages.h"
@@ -78,7 +79,11 @@ MainCommands MainCommands::placeholders()
         TFormPrefs prefs(FormMain);
         ui::execModal(prefs);
     };
-    c.handheldReview = [] { notAvailableYet(QStringLiteral("Reviewing handheld records")); };
+    c.handheldReview = [] {
+        TPFormFlRec review(FormMain);
+        if (HandheldConversionOK)
+            ui::execModal(review);
+    };
     c.print = [](TReportId id) {
         if (FormMain)
             FormMain->Print(id);

@@ -3,6 +3,7 @@
 #include "Logmain.h"
 
 #include "Catalogue.h"
+#include "HandheldImport.h"
 #include "Loglib.h"
 #include "ui/Messages.h"
 
@@ -22,13 +23,10 @@ bool TFormMain::CheckForPalmRecs()
                 .arg(HandheldName, QDir::toNativeSeparators(DataPath)));
         return false;
     }
-    // The companion's file comes from outside: it is read on a connection of its own.
-    nalvor::db::Database handheld;
-    handheld.open(HandheldPath, {nalvor::kHandheldSyncTable}, nalvor::db::Access::ReadOnly);
-    return handheld
-               .scalar(QStringLiteral("SELECT count(*) FROM ") +
-                       nalvor::db::quoteName(nalvor::kHandheldSyncTable))
-               .toInt() > 0;
+    // The companion's file comes from outside: it is read only through the import's checks. A file
+    // that fails them counts as pending, so that the review says why it is refused.
+    const nalvor::handheld::SyncFile sync = nalvor::handheld::readSyncFile(file);
+    return !sync.problem.isEmpty() || !sync.rows.empty();
 }
 
 void TFormMain::FormShow(QObject* sender)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Logsel.h"
+#include "PLogflrec.h"
 
 #include "Formats.h"
 #include "HelpContexts.h"
@@ -737,27 +738,26 @@ void TFormSel::findRecords(const QString& fromText, const QString& toText)
 {
     int capacity = 0;
     SelectionFilter = typedCriteria(capacity);
+    const QString title = (QStringLiteral("Selected Flight Records for ") + PilotName + QStringLiteral(": ") +
+                           fromText + QStringLiteral(" - ") + toText)
+                              .left(80);
     if (SelCaller == scFindCheckFlights) {
         // A find that matched nothing leaves the check flights window showing all, under its own
         // caption.
         if (FormCheck) {
             const nalvor::SqlCondition condition = nalvor::flightFilterCondition(SelectionFilter);
-            FormCheck->showFoundFlights(condition.where, condition.params,
-                                        (QStringLiteral("Selected Flight Records for ") + PilotName +
-                                         QStringLiteral(": ") + fromText + QStringLiteral(" - ") + toText)
-                                            .left(80));
+            FormCheck->showFoundFlights(condition.where, condition.params, title);
         }
         return;
     }
-    // Only the flight record editor exists among the find windows so far; the check-flights and
-    // handheld windows pick up the same selection once they are built.
+    if (SelCaller == scFindHandheldRecords && PFormFlRec) {
+        findHandheldRecords(*PFormFlRec);
+        return;
+    }
     TFormFlRec* editor = SelCaller == scFindFlightRecords ? FormFlRec : nullptr;
     if (!editor)
         return;
 
-    const QString title = (QStringLiteral("Selected Flight Records for ") + PilotName + QStringLiteral(": ") +
-                           fromText + QStringLiteral(" - ") + toText)
-                              .left(80);
     editor->openTables();
     editor->setWindowTitle(title);
     nalvor::db::Table& table = *editor->nxTable1;
@@ -771,6 +771,23 @@ void TFormSel::findRecords(const QString& fromText, const QString& toText)
         return;
     }
     editor->Label30->setText(QStringLiteral("%1 Records").arg(table.recordCount()));
+}
+
+void TFormSel::findHandheldRecords(TPFormFlRec& review)
+{
+    nalvor::db::Table& table = *review.nxTable1;
+    const nalvor::SqlCondition condition = nalvor::flightFilterCondition(SelectionFilter);
+    table.setRange({StartDate}, {EndDate});
+    table.setFilter(condition.where, condition.params);
+    table.setFiltered(!condition.where.isEmpty());
+    review.setWindowTitle(QStringLiteral("Selected %1 Flight Records").arg(HandheldName));
+    review.lc->setToolTip(QStringLiteral("All Records"));
+    if (table.recordCount() == 0) {
+        nalvor::ui::showInformation(QStringLiteral("No records found"), this);
+        review.lcClick(); // drops the range and filter again
+        return;
+    }
+    review.Label30->setText(QStringLiteral("%1 %2 Records").arg(table.recordCount()).arg(HandheldName));
 }
 
 void TFormSel::printFlightRecords(const QString& fromText, const QString& toText)

@@ -39,6 +39,8 @@ double DefaultLeftMargin(bool simulator);
 // the print: what the logbook pages filter by, and what their brought-forward totals count.
 extern nalvor::FlightFilter SelectionFilter;
 
+class TPFormFlRec;
+
 namespace nalvor::db {
 class Query;
 class Table;
@@ -137,6 +139,7 @@ private:
     nalvor::FlightFilter typedCriteria(int& capacity);
     // The totals of the selection in the total-hours window, shown until the pilot closes it.
     void showTotalHours(int capacity, const QString& fromText, const QString& toText);
+    void findHandheldRecords(TPFormFlRec& review);
     void findRecords(const QString& fromText, const QString& toText);
     void printFlightRecords(const QString& fromText, const QString& toText);
 

@@ -16,9 +16,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
+#include <tuple>
 
 namespace nalvor::recordParts {
 
@@ -34,6 +36,13 @@ QString durationText(const QVariant& value, bool blankZero)
     if (minutes.count() == 0 && blankZero)
         return {};
     return formatDuration(minutes, durationForm(), Formats().decimalSeparator);
+}
+
+QString durationEntryMask(int hourDigits)
+{
+    const QString hours = QStringLiteral("!") + QString(hourDigits - 1, u'#') + QStringLiteral("9");
+    return TimeInHHMM ? hours + QStringLiteral(":00;1; ")
+                      : hours + Formats().decimalSeparator + QStringLiteral("0;1; ");
 }
 
 bool holdsNoDigit(const QString& text)
@@ -156,6 +165,167 @@ bool isRecordShortcut(const QEvent* event, const QList<QAction*>& commands)
     const QKeySequence pressed(static_cast<const QKeyEvent*>(event)->keyCombination());
     return std::any_of(commands.begin(), commands.end(),
                        [&pressed](const QAction* a) { return a && a->shortcut() == pressed; });
+}
+
+QComboBox* lookupCombo(QWidget* parent, const QString& name)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMinimumWidth(160);
+    return combo;
+}
+
+// Departure and arrival times take four digits around the colon: "0930" and "09:30" both give
+// 09:30. A time left half typed, or not a time of day, is refused.
+ui::FieldFormat clockTimeFormat(QLineEdit* edit)
+{
+    ui::FieldFormat time;
+    time.parse = [edit = QPointer<QLineEdit>(edit)](const QString& text) -> QVariant {
+        if (holdsNoDigit(text))
+            return QString();
+        const auto minutes = edit && !edit->hasAcceptableInput() ? std::nullopt : parseClockTime(text);
+        if (!minutes)
+            throw EMessage(QStringLiteral("Please enter a valid time in format 'HH:MM'."));
+        return QStringLiteral("%1:%2")
+            .arg(*minutes / 60, 2, 10, QLatin1Char('0'))
+            .arg(*minutes % 60, 2, 10, QLatin1Char('0'));
+    };
+    return time;
+}
+
+ui::FieldFormat costFormat()
+{
+    ui::FieldFormat money;
+    money.display = [](const QVariant& v) {
+        return v.isNull() ? QString() : Formats().formatCurrency(v.toDouble());
+    };
+    money.parse = [](const QString& text) -> QVariant {
+        QString digits;
+        for (const QChar c : text) {
+            if (c.isDigit() || c == Formats().decimalSeparator || c == u'-')
+                digits += c == Formats().decimalSeparator ? u'.' : c;
+        }
+        bool ok = digits.isEmpty();
+        const double value = digits.isEmpty() ? 0.0 : digits.toDouble(&ok);
+        if (!ok)
+            throw EMessage(QStringLiteral("Please enter the cost as a number."));
+        return value;
+    };
+    return money;
+}
+
+ui::FieldFormat durationFieldFormat(const db::Dataset& record, const QString& field, QLineEdit* edit,
+                                    const bool& blankZero)
+{
+    ui::FieldFormat format;
+    const QPointer<QLineEdit> control(edit);
+    format.display = [&blankZero, control](const QVariant& v) {
+        QString text = durationText(v, blankZero);
+        if (control)
+            fitDurationMask(*control, text);
+        return text;
+    };
+    format.parse = [&record, field, control](const QString& text) -> QVariant {
+        const auto minutes = readDurationEntry(control, text);
+        if (!minutes)
+            return 0.0;
+        // The day and night totals keep the same limit: a value that would break it is refused here,
+        // before it reaches the record.
+        if (field != QLatin1String("INST")) {
+            CapacityMinutes c = capacitiesOf(record);
+            c.at(int(CapacityFields.indexOf(field))) = *minutes;
+            if (const auto message = checkCapacityTotals(c))
+                throw EMessage(*message);
+        }
+        return double(minutes->count());
+    };
+    return format;
+}
+
+// The day and night minutes of the four capacities, under the titles "Day" and "Night" in rows 0 to
+// 4 of grid; each edit is named after its field followed by suffix.
+void addCapacityEdits(QGridLayout* grid, QWidget* box, ui::FieldBinder& binder, const db::Dataset& record,
+                      const QString& suffix, int width, const bool& blankZero)
+{
+    grid->addWidget(new QLabel(QStringLiteral("Day"), box), 0, 1, Qt::AlignCenter);
+    grid->addWidget(new QLabel(QStringLiteral("Night"), box), 0, 2, Qt::AlignCenter);
+    const char* const captions[] = {"P1", "P1/s", "Co-pilot", "Dual"};
+    for (int i = 0; i < 4; ++i) {
+        grid->addWidget(new QLabel(QString::fromLatin1(captions[i]), box), i + 1, 0);
+        for (int night = 0; night < 2; ++night) {
+            const QString field = CapacityFields[i + 4 * night];
+            QLineEdit* edit = smallEdit(box, field + suffix, width);
+            grid->addWidget(edit, i + 1, 1 + night);
+            binder.bind(edit, field, durationFieldFormat(record, field, edit, blankZero));
+        }
+    }
+}
+
+// The day and night totals, shown only, titled "Total" in row of grid.
+void addDurationTotals(QGridLayout* grid, QWidget* box, ui::FieldBinder& binder, const db::Dataset& record,
+                       const QString& suffix, int width, int row, const bool& blankZero)
+{
+    grid->addWidget(new QLabel(QStringLiteral("Total"), box), row, 0);
+    for (const char* total : {"DDUR", "NDUR"}) {
+        const QString field = QString::fromLatin1(total);
+        QLineEdit* edit = smallEdit(box, field + suffix, width);
+        grid->addWidget(edit, row, total[0] == 'D' ? 1 : 2);
+        binder.bind(edit, field, durationFieldFormat(record, field, nullptr, blankZero));
+        binder.setReadOnly(edit);
+    }
+}
+
+QGroupBox* miscDataGroup(QWidget* page, ui::FieldBinder& binder, const bool& blankZero)
+{
+    auto* misc = new QGroupBox(QStringLiteral("Misc Data"), page);
+    auto* grid = new QGridLayout(misc);
+    grid->addWidget(new QLabel(QStringLiteral("T/Os"), misc), 0, 1, Qt::AlignCenter);
+    grid->addWidget(new QLabel(QStringLiteral("LDGs"), misc), 0, 2, Qt::AlignCenter);
+    const std::tuple<const char*, const char*, const char*> counts[] = {{"Day", "DTO", "DLDG"},
+                                                                        {"Night", "NTO", "NLDG"}};
+    int countRow = 1;
+    for (const auto& [caption, takeOffs, landings] : counts) {
+        grid->addWidget(new QLabel(QString::fromLatin1(caption), misc), countRow, 0);
+        int column = 1;
+        for (const char* field : {takeOffs, landings}) {
+            QLineEdit* edit = smallEdit(misc, QString::fromLatin1(field), 40);
+            edit->setMaxLength(2);
+            grid->addWidget(edit, countRow, column++);
+            ui::FieldFormat format;
+            format.display = [&blankZero](const QVariant& v) {
+                return v.toInt() == 0 && blankZero ? QString() : QString::number(v.toInt());
+            };
+            format.parse = countValue;
+            binder.bind(edit, QString::fromLatin1(field), format);
+        }
+        ++countRow;
+    }
+    grid->setRowStretch(countRow, 1);
+    return misc;
+}
+
+void layOutFlightDetails(QGridLayout* grid, const FlightDetailControls& c)
+{
+    QWidget* box = grid->parentWidget();
+    const std::pair<const char*, QWidget*> rows[][2] = {
+        {{"Date", c.date}, {"Operation", c.operation}},
+        {{"From", c.from}, {"Dep. Time", c.departure}},
+        {{"To", c.to}, {"Arr. Time", c.arrival}},
+        {{"Registration", c.registration}, {"Type", c.type}},
+        {{"Pilot in Command", c.captain}, {"Cost", c.cost}},
+    };
+    int row = 0;
+    for (const auto& pairs : rows) {
+        for (int column = 0; column < 2; ++column) {
+            grid->addWidget(new QLabel(QString::fromLatin1(pairs[column].first), box), row, 2 * column);
+            grid->addWidget(pairs[column].second, row, 2 * column + 1);
+        }
+        ++row;
+    }
+    grid->addWidget(new QLabel(QStringLiteral("Remarks"), box), row, 0);
+    grid->addWidget(c.remarks, row, 1, 1, 3);
 }
 
 } // namespace nalvor::recordParts

@@ -12,6 +12,8 @@
 #include <optional>
 
 class QAction;
+class QComboBox;
+class QGridLayout;
 class QEvent;
 class QGroupBox;
 class QLineEdit;
@@ -21,7 +23,8 @@ class QWidget;
 // boxes, the approach counts written into the remarks, and the colour of the control typed into.
 namespace nalvor::ui {
 class FieldBinder;
-}
+struct FieldFormat;
+} // namespace nalvor::ui
 
 namespace nalvor::recordParts {
 
@@ -29,6 +32,9 @@ namespace nalvor::recordParts {
 DurationForm durationForm();
 // A duration as an edit or a table shows it; a zero shows blank when blankZero.
 QString durationText(const QVariant& value, bool blankZero);
+// The edit mask of a duration edit ("durationMask") with up to hourDigits hour digits, in the
+// duration form of the settings.
+QString durationEntryMask(int hourDigits);
 // An emptied masked edit still holds the mask's separators: it is empty when no digit is left.
 bool holdsNoDigit(const QString& text);
 // A short right-aligned edit of a fixed width.
@@ -66,5 +72,39 @@ void colourFocus(QWidget* form, QWidget* from, QWidget* to);
 // Whether a key event is the shortcut of one of a record editor's commands, which the editor
 // takes before an edit control would (Ctrl+C, Ctrl+X and Ctrl+Z are the edit's otherwise).
 bool isRecordShortcut(const QEvent* event, const QList<QAction*>& commands);
+
+// An editable drop-down of a lookup list: the typed text is the value, nothing is added to the list.
+QComboBox* lookupCombo(QWidget* parent, const QString& name);
+// Departure and arrival times in edit, which holds the mask "!00:00": empty, or a time of day
+// written "HH:MM"; anything else throws the time message.
+ui::FieldFormat clockTimeFormat(QLineEdit* edit);
+// A cost in the currency format; typed text must be a number.
+ui::FieldFormat costFormat();
+// A duration field of record shown and typed through edit (null for a total that is only shown),
+// blank at zero while blankZero holds. A capacity that would take the day or night total above the
+// limit is refused.
+ui::FieldFormat durationFieldFormat(const db::Dataset& record, const QString& field, QLineEdit* edit,
+                                    const bool& blankZero);
+// The day and night minutes of the four capacities, under the titles "Day" and "Night" in rows 0 to
+// 4 of grid; each edit is named after its field followed by suffix.
+void addCapacityEdits(QGridLayout* grid, QWidget* box, ui::FieldBinder& binder, const db::Dataset& record,
+                      const QString& suffix, int width, const bool& blankZero);
+// The day and night totals, shown only, titled "Total" in row of grid.
+void addDurationTotals(QGridLayout* grid, QWidget* box, ui::FieldBinder& binder, const db::Dataset& record,
+                       const QString& suffix, int width, int row, const bool& blankZero);
+
+// The group "Misc Data": day and night take-offs and landings, two digits each, blank at zero
+// while blankZero holds.
+QGroupBox* miscDataGroup(QWidget* page, ui::FieldBinder& binder, const bool& blankZero);
+
+// The controls of a flight's details, as the record forms lay them out: two captioned controls a
+// row (date and operation, departure place and time, arrival place and time, registration and
+// type, pilot in command and cost), then the remarks over a whole row.
+struct FlightDetailControls
+{
+    QWidget *date, *operation, *from, *departure, *to, *arrival, *registration, *type, *captain, *cost,
+        *remarks;
+};
+void layOutFlightDetails(QGridLayout* grid, const FlightDetailControls& controls);
 
 } // namespace nalvor::recordParts
