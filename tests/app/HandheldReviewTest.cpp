@@ -97,6 +97,9 @@ protected:
 
 TEST_F(HandheldReviewTest, PilotAmendsAStagedRecordAppendsAllAndFindsThemInTheFlightEditor)
 {
+    // A dearer aircraft that the review's aircraft list may rest on while a record is amended.
+    FormDM->nxDatabase1.execute(QStringLiteral(
+        "INSERT INTO LOGBOOK2 (REGIST, TYPE, CAT, COST_HR) VALUES ('G-WXYZ', 'C172', 'FSP', 300)"));
     openReview();
     ASSERT_TRUE(HandheldConversionOK);
     EXPECT_EQ(review->windowTitle(), DataTitle + QStringLiteral(" Palm Flight Records"));
@@ -107,6 +110,7 @@ TEST_F(HandheldReviewTest, PilotAmendsAStagedRecordAppendsAllAndFindsThemInTheFl
     Dataset& staged = *review->nxTable1;
     ASSERT_TRUE(staged.locate({QStringLiteral("REMARKS")}, {QStringLiteral("CIRCUITS")}));
     EXPECT_EQ(review->findChild<QLineEdit*>(QStringLiteral("DDUR"))->text(), QStringLiteral("0:00"));
+    ASSERT_TRUE(review->nxTable2->findKey({QStringLiteral("G-WXYZ")}));
     type(review->findChild<QLineEdit*>(QStringLiteral("DP4")), QStringLiteral("1:00"));
     EXPECT_EQ(review->findChild<QLineEdit*>(QStringLiteral("DDUR"))->text(), QStringLiteral("1:00"));
     EXPECT_EQ(staged.value(QStringLiteral("COST")).toDouble(), 120.0);
