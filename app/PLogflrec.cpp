@@ -29,6 +29,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -219,44 +220,20 @@ QWidget* TPFormFlRec::buildTablePage()
 {
     auto* page = new QWidget(this);
     auto* model = new nalvor::db::DatasetModel(nxTable1, page);
-    auto duration = [this](const QVariant& v) { return durationText(v, GridPage); };
-    auto count = [this](const QVariant& v) {
-        return v.toInt() == 0 && GridPage ? QString() : QString::number(v.toInt());
+    // The handheld's own titles over the flight editor's columns.
+    static const QHash<QString, QString> titles{
+        {QStringLiteral("CAPT"), QStringLiteral("Name PIC")},
+        {QStringLiteral("MULTI"), QStringLiteral("Multi-\nPilot\nTime")},
+        {QStringLiteral("TOTAL"), QStringLiteral("Total Time\nof\nFlight")},
+        {QStringLiteral("P2"), QStringLiteral("Co-Pilot")},
+        {QStringLiteral("I_A"), QStringLiteral("Inst\nApp")},
+        {QStringLiteral("REMARKS"), QStringLiteral("Remarks\nand Endorsements")},
     };
-    auto tick = [](const QVariant& v) { return v.toBool() ? QStringLiteral("\u2713") : QString(); };
-    auto date = [](const QVariant& v) { return nalvor::Formats().formatDate(v.toDate()); };
-    auto yesNo = [](const QVariant& v) { return v.toBool() ? QStringLiteral("Y") : QStringLiteral("N"); };
-    auto money = [](const QVariant& v) {
-        return v.isNull() ? QString() : nalvor::Formats().formatCurrency(v.toDouble());
-    };
-    using Column = nalvor::db::DatasetModel::Column;
-    model->setColumns({
-        Column{QStringLiteral("DATE"), QStringLiteral("Date"), date, true},
-        Column{QStringLiteral("FROM"), QStringLiteral("Departure\nPlace"), {}, true},
-        Column{QStringLiteral("DEP"), QStringLiteral("Departure\nTime"), {}, true},
-        Column{QStringLiteral("TO"), QStringLiteral("Arrival\nPlace"), {}, true},
-        Column{QStringLiteral("ARR"), QStringLiteral("Arrival\nTime"), {}, true},
-        Column{QStringLiteral("TYPE"), QStringLiteral("Aircraft\nType"), {}, true},
-        Column{QStringLiteral("REGIST"), QStringLiteral("Aircraft\nRegistration"), {}, true},
-        Column{QStringLiteral("CAPT"), QStringLiteral("Name PIC"), {}, true},
-        Column{QStringLiteral("SE"), QStringLiteral("Single-Pilot\nSE"), tick, true},
-        Column{QStringLiteral("ME"), QStringLiteral("Single-Pilot\nME"), tick, true},
-        Column{QStringLiteral("MULTI"), QStringLiteral("Multi-\nPilot\nTime"), duration, true},
-        Column{QStringLiteral("TOTAL"), QStringLiteral("Total Time\nof\nFlight"), duration, true},
-        Column{QStringLiteral("DTO"), QStringLiteral("Day\nT/Os"), count, true},
-        Column{QStringLiteral("DLDG"), QStringLiteral("Day\nLDGs"), count, true},
-        Column{QStringLiteral("NTO"), QStringLiteral("Night\nT/Os"), count, true},
-        Column{QStringLiteral("NLDG"), QStringLiteral("Night\nLDGs"), count, true},
-        Column{QStringLiteral("NDUR"), QStringLiteral("Night"), duration, true},
-        Column{QStringLiteral("INST"), QStringLiteral("IFR"), duration, true},
-        Column{QStringLiteral("PIC"), QStringLiteral("PIC"), duration, true},
-        Column{QStringLiteral("P2"), QStringLiteral("Co-Pilot"), duration, true},
-        Column{QStringLiteral("PUT"), QStringLiteral("Dual"), duration, true},
-        Column{QStringLiteral("INSTR"), QStringLiteral("Instructor"), duration, true},
-        Column{QStringLiteral("I_A"), QStringLiteral("Inst\nApp"), yesNo, true},
-        Column{QStringLiteral("REMARKS"), QStringLiteral("Remarks\nand Endorsements"), {}, true},
-        Column{QStringLiteral("COST"), QStringLiteral("Cost"), money, true},
-    });
+    auto columns =
+        nalvor::recordParts::flightTableColumns(GridPage, nalvor::recordParts::NullApproachFlag::No);
+    for (auto& column : columns)
+        column.title = titles.value(column.field, column.title);
+    model->setColumns(std::move(columns));
     wwDBGrid1 = addRecordGrid(page, model);
     wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
     auto* layout = new QVBoxLayout(page);

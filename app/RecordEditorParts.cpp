@@ -328,4 +328,50 @@ void layOutFlightDetails(QGridLayout* grid, const FlightDetailControls& c)
     grid->addWidget(c.remarks, row, 1, 1, 3);
 }
 
+std::vector<db::DatasetModel::Column> flightTableColumns(const bool& blankZeros, NullApproachFlag nullFlag)
+{
+    auto duration = [&blankZeros](const QVariant& v) { return durationText(v, blankZeros); };
+    auto count = [&blankZeros](const QVariant& v) {
+        return v.toInt() == 0 && blankZeros ? QString() : QString::number(v.toInt());
+    };
+    auto tick = [](const QVariant& v) { return v.toBool() ? QStringLiteral("\u2713") : QString(); };
+    auto date = [](const QVariant& v) { return Formats().formatDate(v.toDate()); };
+    auto yesNo = [nullFlag](const QVariant& v) {
+        if (v.isNull() && nullFlag == NullApproachFlag::Blank)
+            return QString();
+        return v.toBool() ? QStringLiteral("Y") : QStringLiteral("N");
+    };
+    auto money = [](const QVariant& v) {
+        return v.isNull() ? QString() : Formats().formatCurrency(v.toDouble());
+    };
+    using Column = db::DatasetModel::Column;
+    return {
+        Column{QStringLiteral("DATE"), QStringLiteral("Date"), date, true},
+        Column{QStringLiteral("FROM"), QStringLiteral("Departure\nPlace"), {}, true},
+        Column{QStringLiteral("DEP"), QStringLiteral("Departure\nTime"), {}, true},
+        Column{QStringLiteral("TO"), QStringLiteral("Arrival\nPlace"), {}, true},
+        Column{QStringLiteral("ARR"), QStringLiteral("Arrival\nTime"), {}, true},
+        Column{QStringLiteral("TYPE"), QStringLiteral("Aircraft\nType"), {}, true},
+        Column{QStringLiteral("REGIST"), QStringLiteral("Aircraft\nRegistration"), {}, true},
+        Column{QStringLiteral("CAPT"), QStringLiteral("Pilot in Command"), {}, true},
+        Column{QStringLiteral("SE"), QStringLiteral("Single-Pilot\nSE"), tick, true},
+        Column{QStringLiteral("ME"), QStringLiteral("Single-Pilot\nME"), tick, true},
+        Column{QStringLiteral("MULTI"), QStringLiteral("Multi-Pilot"), duration, true},
+        Column{QStringLiteral("TOTAL"), QStringLiteral("Total"), duration, true},
+        Column{QStringLiteral("DTO"), QStringLiteral("Day\nT/Os"), count, true},
+        Column{QStringLiteral("DLDG"), QStringLiteral("Day\nLDGs"), count, true},
+        Column{QStringLiteral("NTO"), QStringLiteral("Night\nT/Os"), count, true},
+        Column{QStringLiteral("NLDG"), QStringLiteral("Night\nLDGs"), count, true},
+        Column{QStringLiteral("NDUR"), QStringLiteral("Night"), duration, true},
+        Column{QStringLiteral("INST"), QStringLiteral("IFR"), duration, true},
+        Column{QStringLiteral("PIC"), QStringLiteral("PIC"), duration, true},
+        Column{QStringLiteral("P2"), QStringLiteral("Co-pilot"), duration, true},
+        Column{QStringLiteral("PUT"), QStringLiteral("Dual"), duration, true},
+        Column{QStringLiteral("INSTR"), QStringLiteral("Instructor"), duration, true},
+        Column{QStringLiteral("I_A"), QStringLiteral("I/A"), yesNo, true},
+        Column{QStringLiteral("REMARKS"), QStringLiteral("Remarks"), {}, true},
+        Column{QStringLiteral("COST"), QStringLiteral("Cost"), money, true},
+    };
+}
+
 } // namespace nalvor::recordParts

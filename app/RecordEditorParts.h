@@ -4,12 +4,14 @@
 #include "ApproachRemarks.h"
 #include "Duration.h"
 #include "db/Dataset.h"
+#include "db/DatasetModel.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <optional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -72,6 +74,17 @@ void colourFocus(QWidget* form, QWidget* from, QWidget* to);
 // Whether a key event is the shortcut of one of a record editor's commands, which the editor
 // takes before an edit control would (Ctrl+C, Ctrl+X and Ctrl+Z are the edit's otherwise).
 bool isRecordShortcut(const QEvent* event, const QList<QAction*>& commands);
+
+// How a flight table shows the I/A flag of a record that has none.
+enum class NullApproachFlag
+{
+    Blank,
+    No
+};
+// The columns of a table page of flight records, in the logbook's order and with the flight
+// editor's titles. Durations and counts show a zero blank while blankZeros holds (read as each cell
+// is drawn).
+std::vector<db::DatasetModel::Column> flightTableColumns(const bool& blankZeros, NullApproachFlag nullFlag);
 
 // An editable drop-down of a lookup list: the typed text is the value, nothing is added to the list.
 QComboBox* lookupCombo(QWidget* parent, const QString& name);
