@@ -5,7 +5,6 @@
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "Logmain.h"
-#include "Logprset.h"
 #include "ReportSystem.h"
 #include "RunFixture.h"
 #include "support/QtPrinters.h"
@@ -19,7 +18,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -248,22 +246,12 @@ TEST_F(AmendedRecordsTest, PrintButtonPrintsTheRegisterWithItsCertification)
     {
         TFormAudit audit;
         ScriptedDialogs dialogs;
-        dialogs.expectForm(QStringLiteral("FormPrintSetup"), [&pdf](QDialog& dialog) {
-            auto& form = static_cast<TFormPrintSetup&>(dialog);
-            form.FileRB->setChecked(true);
-            form.FileRBClick();
-            form.cboxFormat->setCurrentIndex(0); // PDF
-            form.editFileName->setText(pdf);
-            form.bbtnOKClick();
-        });
+        dialogs.expectForm(QStringLiteral("FormPrintSetup"), nalvor::test::pdfOutputTo(pdf));
         dialogs.expectProgressOk(QStringLiteral("Printing Completed!"));
         audit.pr->click();
         EXPECT_EQ(dialogs.pendingCount(), 0);
     }
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    const QString text = QString::fromUtf8(process.readAllStandardOutput()).simplified();
+    const QString text = nalvor::test::pdfPages(pdf).join(u' ').simplified();
     EXPECT_TRUE(text.contains(DataTitle.simplified() + QStringLiteral(" Amended Flight Records")));
     // Each amendment's flight before and after it, dated with the day it was amended (short years
     // while the logbook pages print).

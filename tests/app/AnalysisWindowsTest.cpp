@@ -5,7 +5,6 @@
 #include "Loginsap.h"
 #include "Loglib.h"
 #include "Logmain.h"
-#include "Logprset.h"
 #include "Logroute.h"
 #include "Logsel.h"
 #include "Logtot.h"
@@ -24,7 +23,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -68,14 +66,7 @@ public:
     // The output dialog where the pilot chooses the PDF file, and the job's outcome.
     void expect(ScriptedDialogs& dialogs) const
     {
-        dialogs.expectForm(QStringLiteral("FormPrintSetup"), [this](QDialog& dialog) {
-            auto& form = static_cast<TFormPrintSetup&>(dialog);
-            form.FileRB->setChecked(true);
-            form.FileRBClick();
-            form.cboxFormat->setCurrentIndex(0); // PDF
-            form.editFileName->setText(m_path);
-            form.bbtnOKClick();
-        });
+        dialogs.expectForm(QStringLiteral("FormPrintSetup"), nalvor::test::pdfOutputTo(m_path));
         dialogs.expectProgressOk(QStringLiteral("Printing Completed!"));
     }
     // The pages of the job the button starts, when nothing else is asked before the output dialog.
@@ -88,16 +79,7 @@ public:
         return pages();
     }
     // The file's text, one string per page.
-    QStringList pages() const
-    {
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), m_path, QStringLiteral("-")});
-        EXPECT_TRUE(process.waitForFinished(30000));
-        QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(u'\f');
-        if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
-            pages.removeLast();
-        return pages;
-    }
+    QStringList pages() const { return nalvor::test::pdfPages(m_path); }
 
 private:
     std::function<QStringList()> m_savedPrinters = nalvor::reports::ReportSystem::printerNames;

@@ -9,7 +9,6 @@
 #include "Logprlib.h"
 #include "Logprref.h"
 #include "Logprroute.h"
-#include "Logprset.h"
 #include "Logroute.h"
 #include "Logsel.h"
 #include "ReportStart.h"
@@ -24,7 +23,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -147,22 +145,12 @@ protected:
             ScriptedDialogs dialogs;
             if (before)
                 before(dialogs);
-            dialogs.expectForm(QStringLiteral("FormPrintSetup"), [&pdf](QDialog& dialog) {
-                auto& form = static_cast<TFormPrintSetup&>(dialog);
-                form.FileRB->setChecked(true);
-                form.FileRBClick();
-                form.cboxFormat->setCurrentIndex(0); // PDF
-                form.editFileName->setText(pdf);
-                form.bbtnOKClick();
-            });
+            dialogs.expectForm(QStringLiteral("FormPrintSetup"), nalvor::test::pdfOutputTo(pdf));
             dialogs.expectProgressOk(QStringLiteral("Printing Completed!"));
             pressPrint();
             EXPECT_EQ(dialogs.pendingCount(), 0);
         }
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        EXPECT_TRUE(process.waitForFinished(30000));
-        return QString::fromUtf8(process.readAllStandardOutput());
+        return nalvor::test::pdfPages(pdf).join(u'\f');
     }
 
     // The routes window as its launcher opens it on 2024, listing routes ('R') or destinations ('D').
