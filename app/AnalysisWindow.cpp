@@ -7,6 +7,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QMenuBar>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -87,13 +89,21 @@ void AnalysisWindow::colourGrid(QAbstractItemView* grid)
     grid->setAlternatingRowColors(ColorBanding);
 }
 
-QColor AnalysisWindow::periodCellColour(const QWidget* grid, int row)
+void AnalysisWindow::beginPeriodCell(QPainter& painter, const QStyleOptionViewItem& option,
+                                     const QWidget* grid, int row)
 {
+    QColor fill = windowsColor(NoEditColor);
     if (row == 0)
-        return grid->palette().color(QPalette::Button);
-    if (ColorBanding && row % 2 == 1)
-        return Qt::white;
-    return windowsColor(NoEditColor);
+        fill = grid->palette().color(QPalette::Button);
+    else if (ColorBanding && row % 2 == 1)
+        fill = Qt::white;
+    painter.fillRect(option.rect, fill);
+    painter.setPen(Qt::black);
+    if (row == 0) {
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter.setFont(bold);
+    }
 }
 
 void AnalysisWindow::clClick()

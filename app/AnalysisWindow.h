@@ -6,7 +6,8 @@
 #include <functional>
 
 class QAbstractItemView;
-class QColor;
+class QPainter;
+class QStyleOptionViewItem;
 class QAction;
 class QBoxLayout;
 class QMenuBar;
@@ -33,9 +34,11 @@ public:
     // Stops the scaling and closes the window with an OK result.
     virtual void clClick();
 
-    // The background of a cell of a period grid, whose first row is the heading: the heading in the
-    // grid's button colour, the other rows read-only, every other one white with colour banding.
-    static QColor periodCellColour(const QWidget* grid, int row);
+    // Begins painting a cell of a period grid, whose first row is the heading: fills the cell (the
+    // heading in the grid's button colour, the other rows read-only, every other one white with
+    // colour banding) and sets black text, bold on the heading.
+    static void beginPeriodCell(QPainter& painter, const QStyleOptionViewItem& option, const QWidget* grid,
+                                int row);
 
     QMenuBar* MainMenu1 = nullptr;
     QToolBar* ToolBar1 = nullptr;

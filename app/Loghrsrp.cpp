@@ -71,13 +71,9 @@ public:
         const QRect cell = option.rect;
         const int row = index.row();
         painter->save();
-        painter->fillRect(cell, nalvor::AnalysisWindow::periodCellColour(m_form->DrawGrid1, row));
-        painter->setPen(Qt::black);
+        nalvor::AnalysisWindow::beginPeriodCell(*painter, option, m_form->DrawGrid1, row);
         const QString text = m_form->CellText(row, index.column());
         if (row == 0) {
-            QFont bold = option.font;
-            bold.setBold(true);
-            painter->setFont(bold);
             const int width = painter->fontMetrics().horizontalAdvance(text);
             painter->drawText(
                 QRect(cell.left() + kHeadingCentre - width / 2, cell.top() + 1, width + 1, cell.height()),

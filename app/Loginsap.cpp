@@ -51,12 +51,8 @@ public:
         const QRect cell = option.rect;
         const int row = index.row();
         painter->save();
-        painter->fillRect(cell, nalvor::AnalysisWindow::periodCellColour(m_form->DrawGrid1, row));
-        painter->setPen(Qt::black);
+        nalvor::AnalysisWindow::beginPeriodCell(*painter, option, m_form->DrawGrid1, row);
         if (row == 0) {
-            QFont bold = option.font;
-            bold.setBold(true);
-            painter->setFont(bold);
             const int lineHeight = painter->fontMetrics().height();
             auto centred = [&](const QString& text, int centreX, int top) {
                 const int width = painter->fontMetrics().horizontalAdvance(text);
