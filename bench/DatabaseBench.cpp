@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Database layer figures on a logbook of 50,000 generated flights: the time to open the data
-// folder; the load of the flight table as the flight editor opens it (rows read in date order, the
+// folder; the scan of the flight table as the flight editor opens it (rows read in date order, the
 // calculated fields computed for each), and its re-read into the same columns, against a plain loop
-// over sqlite3_step that reads the same rows in the same order and computes the same fields; and a
-// full scan of the flight records through the dataset layer against the same scan as one raw SQLite
-// query on the same connection.
+// over sqlite3_step that reads the same rows in the same order and computes the same fields; and
+// reading every value of every row through the dataset's cursor (opened without calculated fields)
+// against the same rows read as one raw SQLite query on the same connection.
 
 #include "BenchSupport.h"
 #include "Catalogue.h"
@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     db.open(dir.path(), nalvor::programTables(), nalvor::db::Access::Exclusive);
     volatile double sink = 0;
 
-    const double datasetMs = nalvor::bench::medianMs(kRuns, [&] {
+    const double readValuesMs = nalvor::bench::medianMs(kRuns, [&] {
         nalvor::db::Table t(&db);
         t.setTableName(QStringLiteral("LOGBOOK1"));
         t.setIndexName(QStringLiteral("Date"));
@@ -87,7 +87,7 @@ int main(int argc, char** argv)
         QStringLiteral("SELECT %1, rowid FROM LOGBOOK1 ORDER BY \"DATE\", \"DEP\" COLLATE NALCI, rowid")
             .arg(columns.join(QStringLiteral(", ")))
             .toUtf8();
-    const double rawMs = nalvor::bench::medianMs(kRuns, [&] {
+    const double rawReadValuesMs = nalvor::bench::medianMs(kRuns, [&] {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &st, nullptr);
         double sum = 0;
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
         sink = sink + sum;
     });
 
-    // The load: the editor's table with its calculated fields, against the plain loop doing the same.
+    // The scan: the editor's table with its calculated fields, against the plain loop doing the same.
     nalvor::FlightCalcFields calcFields;
     const auto editorTable = [&](nalvor::db::Table& t) {
         t.setTableName(QStringLiteral("LOGBOOK1"));
@@ -105,7 +105,7 @@ int main(int argc, char** argv)
         nalvor::FlightCalcFields::declare(t);
         t.events.onCalcFields = [&calcFields](nalvor::db::Dataset& ds) { calcFields.calculate(ds); };
     };
-    const double loadMs = nalvor::bench::medianMs(kRuns, [&] {
+    const double scanMs = nalvor::bench::medianMs(kRuns, [&] {
         nalvor::db::Table t(&db);
         editorTable(t);
         t.open();
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     nalvor::db::Table reread(&db);
     editorTable(reread);
     reread.open();
-    const double reloadMs = nalvor::bench::medianMs(kRuns, [&] {
+    const double rescanMs = nalvor::bench::medianMs(kRuns, [&] {
         reread.refresh();
         sink = sink + reread.recordCount();
     });
@@ -129,7 +129,7 @@ int main(int argc, char** argv)
         for (const char* name : {"DP1", "DP2", "DP3", "DP4", "NP1", "NP2", "NP3", "NP4", "CAT", "S_CREW"})
             inputs[k++] = fieldPosition(name);
     }
-    const double rawLoadMs = nalvor::bench::medianMs(kRuns, [&] {
+    const double plainScanMs = nalvor::bench::medianMs(kRuns, [&] {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &st, nullptr);
         double sum = 0;
@@ -159,14 +159,14 @@ int main(int argc, char** argv)
     const long after = nalvor::bench::residentKiB();
 
     std::printf("open_database_%d_flights: %.2f ms\n", kFlights, openMs);
-    std::printf("load_dataset_%d_flights: %.2f ms\n", kFlights, loadMs);
-    std::printf("load_raw_sqlite_%d_flights: %.2f ms\n", kFlights, rawLoadMs);
-    std::printf("load_dataset_ratio: %.2f\n", loadMs / rawLoadMs);
-    std::printf("reload_dataset_%d_flights: %.2f ms\n", kFlights, reloadMs);
-    std::printf("reload_dataset_ratio: %.2f\n", reloadMs / rawLoadMs);
-    std::printf("scan_dataset_%d_flights: %.2f ms\n", kFlights, datasetMs);
-    std::printf("scan_raw_sqlite_%d_flights: %.2f ms\n", kFlights, rawMs);
-    std::printf("scan_dataset_vs_raw_ratio: %.2f\n", datasetMs / rawMs);
+    std::printf("scan_dataset_%d_flights: %.2f ms\n", kFlights, scanMs);
+    std::printf("scan_plain_loop_%d_flights: %.2f ms\n", kFlights, plainScanMs);
+    std::printf("scan_dataset_ratio: %.2f\n", scanMs / plainScanMs);
+    std::printf("rescan_dataset_%d_flights: %.2f ms\n", kFlights, rescanMs);
+    std::printf("rescan_dataset_ratio: %.2f\n", rescanMs / plainScanMs);
+    std::printf("read_values_dataset_%d_flights: %.2f ms\n", kFlights, readValuesMs);
+    std::printf("read_values_raw_sqlite_%d_flights: %.2f ms\n", kFlights, rawReadValuesMs);
+    std::printf("read_values_ratio: %.2f\n", readValuesMs / rawReadValuesMs);
     std::printf("dataset_memory_%d_flights: %.1f MiB\n", kFlights, double(after - before) / 1024.0);
     return 0;
 }
