@@ -175,7 +175,6 @@ void TFormSim::buildView()
     connect(qApp, &QApplication::focusChanged, this, &TFormSim::focusMoved);
     connect(nxTable1, &Dataset::currentRowChanged, this, [this] {
         AppBox->hide(); // the group belongs to the session it was opened for
-        followCurrentSession();
     });
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
@@ -390,16 +389,6 @@ void TFormSim::PageControl1Change()
         findChild<QWidget*>(QString::fromLatin1(name))->setVisible(recordPage);
     ActionInsert->setEnabled(recordPage);
     ActionDelete->setEnabled(recordPage);
-    followCurrentSession();
-}
-
-// The grid's current row is the session shown, so that the grid, as it takes the focus, does not
-// move to its first row.
-void TFormSim::followCurrentSession()
-{
-    const int row = nxTable1->currentRow();
-    if (row >= 0 && row < wwDBGrid1->model()->rowCount())
-        wwDBGrid1->setCurrentIndex(wwDBGrid1->model()->index(row, 0));
 }
 
 void TFormSim::showApproaches()

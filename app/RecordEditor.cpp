@@ -159,6 +159,16 @@ QTableView* RecordEditor::addRecordGrid(QWidget* page, QAbstractItemModel* model
                 if (current.isValid() && current.row() != m_records->currentRow())
                     runRecordCommand([this, row = current.row()] { m_records->setCurrentRow(row); });
             });
+    // The grid's current row is always the record shown: a grid with none would make its first row
+    // current, and so the current record, as it takes the focus.
+    const auto followRecord = [this, grid] {
+        const int row = m_records->currentRow();
+        if (row >= 0 && row < grid->model()->rowCount() && grid->currentIndex().row() != row)
+            grid->setCurrentIndex(grid->model()->index(row, 0));
+    };
+    connect(m_records, &Dataset::currentRowChanged, grid, followRecord);
+    connect(model, &QAbstractItemModel::modelReset, grid, followRecord);
+    followRecord();
     return grid;
 }
 

@@ -102,8 +102,9 @@ protected:
     };
     RecordMenu addRecordMenu(QMenu* menu, const std::function<void()>& copy);
 
-    // A grid on page that only shows the record table through model: a row picked in it becomes the
-    // current record.
+    // A grid on page that only shows the record table through model (one row per record, in the
+    // table's order): a row picked in it becomes the current record, and its current row follows the
+    // record shown.
     QTableView* addRecordGrid(QWidget* page, QAbstractItemModel* model);
 
     // Handlers of the record table's events. The defaults do nothing, write and delete as asked, or
