@@ -134,7 +134,6 @@ void TFormSim::buildView()
 {
     Binder = new nalvor::ui::FieldBinder(nxTable1, this);
     setRecordBinder(Binder);
-    Binder->setDateFormat(nalvor::Formats().qtDateFormat());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 6);

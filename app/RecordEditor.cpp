@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecordEditor.h"
 
+#include "Formats.h"
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
@@ -206,6 +207,12 @@ void RecordEditor::confirmNewRecordCancel()
 {
     if (m_recordMode == 1 && !InConfirm && !ui::askYesNo(QStringLiteral("Delete the current record?")))
         throw ui::SilentAbort(); // the new record stays
+}
+
+void RecordEditor::setRecordBinder(ui::FieldBinder* binder)
+{
+    m_binder = binder;
+    binder->setDateFormat(Formats().qtDateFormat());
 }
 
 void RecordEditor::commitPendingEntry()
