@@ -134,7 +134,6 @@ void TFormSim::buildView()
 {
     Binder = new nalvor::ui::FieldBinder(nxTable1, this);
     setRecordBinder(Binder);
-    Binder->setDateFormat(nalvor::Formats().qtDateFormat());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 6);
@@ -175,7 +174,6 @@ void TFormSim::buildView()
     connect(qApp, &QApplication::focusChanged, this, &TFormSim::focusMoved);
     connect(nxTable1, &Dataset::currentRowChanged, this, [this] {
         AppBox->hide(); // the group belongs to the session it was opened for
-        followCurrentSession();
     });
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
@@ -390,16 +388,6 @@ void TFormSim::PageControl1Change()
         findChild<QWidget*>(QString::fromLatin1(name))->setVisible(recordPage);
     ActionInsert->setEnabled(recordPage);
     ActionDelete->setEnabled(recordPage);
-    followCurrentSession();
-}
-
-// The grid's current row is the session shown, so that the grid, as it takes the focus, does not
-// move to its first row.
-void TFormSim::followCurrentSession()
-{
-    const int row = nxTable1->currentRow();
-    if (row >= 0 && row < wwDBGrid1->model()->rowCount())
-        wwDBGrid1->setCurrentIndex(wwDBGrid1->model()->index(row, 0));
 }
 
 void TFormSim::showApproaches()

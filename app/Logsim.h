@@ -94,7 +94,6 @@ private:
     void fillDeviceTypes();
     void updateCountLabel();
     void PageControl1Change();
-    void followCurrentSession();
     void focusMoved(QWidget* from, QWidget* to);
     void showApproaches();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecordEditor.h"
 
+#include "Formats.h"
 #include "LogDM.h"
 #include "Loglib.h"
 #include "Logmain.h"
@@ -159,6 +160,16 @@ QTableView* RecordEditor::addRecordGrid(QWidget* page, QAbstractItemModel* model
                 if (current.isValid() && current.row() != m_records->currentRow())
                     runRecordCommand([this, row = current.row()] { m_records->setCurrentRow(row); });
             });
+    // The grid's current row is always the record shown: a grid with none would make its first row
+    // current, and so the current record, as it takes the focus.
+    const auto followRecord = [this, grid] {
+        const int row = m_records->currentRow();
+        if (row >= 0 && row < grid->model()->rowCount() && grid->currentIndex().row() != row)
+            grid->setCurrentIndex(grid->model()->index(row, 0));
+    };
+    connect(m_records, &Dataset::currentRowChanged, grid, followRecord);
+    connect(model, &QAbstractItemModel::modelReset, grid, followRecord);
+    followRecord();
     return grid;
 }
 
@@ -196,6 +207,12 @@ void RecordEditor::confirmNewRecordCancel()
 {
     if (m_recordMode == 1 && !InConfirm && !ui::askYesNo(QStringLiteral("Delete the current record?")))
         throw ui::SilentAbort(); // the new record stays
+}
+
+void RecordEditor::setRecordBinder(ui::FieldBinder* binder)
+{
+    m_binder = binder;
+    binder->setDateFormat(Formats().qtDateFormat());
 }
 
 void RecordEditor::commitPendingEntry()

@@ -102,8 +102,9 @@ protected:
     };
     RecordMenu addRecordMenu(QMenu* menu, const std::function<void()>& copy);
 
-    // A grid on page that only shows the record table through model: a row picked in it becomes the
-    // current record.
+    // A grid on page that only shows the record table through model (one row per record, in the
+    // table's order): a row picked in it becomes the current record, and its current row follows the
+    // record shown.
     QTableView* addRecordGrid(QWidget* page, QAbstractItemModel* model);
 
     // Handlers of the record table's events. The defaults do nothing, write and delete as asked, or
@@ -132,8 +133,8 @@ protected:
     virtual void DataSource1StateChange() {}
 
     // The binder of the record table's controls, whose pending typing the two handlers below take
-    // or drop by default.
-    void setRecordBinder(ui::FieldBinder* binder) { m_binder = binder; }
+    // or drop by default. Its dates show in the pilot's date format, as the grids show them.
+    void setRecordBinder(ui::FieldBinder* binder);
     // Writes what the pilot typed into a control and has not left yet; runs before every command.
     virtual void commitPendingEntry();
     // Drops that typing instead; runs before the navigator's Cancel.

@@ -9,6 +9,8 @@
 
 #include <QPointF>
 
+#include <cmath>
+
 using nalvor::report::BoxAll;
 using nalvor::report::BoxBottom;
 using nalvor::report::BoxLeft;
@@ -22,6 +24,16 @@ using nalvor::reports::ReportRequest;
 namespace {
 
 constexpr double kStampLine = 0.02;
+constexpr double kStampFontSize = 10;
+constexpr double kStampTextMargin = 0.09;
+
+// A line wider than width is printed a tenth of a point smaller at a time until it fits, so that it
+// keeps its end rather than being cut at the frame.
+void fitFontToWidth(ReportCanvas& Report, const QString& text, double width)
+{
+    while (Report.textWidth(text) > width && Report.font().size > 1)
+        Report.setFontSize(std::round(Report.font().size * 10 - 1) / 10);
+}
 
 QString lastFlightText(const QVariant& value)
 {
@@ -36,8 +48,10 @@ void printStamps(ReportCanvas& Report, ReportRequest& request, const std::vector
                  double width)
 {
     PrintPageHeader(Report, request);
-    Report.setFont(QStringLiteral("Arial"), 10);
+    Report.setFont(QStringLiteral("Arial"), kStampFontSize);
+    // Every line is as high as a line of the stamp's font, whatever size a long line is printed in.
     Report.setLineHeightFromFont();
+    Report.setLinesPerInch(1 / Report.lineHeight());
     Report.setTabLineWidth(kStampLine);
     const QStringList lines = nalvor::reports::stampLines(request.id);
     for (const QPointF& corner : corners) {
@@ -49,17 +63,21 @@ void printStamps(ReportCanvas& Report, ReportRequest& request, const std::vector
             if (i == lines.size() - 1)
                 box |= BoxBottom;
             Report.clearTabs();
-            Report.setTab(corner.x(), Justify::Center, width, 0.09, box);
+            Report.setTab(corner.x(), Justify::Center, width, kStampTextMargin, box);
             Report.setJustifyOverride(i == 0 ? Justify::Center : Justify::Left);
+            Report.setFontSize(kStampFontSize);
             Report.setBold(i == 0);
             Report.setUnderline(i == 0);
+            fitFontToWidth(Report, lines[i], width - 2 * kStampTextMargin);
             Report.printTab(lines[i]);
             Report.gotoXY(corner.x(), Report.yPos() + Report.lineHeight());
         }
     }
     Report.setJustifyOverride(std::nullopt);
+    Report.setFontSize(kStampFontSize);
     Report.setBold(false);
     Report.setUnderline(false);
+    Report.setLineHeightFromFont();
     Report.setTabLineWidth(nalvor::report::kHairline);
     Report.clearTabs();
 }

@@ -87,6 +87,21 @@ int pixels(double inches, int dpi)
     return int(std::lrint(inches * dpi));
 }
 
+// An approach count in the next stop, right-aligned at the stop's margin like the two-digit counts
+// the margin is made for, and never clipped by it: a longer count reaches into the margin, and one
+// that would cross the cell's left side starts just inside it instead.
+void printCount(ReportCanvas& Report, qint64 count)
+{
+    if (!Report.tab())
+        return;
+    const QString text = QString::number(count);
+    const TabStop& stop = Report.tabs()[std::size_t(Report.tabIndex())];
+    const double left = Report.tabLeft(Report.tabIndex());
+    constexpr double kInset = 0.02; // clear of the cell's side
+    Report.printRight(text,
+                      std::max(left + stop.width - stop.margin, left + kInset + Report.textWidth(text)));
+}
+
 // Gives the window back the tab it showed when the job began, however the job ends.
 auto keepTab(const ChartPageSource& source)
 {
@@ -270,8 +285,8 @@ void PrintPeriodTable(ReportCanvas& Report, ReportRequest& request, PeriodTableD
             for (int c = 0; c < count; ++c) {
                 const PeriodRow& period = data.periods[std::size_t(first + c)];
                 if (approaches) {
-                    Report.printTab(QString::number(period.slots[std::size_t(r - 1)]));
-                    Report.printTab(QString::number(period.slots[std::size_t(r + 6)]));
+                    printCount(Report, period.slots[std::size_t(r - 1)]);
+                    printCount(Report, period.slots[std::size_t(r + 6)]);
                 } else {
                     Report.printTab(PeriodCellText(period, r, request.timeInHhMm));
                 }

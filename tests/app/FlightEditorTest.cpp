@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -668,6 +669,54 @@ TEST_F(FlightEditorTest, TheTablePageOnlyShowsRecords)
     EXPECT_EQ(flights.state(), nalvor::db::Dataset::State::Browse);
 }
 
+// The grid takes the focus on the flight shown, whichever way the flight was reached, never on the
+// first flight.
+TEST_F(FlightEditorTest, TheTableGridTakesTheFocusOnTheFlightShown)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TFormFlRec&)> reach; // leaves the table page shown
+        const char* captain;                    // of the flight shown afterwards
+    };
+    const Case cases[] = {
+        {"picked on the record page",
+         [](TFormFlRec& e) {
+             e.nxTable1->locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")});
+             e.PageControl1->setCurrentIndex(1);
+         },
+         "JONES"},
+        {"moved by the navigator on the table page",
+         [](TFormFlRec& e) {
+             e.PageControl1->setCurrentIndex(1);
+             QTest::mouseClick(e.findChild<QPushButton*>(QStringLiteral("NavNext")), Qt::LeftButton);
+         },
+         "JONES"},
+        {"read again on the table page",
+         [](TFormFlRec& e) {
+             e.nxTable1->last();
+             e.PageControl1->setCurrentIndex(1);
+             e.nxTable1->refresh();
+         },
+         "SELF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& flights = openEditor();
+        editor->show();
+        QApplication::setActiveWindow(editor.get());
+        c.reach(*editor);
+        const int shown = flights.currentRow();
+        ASSERT_GT(shown, 0);
+        editor->findChild<QPushButton*>(QStringLiteral("cl"))->setFocus();
+        ASSERT_FALSE(editor->wwDBGrid1->hasFocus());
+        editor->wwDBGrid1->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(editor->wwDBGrid1->hasFocus());
+        EXPECT_EQ(flights.currentRow(), shown);
+        EXPECT_EQ(flights.value(QStringLiteral("CAPT")).toString(), QString::fromLatin1(c.captain));
+        EXPECT_EQ(editor->wwDBGrid1->currentIndex().row(), shown);
+    }
+}
 TEST_F(FlightEditorTest, BadDurationsAreRefusedWithTheirMessages)
 {
     // A cumulative record takes four hour digits, so only there can a single entry pass the limit.

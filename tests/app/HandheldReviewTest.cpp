@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Catalogue.h"
+#include "Formats.h"
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "Logmain.h"
@@ -7,6 +8,7 @@
 #include "RunFixture.h"
 
 #include "db/Database.h"
+#include "ui/DateEdit.h"
 #include "ui/FieldBinder.h"
 #include "ui/Messages.h"
 
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -237,6 +240,23 @@ TEST_F(HandheldReviewTest, TwoDigitApproachCountsAreWrittenAndRemovedWhole)
     ScriptedDialogs dialogs;
     dialogs.expectMessage(QStringLiteral("Amendments cancelled."));
     click("NavCancel");
+}
+
+// The record page's date picker shows a staged flight's date as its grid shows it: in the pilot's
+// date format.
+TEST_F(HandheldReviewTest, TheDatePickerShowsTheDateAsTheGridDoes)
+{
+    nalvor::Formats().shortDateFormat = QStringLiteral("mm.dd.yyyy");
+    openReview();
+    Dataset& staged = *review->nxTable1;
+    ASSERT_TRUE(staged.locate({QStringLiteral("REMARKS")}, {QStringLiteral("CIRCUITS")}));
+    const QDate date = staged.value(QStringLiteral("DATE")).toDate();
+    ASSERT_TRUE(date.isValid());
+    const auto* picker = review->findChild<nalvor::ui::DateEdit*>(QStringLiteral("wwDBDateTimePicker1"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->text(), date.toString(QStringLiteral("MM.dd.yyyy")));
+    const QAbstractItemModel* grid = review->wwDBGrid1->model();
+    EXPECT_EQ(grid->index(staged.currentRow(), 0).data().toString(), picker->text());
 }
 
 namespace {

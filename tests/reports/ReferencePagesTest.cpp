@@ -16,6 +16,7 @@
 #include "core/Clock.h"
 #include "db/Query.h"
 #include "logairports.h"
+#include "report/ReportCanvas.h"
 #include "report/ReportDump.h"
 #include "report/ReportOutput.h"
 #include "support/ReferenceFile.h"
@@ -512,6 +513,47 @@ TEST_F(ReferencePagesTest, StampsAreFramesOfTheirLinesTwoInchesApart)
         ASSERT_EQ(titleRows.size(), 3u);
         EXPECT_NEAR(titleRows[1] - titleRows[0], 2.0, 1e-3);
         EXPECT_NEAR(titleRows[2] - titleRows[1], 2.0, 1e-3);
+    }
+}
+
+// Every line of a stamp, measured in the font it is printed in, fits between the frame's text
+// margins: no line loses its end at the frame's right side.
+TEST_F(ReferencePagesTest, EveryStampLineFitsItsFrame)
+{
+    struct Case
+    {
+        TReportId id;
+        int stamps;
+        std::vector<double> lefts; // of the columns of stamps
+        double width;              // of a stamp
+    };
+    const Case cases[] = {{riBiennialReviewStamps, 6, {1.3, 6.3}, 4.1},
+                          {riDualCheckStamps, 9, {0.5, 4.1, 7.7}, 3.1},
+                          {riLogbookCertStamps, 9, {0.5, 4.1, 7.7}, 3.1}};
+    constexpr double kTextMargin = 0.09;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.id));
+        const QStringList lines = nalvor::reports::stampLines(c.id);
+        const auto doc = print(c.id);
+        int measured = 0;
+        for (const DrawOp& op : doc->page(0).ops) {
+            if (op.kind != DrawOp::Kind::Text || op.text.isEmpty() || !lines.contains(op.text))
+                continue;
+            SCOPED_TRACE(op.text.toStdString());
+            const nalvor::report::FontSpec& font = doc->fonts()[op.style];
+            nalvor::report::ReportCanvas measure;
+            measure.setFont(font.family, font.size);
+            measure.setBold(font.bold);
+            measure.setUnderline(font.underline);
+            const double frame = *std::prev(std::upper_bound(c.lefts.begin(), c.lefts.end(), op.x1));
+            EXPECT_GE(op.x1, frame + kTextMargin - 1e-3);
+            EXPECT_LE(op.x1 + measure.textWidth(op.text), frame + c.width - kTextMargin + 1e-3);
+            EXPECT_FALSE(op.clipped && op.overflows);
+            ++measured;
+        }
+        const auto texts =
+            std::count_if(lines.begin(), lines.end(), [](const QString& l) { return !l.isEmpty(); });
+        EXPECT_EQ(measured, int(texts) * c.stamps);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace nalvor::reports {
@@ -214,6 +215,55 @@ TEST_F(TotalsPagesTest, PeriodTablesPrintTheirBlocksAndPages)
                 }
         expectMatchesReference(QStringLiteral("reports/%1.txt").arg(QLatin1String(c.reference)),
                                dumpOf(*doc));
+    }
+}
+
+// A period of a professional pilot counts hundreds of approaches: every count prints whole inside its
+// half of the column, right-aligned with the two-digit counts while it has room to start clear of
+// the cell's left side.
+TEST_F(TotalsPagesTest, ApproachCountsOfAnyLengthPrintWholeInTheirCells)
+{
+    struct Case
+    {
+        qint64 count;
+        bool alignedWithTwoDigits;
+    };
+    const Case cases[] = {{7, true}, {60, true}, {127, true}, {999, true}, {1033, false}, {2533, false}};
+    PeriodTableData data;
+    PeriodRow period;
+    period.label = QStringLiteral("1/25");
+    for (int r = 1; r <= 6; ++r) {
+        period.slots[std::size_t(r - 1)] = cases[r - 1].count; // aircraft
+        period.slots[std::size_t(r + 6)] = cases[r - 1].count; // simulator
+        data.rowLabels << QStringLiteral("Row %1").arg(r);
+    }
+    data.periods = {period};
+    const auto doc = print(riInstrumentApproaches,
+                           [&](auto& canvas, auto& request) { PrintPeriodTable(canvas, request, data); });
+    report::ReportCanvas measure;
+    measure.setFont(QStringLiteral("Times New Roman"), 10);
+    constexpr double kCellWidth = 0.375;
+    constexpr double kFirstCell = 0.87 + 0.98; // the table's left, then the row labels
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        const QString text = QString::number(c.count);
+        const double width = measure.textWidth(text);
+        std::vector<DrawOp> drawn;
+        for (const DrawOp& op : doc->page(0).ops)
+            if (op.text == text)
+                drawn.push_back(op);
+        ASSERT_EQ(drawn.size(), 2u);
+        std::sort(drawn.begin(), drawn.end(), [](const DrawOp& a, const DrawOp& b) { return a.x1 < b.x1; });
+        for (int half = 0; half < 2; ++half) {
+            const DrawOp& op = drawn[std::size_t(half)];
+            const double left = kFirstCell + half * kCellWidth;
+            EXPECT_FALSE(op.clipped && op.overflows);
+            EXPECT_GE(op.x1, left + 0.02 - 1e-3);
+            EXPECT_LE(op.x1 + width, left + kCellWidth + 1e-3);
+            if (c.alignedWithTwoDigits) {
+                EXPECT_NEAR(op.x1 + width, left + kCellWidth - 0.12, 1e-3);
+            }
+        }
     }
 }
 
