@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace nalvor {
 
 using db::Dataset;
@@ -155,6 +157,10 @@ QTableView* RecordEditor::addRecordGrid(QWidget* page, QAbstractItemModel* model
     grid->verticalHeader()->setDefaultSectionSize(20);
     model->setParent(grid);
     grid->setModel(model);
+    // A column is at least as wide as its title, so that no title is cut.
+    QHeaderView* titles = grid->horizontalHeader();
+    for (int c = 0; c < titles->count(); ++c)
+        titles->resizeSection(c, std::max(titles->sectionSize(c), titles->sectionSizeHint(c)));
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid() && current.row() != m_records->currentRow())

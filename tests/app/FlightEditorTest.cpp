@@ -17,6 +17,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -717,6 +718,25 @@ TEST_F(FlightEditorTest, TheTableGridTakesTheFocusOnTheFlightShown)
         EXPECT_EQ(editor->wwDBGrid1->currentIndex().row(), shown);
     }
 }
+
+// Every title of the flight table shows whole ("Pilot in Command" is wider than a default column).
+TEST_F(FlightEditorTest, TheTableGridsColumnsAreAsWideAsTheirTitles)
+{
+    openEditor();
+    editor->show();
+    editor->PageControl1->setCurrentIndex(1);
+    const QHeaderView* titles = editor->wwDBGrid1->horizontalHeader();
+    const QFontMetrics metrics(titles->font());
+    for (int c = 0; c < titles->count(); ++c) {
+        const QString title = editor->wwDBGrid1->model()->headerData(c, Qt::Horizontal).toString();
+        SCOPED_TRACE(title.toStdString());
+        int widest = 0;
+        for (const QString& line : title.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        EXPECT_GT(titles->sectionSize(c), widest);
+    }
+}
+
 TEST_F(FlightEditorTest, BadDurationsAreRefusedWithTheirMessages)
 {
     // A cumulative record takes four hour digits, so only there can a single entry pass the limit.
