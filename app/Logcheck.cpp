@@ -368,6 +368,7 @@ void TFormCheck::lcClick()
         TFormSel::Caller(scFindCheckFlights);
         if (!FormSel)
             return;
+        FormSel->ensureBuilt();
         MFFind->setEnabled(false);
         MFCheck->setEnabled(true);
         // The check-flight find has no pilot-function criterion and looks in the remarks for the

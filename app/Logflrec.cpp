@@ -124,7 +124,7 @@ TFormFlRec::TFormFlRec(QWidget* parent, TableOpening opening)
     setWindowTitle(QStringLiteral("Flight Records"));
     createTables();
     setRecordTable(nxTable1);
-    buildView();
+    resize(760, 560);
     setInstance(FormFlRec);
     FormCreate();
 }
@@ -169,10 +169,32 @@ void TFormFlRec::FormCreate()
     DataSource1StateChange();
 }
 
+void TFormFlRec::ensureBuilt()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    buildView();
+    // The controls take the state the editor reached without them.
+    SetTimeFormat(0);
+    showActivePage();
+    DataSource1StateChange();
+}
+
+void TFormFlRec::setVisible(bool visible)
+{
+    // Before Qt lays the window out, which happens ahead of the first showEvent.
+    if (visible)
+        ensureBuilt();
+    RecordEditor::setVisible(visible);
+}
+
 void TFormFlRec::openTables()
 {
     if (m_tablesInUse)
         return;
+    // The table's handlers and the lookup lists work on the controls.
+    ensureBuilt();
     m_tablesInUse = true;
     RebuildQueries();
     OpenFlightTables(true);
@@ -234,11 +256,17 @@ void TFormFlRec::SetActivePage(int page)
         nxTable1->first();
     if (!FlRecFindActive)
         setWindowTitle(page == 2 ? CumRecCaption : FlRecCaption);
-    if (page != 1)
-        SetTimeFormat(page);
     setProperty("helpContext", page == 1   ? nalvor::help::FlightTable
                                : page == 2 ? nalvor::help::CumulativeHours
                                            : nalvor::help::FlightRecords);
+    showActivePage();
+}
+
+void TFormFlRec::showActivePage()
+{
+    const int page = m_page;
+    if (page != 1)
+        SetTimeFormat(page);
     // The table page only shows records: it adds and deletes none, and its zeros show blank.
     const bool editable = page != 1;
     for (const char* name : {"NavInsert", "NavDelete", "NavPost", "NavCancel"}) {
@@ -344,7 +372,6 @@ void TFormFlRec::buildView()
     // Ctrl+C, Ctrl+X and Ctrl+Z for itself).
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
-    resize(760, 560);
 }
 
 void TFormFlRec::buildMenus()

@@ -68,9 +68,10 @@ class TFormFlRec : public nalvor::RecordEditor
     Q_OBJECT
 
 public:
-    // When the editor reads its tables: at once, or when they are first needed. The program's start
-    // leaves them for their first use, so that the size of the logbook neither delays the main
-    // window nor fills memory before the editor (or a report from its table) is used.
+    // When the editor builds its controls and reads its tables: at once, or when they are first
+    // needed. The program's start leaves them for their first use, so that neither the editor's
+    // controls nor the size of the logbook delay the main window, and no flight fills memory before
+    // the editor (or a report from its table) is used.
     enum class TableOpening
     {
         AtCreation,
@@ -78,11 +79,19 @@ public:
     };
     explicit TFormFlRec(QWidget* parent = nullptr, TableOpening opening = TableOpening::AtCreation);
 
-    // Opens the tables and lookup lists the first time; afterwards they stay in use (closed and
-    // opened again by OpenFlightTables around a backup or rebuild). Callers from outside the editor
-    // that read its tables call this first.
+    // Builds the controls the first time; afterwards does nothing. Showing the editor and
+    // openTables() call it, so the controls exist whenever the tables are in use; other code that
+    // reads or sets a control of an editor not yet shown calls it first.
+    void ensureBuilt();
+    bool isBuilt() const { return m_built; }
+
+    // Opens the tables and lookup lists the first time (building the controls first); afterwards
+    // they stay in use (closed and opened again by OpenFlightTables around a backup or rebuild).
+    // Callers from outside the editor that read its tables call this first.
     void openTables();
     bool tablesInUse() const { return m_tablesInUse; }
+
+    void setVisible(bool visible) override;
 
     // Re-reads the lookup lists (places, names) after records changed.
     void RebuildQueries();
@@ -124,7 +133,7 @@ public:
     bool AircraftAdded = false;
     bool FlRecGridPage = false;
 
-    // Controls by the names other windows and the tests use.
+    // Controls by the names other windows and the tests use; null until ensureBuilt().
     QTabWidget* PageControl1 = nullptr;
     QLabel* Label30 = nullptr;             // the record count
     QLabel* DurationLabel = nullptr;       // the duration computed from the times
@@ -162,6 +171,7 @@ protected:
 
 private:
     void buildView();
+    void showActivePage();
     void buildMenus();
     QWidget* buildRecordPage();
     QGroupBox* buildFlightDetails(QWidget* page);
@@ -212,6 +222,7 @@ private:
     nalvor::FlightCalcFields m_calcFields;
     TableOpening m_tableOpening = TableOpening::AtCreation;
     bool m_tablesInUse = false;
+    bool m_built = false;
 };
 
 extern TFormFlRec* FormFlRec;

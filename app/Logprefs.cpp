@@ -536,6 +536,7 @@ void TFormPrefs::applyToFlightEditor(bool lookupChanged, bool lookupDateChanged)
 {
     if (!FormFlRec)
         return;
+    FormFlRec->ensureBuilt(); // its grid takes the colours now, shown or not
     FormFlRec->SetTimeFormat(FormFlRec->ActivePage() == 0 ? 0 : 2);
     if (QTableView* grid = FormFlRec->wwDBGrid1) {
         grid->setAlternatingRowColors(ColorBanding);

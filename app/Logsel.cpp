@@ -144,11 +144,10 @@ QGroupBox* radioGroup(QWidget* parent, const char* name, const QString& title, c
 
 } // namespace
 
-TFormSel::TFormSel(QWidget* parent) : QDialog(parent)
+TFormSel::TFormSel(QWidget* parent, Building building) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormSel"));
     setWindowTitle(QStringLiteral("Selection"));
-    setStyleSheet(QStringLiteral("QDialog, QGroupBox { font: bold 9pt 'Arial'; }"));
 
     nalvor::db::Database* database = FormDM ? &FormDM->nxDatabase1 : nullptr;
     auto query = [this, database](const char* name, const char* column) {
@@ -166,6 +165,27 @@ TFormSel::TFormSel(QWidget* parent) : QDialog(parent)
     nxTable1->setTableName(QStringLiteral("Logbook2"));
     nxTable1->setIndexName(QStringLiteral("REGIST"));
 
+    // FormCreate
+    RestoreFormPosition(this, QStringLiteral("FormSel"));
+    OpenFlightTables(true);
+    if (IniFile) {
+        const nalvor::Settings settings = UserSettings();
+        PrintDatePage = settings.printDatePage();
+        PrintDateRange = settings.printDateRange();
+    }
+    PrinterLeftWaste.reset();
+    Category = u'T';
+    PrintFormat = u'J';
+    if (building == Building::AtCreation)
+        ensureBuilt();
+}
+
+void TFormSel::ensureBuilt()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    setStyleSheet(QStringLiteral("QDialog, QGroupBox { font: bold 9pt 'Arial'; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     buildChoiceGroups();
@@ -197,18 +217,10 @@ TFormSel::TFormSel(QWidget* parent) : QDialog(parent)
     connect(wwDBEdit2, &QLineEdit::textEdited, this, [] { MarginEdited = true; });
     connect(wwDBEdit3, &QLineEdit::textEdited, this, [] { RecsPerPageEdited = true; });
 
-    // FormCreate
-    RestoreFormPosition(this, QStringLiteral("FormSel"));
-    OpenFlightTables(true);
     FDate->setDate(FirstDate);
     FPDate->setDate(FirstDate);
     TDate->setDate(nalvor::today());
     TPDate->setDate(nalvor::today());
-    if (IniFile) {
-        const nalvor::Settings settings = UserSettings();
-        PrintDatePage = settings.printDatePage();
-        PrintDateRange = settings.printDateRange();
-    }
     CheckBox1->setChecked(PrintDatePage);
     FirstPageLabel->setEnabled(PrintDatePage);
     wwDBEdit1->setEnabled(PrintDatePage);
@@ -216,9 +228,14 @@ TFormSel::TFormSel(QWidget* parent) : QDialog(parent)
     // The first font size shown is not a choice of the pilot's: connect only afterwards.
     wwDBComboBox2->setCurrentText(QString::number(PrintFontSize));
     connect(wwDBComboBox2, &QComboBox::currentTextChanged, this, &TFormSel::wwDBComboBox2Change);
-    PrinterLeftWaste.reset();
-    Category = u'T';
-    PrintFormat = u'J';
+}
+
+void TFormSel::setVisible(bool visible)
+{
+    // Before Qt lays the dialog out, which happens ahead of the first showEvent.
+    if (visible)
+        ensureBuilt();
+    QDialog::setVisible(visible);
 }
 
 TFormSel::~TFormSel()
@@ -438,6 +455,7 @@ void TFormSel::FormShow()
     };
     const Layout& layout = layouts[SelCaller];
 
+    ensureBuilt();
     OKBtn->setFocus();
     SelectionCriteria.clear();
     wwDBEdit1->setText(QStringLiteral("1"));

@@ -66,8 +66,21 @@ class TFormSel : public QDialog
     Q_OBJECT
 
 public:
-    explicit TFormSel(QWidget* parent = nullptr);
+    // When the dialog builds its controls: at once, or when first needed. The program's start
+    // leaves them for their first use, so that they do not delay the main window.
+    enum class Building
+    {
+        AtCreation,
+        OnFirstUse
+    };
+    explicit TFormSel(QWidget* parent = nullptr, Building building = Building::AtCreation);
     ~TFormSel() override;
+
+    // Builds the controls the first time; afterwards does nothing. Showing the dialog and FormShow
+    // call it; other code that reads or sets a control of a dialog not yet shown calls it first.
+    void ensureBuilt();
+    bool isBuilt() const { return m_built; }
+    void setVisible(bool visible) override;
 
     static void Caller(TSelCaller mode);
     // QDialog::Accepted when the pilot confirmed a selection.
@@ -94,6 +107,7 @@ public:
     nalvor::db::Query* nxQuery4 = nullptr; // arrival places
     nalvor::db::Table* nxTable1 = nullptr; // aircraft, by registration
 
+    // The controls; null until ensureBuilt().
     // "Selection"
     QGroupBox* GroupBox1 = nullptr;
     nalvor::ui::DateEdit *FDate = nullptr, *TDate = nullptr;
@@ -144,6 +158,7 @@ private:
     void printFlightRecords(const QString& fromText, const QString& toText);
 
     double m_marginCm = 0; // the left margin as the pilot typed it, for the settings
+    bool m_built = false;
 };
 
 extern TFormSel* FormSel;

@@ -92,7 +92,7 @@ std::optional<int> Startup::start(const QStringList& arguments)
     FormMain = m_main.get();
     m_datSel = std::make_unique<TFormDatSel>();
     FormDatSel = m_datSel.get();
-    m_sel = std::make_unique<TFormSel>();
+    m_sel = std::make_unique<TFormSel>(nullptr, TFormSel::Building::OnFirstUse);
     FormSel = m_sel.get();
     m_flRec = std::make_unique<TFormFlRec>(nullptr, TFormFlRec::TableOpening::OnFirstUse);
     FormFlRec = m_flRec.get();

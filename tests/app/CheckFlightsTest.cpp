@@ -297,6 +297,17 @@ TEST_F(CheckFlightsTest, FindNarrowsAListAndShowAllRestoresBothWhateverTheTab)
     EXPECT_EQ(form->wwDBGrid3->model()->rowCount(), 3);
 }
 
+// The program's start leaves the selection's controls for their first use: the find of this window
+// builds them before it adapts them.
+TEST_F(CheckFlightsTest, FindBuildsASelectionLeftForItsFirstUse)
+{
+    sel = std::make_unique<TFormSel>(nullptr, TFormSel::Building::OnFirstUse);
+    FormSel = sel.get();
+    findFlights(QDate(2024, 1, 1), QDate(2024, 12, 31), QStringLiteral("CHECK"));
+    EXPECT_EQ(column(form->wwDBGrid1, QStringLiteral("Check")),
+              QStringList({QStringLiteral("Line check"), QStringLiteral("Checklist training")}));
+}
+
 TEST_F(CheckFlightsTest, FindThatMatchesNothingShowsAllUnderTheWindowsOwnCaption)
 {
     findFlights(QDate(2030, 1, 1), QDate(2030, 12, 31), QString());

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QToolBar>
@@ -457,6 +458,68 @@ TEST_F(LoglibTest, AFlightEditorLeftForItsFirstUseReadsItsTableWhenNeeded)
         EXPECT_TRUE(OpenFlightTables(true));
         EXPECT_TRUE(editor.nxTable1->isOpen()) << "once in use, it reopens after a backup";
         editor.hide();
+        FormFlRec = nullptr;
+    }
+}
+
+// Left for their first use (as the program's start creates them), the flight editor and the selection
+// build their controls only when something needs them: the editor when it shows or its tables are
+// read (its handlers and lookup lists work on its controls), the selection when it shows or an
+// opener sets it up. A backup or a new first date builds neither; the date reaches the pickers
+// when they are built.
+TEST_F(LoglibTest, FormsLeftForTheirFirstUseBuildTheirControlsWhenNeeded)
+{
+    InitUserSettings();
+    addFlight(QDate(2001, 5, 1));
+    struct Case
+    {
+        const char* use;
+        std::function<void(TFormFlRec&, TFormSel&)> run;
+        bool editorBuilt, selectionBuilt;
+    };
+    const Case cases[] = {
+        {"backup and new first date",
+         [](TFormFlRec&, TFormSel&) {
+             EXPECT_TRUE(OpenFlightTables(false));
+             EXPECT_TRUE(OpenFlightTables(true));
+             UpdateFirstDate();
+         },
+         false, false},
+        {"report from the editor's table",
+         [](TFormFlRec&, TFormSel&) { nalvor::reports::requestFromSelection(riFlightRecordsIntl); }, true,
+         false},
+        {"editor shown", [](TFormFlRec& editor, TFormSel&) { editor.show(); }, true, false},
+        {"selection shown", [](TFormFlRec&, TFormSel& selection) { selection.show(); }, false, true},
+        {"selection opened",
+         [](TFormFlRec&, TFormSel& selection) {
+             ScriptedDialogs dialogs;
+             dialogs.expectForm(QStringLiteral("FormSel"), [&selection](QDialog&) {
+                 ASSERT_NE(selection.OKBtn, nullptr);
+                 EXPECT_EQ(selection.windowTitle(), QStringLiteral("Total Hours Selection"));
+             });
+             TFormSel::Caller(scTotalHours);
+             selection.ShowModal();
+         },
+         false, true},
+    };
+    UpdateFirstDate();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.use);
+        TFormFlRec editor(nullptr, TFormFlRec::TableOpening::OnFirstUse);
+        FormFlRec = &editor;
+        TFormSel selection(nullptr, TFormSel::Building::OnFirstUse);
+        FormSel = &selection;
+        c.run(editor, selection);
+        EXPECT_EQ(editor.findChild<QWidget*>() != nullptr, c.editorBuilt);
+        EXPECT_EQ(selection.findChild<QWidget*>() != nullptr, c.selectionBuilt);
+        if (c.editorBuilt) {
+            EXPECT_EQ(editor.Label30->text(), QStringLiteral("1 Records"));
+        }
+        selection.ensureBuilt();
+        EXPECT_EQ(selection.FDate->date(), QDate(2001, 5, 1));
+        editor.hide();
+        selection.hide();
+        FormSel = nullptr;
         FormFlRec = nullptr;
     }
 }

@@ -169,6 +169,18 @@ TEST_F(PreferencesTest, OkWithoutChangesLeavesEverySettingAsItWas)
     }
 }
 
+// The program's start leaves the flight editor's controls for their first use; a read-only colour
+// chosen before the editor is first shown still reaches its grid.
+TEST_F(PreferencesTest, AColourChosenBeforeTheFlightEditorIsFirstShownReachesItsGrid)
+{
+    editor = std::make_unique<TFormFlRec>(nullptr, TFormFlRec::TableOpening::OnFirstUse);
+    FormFlRec = editor.get();
+    runPreferences([](TFormPrefs& p) { p.fcColorCombo2->setCurrentText(QStringLiteral("NalvorBlue")); });
+    editor->show();
+    EXPECT_EQ(editor->wwDBGrid1->palette().color(QPalette::Base), QColor(0x00, 0x56, 0x9D));
+    editor->hide();
+}
+
 TEST_F(PreferencesTest, EachControlChangedIsStoredAndAppliedToTheFlightEditor)
 {
     using Check = std::function<void(TFormFlRec&)>;

@@ -15,14 +15,18 @@
 #include "db/DbError.h"
 #include "db/TableFile.h"
 #include "support/QtPrinters.h"
+#include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -62,6 +66,23 @@ protected:
     }
 
     void prepareDataFolder() { nalvor::createMissingTableFiles(dataFolder, nalvor::installedTables()); }
+
+    // What the first start on a prepared data folder says and asks: no clean close of a previous
+    // run, so the tables are rebuilt, and the first check for an update, declined.
+    static void expectFirstStart(ScriptedDialogs& dialogs)
+    {
+        dialogs.expectMessage(MsgKind::Information, QStringLiteral("did not close down correctly"))
+            .expectMessage(MsgKind::Information, QStringLiteral("Nalvor's Tables Re-built."))
+            .expectMessage(MsgKind::Confirmation, QStringLiteral("Check for a free update"), MsgResult::No);
+    }
+
+    // The first start on a prepared data folder; true when it reached the main window.
+    bool startFirstRun(Startup& startup, ScriptedDialogs& dialogs)
+    {
+        prepareDataFolder();
+        expectFirstStart(dialogs);
+        return startup.start({}) == std::nullopt;
+    }
 
     // Whether the data folder's tables can be opened exclusively, i.e. nobody holds them.
     bool filesAreFree()
@@ -171,9 +192,7 @@ TEST_F(StartupTest, NormalStartHoldsTheFilesUntilDestroyed)
     prepareDataFolder();
     // A first run has no record of an orderly end: the tables are rebuilt, then the update question.
     ScriptedDialogs dialogs;
-    dialogs.expectMessage(MsgKind::Information, QStringLiteral("did not close down correctly"))
-        .expectMessage(MsgKind::Information, QStringLiteral("Nalvor's Tables Re-built."))
-        .expectMessage(MsgKind::Confirmation, QStringLiteral("Check for a free update"), MsgResult::No);
+    expectFirstStart(dialogs);
     auto startup = std::make_unique<Startup>(programFolder);
     EXPECT_EQ(startup->start({}), std::nullopt);
 
@@ -204,17 +223,47 @@ TEST_F(StartupTest, NormalStartHoldsTheFilesUntilDestroyed)
 // size of the logbook does not hold up the main window.
 TEST_F(StartupTest, TheFlightEditorReadsItsFlightsOnFirstUse)
 {
-    prepareDataFolder();
     ScriptedDialogs dialogs;
-    dialogs.expectMessage(MsgKind::Information, QStringLiteral("did not close down correctly"))
-        .expectMessage(MsgKind::Information, QStringLiteral("Nalvor's Tables Re-built."))
-        .expectMessage(MsgKind::Confirmation, QStringLiteral("Check for a free update"), MsgResult::No);
     Startup startup(programFolder);
-    ASSERT_EQ(startup.start({}), std::nullopt);
+    ASSERT_TRUE(startFirstRun(startup, dialogs));
     ASSERT_NE(FormFlRec, nullptr);
     EXPECT_FALSE(FormFlRec->nxTable1->isOpen());
     FormFlRec->show();
     EXPECT_TRUE(FormFlRec->nxTable1->isOpen());
+    FormFlRec->hide();
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
+// The flight editor and the selection dialog exist from the start, but build their controls when
+// they are first needed, so that neither holds up the main window; used afterwards, they work as
+// ever: the editor shows its flights and a find through the selection narrows them.
+TEST_F(StartupTest, TheFlightEditorAndTheSelectionBuildTheirControlsOnFirstUse)
+{
+    ScriptedDialogs dialogs;
+    Startup startup(programFolder);
+    ASSERT_TRUE(startFirstRun(startup, dialogs));
+    ASSERT_NE(FormFlRec, nullptr);
+    ASSERT_NE(FormSel, nullptr);
+    EXPECT_EQ(FormFlRec->findChild<QWidget*>(), nullptr) << "no control of the editor yet";
+    EXPECT_EQ(FormSel->findChild<QWidget*>(), nullptr) << "no control of the selection yet";
+
+    FormDM->nxDatabase1.execute(QStringLiteral("INSERT INTO LOGBOOK1 (DATE, REGIST, TYPE, CAT, CAPT) VALUES "
+                                               "('2024-03-01', 'G-AAAA', 'PA28', 'FSP', 'SELF'), "
+                                               "('2024-03-02', 'G-BBBB', 'C152', 'FSP', 'SELF')"));
+    FormFlRec->show();
+    ASSERT_NE(FormFlRec->Label30, nullptr);
+    EXPECT_EQ(FormFlRec->Label30->text(), QStringLiteral("2 Records"));
+    dialogs.expectForm(QStringLiteral("FormSel"), [](QDialog&) {
+        ASSERT_NE(FormSel->wwDBLookupCombo3, nullptr);
+        EXPECT_EQ(FormSel->windowTitle(), QStringLiteral("Find Flight Records"));
+        FormSel->FDate->setDate(QDate(2024, 1, 1));
+        FormSel->wwDBLookupCombo3->setCurrentText(QStringLiteral("G-AAAA"));
+        FormSel->OKBtn->click();
+    });
+    FormFlRec->lc->click();
+    EXPECT_EQ(FormFlRec->Label30->text(), QStringLiteral("1 Records"));
+    EXPECT_EQ(FormFlRec->nxTable1->fieldByName(QStringLiteral("REGIST")).asString(),
+              QStringLiteral("G-AAAA"));
     FormFlRec->hide();
     EXPECT_EQ(dialogs.pendingCount(), 0);
 }
