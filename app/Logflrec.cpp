@@ -318,7 +318,6 @@ void TFormFlRec::buildView()
 {
     Binder = new nalvor::ui::FieldBinder(nxTable1, this);
     setRecordBinder(Binder);
-    Binder->setDateFormat(nalvor::Formats().qtDateFormat());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 6);
