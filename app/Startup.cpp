@@ -7,6 +7,7 @@
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "Logmain.h"
+#include "ui/ApplicationStyle.h"
 #include "ui/DateEdit.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
@@ -18,6 +19,7 @@ namespace nalvor {
 
 NalvorApplication::NalvorApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    setStyle(new ui::ApplicationStyle);
     ui::DateEdit::setTypedTextReader(
         [](ui::DateEdit& edit, const QString& text) { SetDateText(&edit, text); });
     ui::setErrorReporter([](const std::exception& e, QObject* context) { handleException(e, context); });

@@ -32,11 +32,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 constexpr int kChildTimeoutMs = 120000;
 const char* const kShown = "shown";
 
@@ -118,20 +119,36 @@ std::optional<Measure> runChild(const QStringList& arguments)
     return measure;
 }
 
-// The median time and the highest peak over kRuns children.
-std::optional<Measure> measure(const QStringList& arguments)
+// The median time and the highest peak of one kind of child over its runs.
+struct Runs
 {
+    explicit Runs(QStringList childArguments) : arguments(std::move(childArguments)) {}
+
+    QStringList arguments;
     std::vector<double> times;
     long peak = 0;
-    for (int r = 0; r < kRuns; ++r) {
-        const auto m = runChild(arguments);
-        if (!m)
-            return std::nullopt;
-        times.push_back(m->ms);
-        peak = std::max(peak, m->peakKiB);
+
+    Measure median() const
+    {
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        return Measure{sorted[sorted.size() / 2], peak};
     }
-    std::sort(times.begin(), times.end());
-    return Measure{times[times.size() / 2], peak};
+};
+
+// Runs every kind of child once a round, kRuns rounds, so that a change of the machine's load
+// falls on the program and its baseline alike.
+bool runInTurns(std::vector<Runs>& kinds)
+{
+    for (int r = 0; r < kRuns; ++r)
+        for (Runs& kind : kinds) {
+            const auto m = runChild(kind.arguments);
+            if (!m)
+                return false;
+            kind.times.push_back(m->ms);
+            kind.peak = std::max(kind.peak, m->peakKiB);
+        }
+    return true;
 }
 
 double mib(long kib)
@@ -151,14 +168,9 @@ int runBenchmark(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
 
-    const auto empty = measure({QStringLiteral("--empty")});
-    if (!empty) {
-        std::fprintf(stderr, "the empty window did not show\n");
-        return 1;
-    }
-    std::printf("startup_empty_window: %.1f ms\n", empty->ms);
-    std::printf("peak_memory_empty_window: %.1f MiB\n", mib(empty->peakKiB));
-    for (const int flights : {50000, 200000}) {
+    const std::vector<int> sizes = {50000, 200000};
+    std::vector<Runs> kinds = {Runs({QStringLiteral("--empty")})};
+    for (const int flights : sizes) {
         const QString programFolder = home.path() + QStringLiteral("/Logbook%1").arg(flights);
         const QString dataFolder = nalvor::dataFolderFor(programFolder, nalvor::localApplicationDataFolder());
         QDir().mkpath(dataFolder);
@@ -171,16 +183,23 @@ int runBenchmark(int argc, char** argv)
             std::fprintf(stderr, "the first start on %d flights failed\n", flights);
             return 1;
         }
-        const auto start = measure({QStringLiteral("--nalvor"), programFolder});
-        if (!start) {
-            std::fprintf(stderr, "the start on %d flights did not show its main window\n", flights);
-            return 1;
-        }
-        std::printf("startup_%d_flights: %.1f ms\n", flights, start->ms);
-        std::printf("startup_%d_flights_ratio: %.2f\n", flights, start->ms / empty->ms);
-        std::printf("peak_memory_%d_flights: %.1f MiB\n", flights, mib(start->peakKiB));
+        kinds.emplace_back(QStringList{QStringLiteral("--nalvor"), programFolder});
+    }
+    if (!runInTurns(kinds)) {
+        std::fprintf(stderr, "a window did not show\n");
+        return 1;
+    }
+    const Measure empty = kinds.front().median();
+    std::printf("startup_empty_window: %.1f ms\n", empty.ms);
+    std::printf("peak_memory_empty_window: %.1f MiB\n", mib(empty.peakKiB));
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const int flights = sizes[i];
+        const Measure start = kinds[i + 1].median();
+        std::printf("startup_%d_flights: %.1f ms\n", flights, start.ms);
+        std::printf("startup_%d_flights_ratio: %.2f\n", flights, start.ms / empty.ms);
+        std::printf("peak_memory_%d_flights: %.1f MiB\n", flights, mib(start.peakKiB));
         std::printf("peak_memory_%d_flights_ratio: %.2f\n", flights,
-                    double(start->peakKiB) / double(empty->peakKiB));
+                    double(start.peakKiB) / double(empty.peakKiB));
     }
     return 0;
 }
