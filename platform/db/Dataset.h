@@ -124,6 +124,7 @@ public:
     int recordCount() const { return rowCount(); }
     int currentRow() const { return m_row; } // -1 when empty
     void setCurrentRow(int row);
+    qint64 recordId() const; // the stable id of the current record, 0 when none
 
     // While controls are disabled, what follows currentRowChanged (field binders, grids, record
     // counts) is not told of each move, so a walk over the records does not redraw a window at
@@ -133,7 +134,6 @@ public:
     void disableControls();
     void enableControls();
     bool controlsDisabled() const { return m_controlsDisabled > 0; }
-    qint64 recordId() const; // the stable id of the current record, 0 when none
 
     enum LocateOption
     {
