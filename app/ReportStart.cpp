@@ -219,6 +219,7 @@ void PrintLogbookPages(nalvor::report::ReportCanvas& Report)
     using namespace nalvor::reports;
     ReportRequest request = requestFromSelection(ReportId);
     const auto carried = qScopeGuard([] { BroughtForward = {}; });
+    const auto quiet = disableControls(request);
     PrintLogbookPages(Report, request);
     keepJobChanges(request);
 }

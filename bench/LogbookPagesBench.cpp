@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The logbook pages of 10,000 generated flights (or as many as the argument says) printed to PDF
 // in the JAR layout: the pages drawn from the flight records' table, then written as one PDF file.
-// Then the baseline: the same pages drawn straight with QPainter to PDF and to preview images.
+// Then the baseline: the same pages drawn straight with QPainter to PDF and to preview images. A
+// second argument names a PDF file to keep the pages in.
 
 #include "BenchSupport.h"
 #include "Catalogue.h"
@@ -112,6 +113,10 @@ int main(int argc, char** argv)
     std::printf("logbook_pages_peak_memory: %ld KiB\n", nalvor::bench::peakResidentKiB());
     std::printf("logbook_pages_recorded_size: %lld bytes/page\n",
                 static_cast<long long>(last->document().snapshot().size() / std::max(pages, 1)));
+    if (argc > 2) // the pages kept as a PDF file, to look at
+        writeFileSafely(QString::fromLocal8Bit(argv[2]), [&](QIODevice& out) {
+            writePdf(last->document(), selectPages(pages, PageSelection::All), out);
+        });
 
     // The same pages drawn straight with QPainter: the replay of the recorded pages against the
     // plain drawing, and the whole job (reading the flights, laying out, replay) against it too.

@@ -3,6 +3,7 @@
 
 #include "Formats.h"
 #include "Logprset.h"
+#include "db/Table.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
@@ -63,6 +64,17 @@ QString shortenedDateFormat(const QString& format)
     return format.left(8);
 }
 
+std::vector<db::ControlsDisabled> disableControls(const ReportRequest& request)
+{
+    std::vector<db::ControlsDisabled> guards;
+    for (db::Dataset* dataset :
+         {static_cast<db::Dataset*>(request.records), static_cast<db::Dataset*>(request.airports),
+          request.listRecords, request.sessions, request.checkDates, request.checkFlights,
+          request.simulatorChecks})
+        guards.emplace_back(dataset);
+    return guards;
+}
+
 void ReportSystem1BeforePrint(ReportSystem& system, const ReportRequest& request)
 {
     const ReportIdInfo* info = reportIdInfo(request.id);
@@ -74,6 +86,7 @@ void ReportSystem1BeforePrint(ReportSystem& system, const ReportRequest& request
 void ReportSystem1Print(report::ReportCanvas& canvas, ReportRequest& request)
 {
     const ReportIdInfo* info = reportIdInfo(request.id);
+    const auto quiet = disableControls(request); // told once the job's date format is put back
     const ShortDateScope dates(info && info->shortDate);
     if (const PagePrinter printer = pagePrinterOf(request.id))
         printer(canvas, request);

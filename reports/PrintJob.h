@@ -7,8 +7,10 @@
 #include "ReportIds.h"
 #include "ReportRequest.h"
 #include "ReportSystem.h"
+#include "db/Dataset.h"
 
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -28,6 +30,10 @@ void unregisterPagePrinter(const QString& name);
 
 // The job's date format: four leading "yyyy" become "yy", anything else is cut to eight characters.
 QString shortenedDateFormat(const QString& format);
+
+// Disables the controls of every dataset of a request while the guards live: the windows showing
+// them follow a page printer's walk once, to where it leaves each dataset, not at every record.
+std::vector<db::ControlsDisabled> disableControls(const ReportRequest& request);
 
 // The events of a job, as the main window's report system calls them.
 void ReportSystem1BeforePrint(ReportSystem& system, const ReportRequest& request);

@@ -217,7 +217,7 @@ void Dataset::reload(qint64 keepId)
     }
     settleOn(keepRow, previousRow);
     Q_EMIT rowsReset();
-    Q_EMIT currentRowChanged(m_row);
+    notifyCurrentRow();
 }
 
 // The current row after the rows changed: the kept record's row, else the nearest to where it was.
@@ -315,7 +315,7 @@ void Dataset::placeWrittenRecord(qint64 id, int oldRow)
             dropRow(oldRow);
         else
             settleOn(-1, previousRow);
-        Q_EMIT currentRowChanged(m_row);
+        notifyCurrentRow();
         return;
     }
     // The record is read into one more row past the last, hidden from rowCount until it is placed.
@@ -351,7 +351,7 @@ void Dataset::placeWrittenRecord(qint64 id, int oldRow)
         }
         Q_EMIT rowValuesChanged(row);
     }
-    Q_EMIT currentRowChanged(m_row);
+    notifyCurrentRow();
 }
 
 void Dataset::calculateRow(int row)
@@ -635,7 +635,47 @@ void Dataset::fireScroll()
 {
     if (events.afterScroll)
         events.afterScroll(*this);
-    Q_EMIT currentRowChanged(m_row);
+    notifyCurrentRow();
+}
+
+void Dataset::notifyCurrentRow()
+{
+    Q_EMIT currentRecordMoved(m_row);
+    if (m_controlsDisabled > 0)
+        m_controlsBehind = true;
+    else
+        Q_EMIT currentRowChanged(m_row);
+}
+
+void Dataset::disableControls()
+{
+    ++m_controlsDisabled;
+}
+
+void Dataset::enableControls()
+{
+    if (m_controlsDisabled == 0 || --m_controlsDisabled > 0 || !m_controlsBehind)
+        return;
+    m_controlsBehind = false;
+    if (isOpen())
+        Q_EMIT currentRowChanged(m_row);
+}
+
+ControlsDisabled::ControlsDisabled(Dataset* dataset) : m_dataset(dataset)
+{
+    if (m_dataset)
+        m_dataset->disableControls();
+}
+
+ControlsDisabled::ControlsDisabled(ControlsDisabled&& other) noexcept : m_dataset(other.m_dataset)
+{
+    other.m_dataset = nullptr;
+}
+
+ControlsDisabled::~ControlsDisabled()
+{
+    if (m_dataset)
+        m_dataset->enableControls();
 }
 
 void Dataset::moveTo(int row, bool fireEvents)
@@ -936,7 +976,7 @@ void Dataset::deleteRecord()
     m_state = State::Browse;
     if (incremental && tableWrites() - writesBefore == 1) {
         dropRow(m_row);
-        Q_EMIT currentRowChanged(m_row);
+        notifyCurrentRow();
     } else {
         reload(0);
     }

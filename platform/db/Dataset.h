@@ -17,6 +17,7 @@
 
 #include <QDate>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -125,6 +126,15 @@ public:
     void setCurrentRow(int row);
     qint64 recordId() const; // the stable id of the current record, 0 when none
 
+    // While controls are disabled, what follows currentRowChanged (field binders, grids, record
+    // counts) is not told of each move, so a walk over the records does not redraw a window at
+    // every record; afterwards it is told once, of the record then current. The calls nest: the
+    // last enableControls() ends the scope. Datasets linked to this one (a detail following its
+    // master) and the scroll events follow every move regardless.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_controlsDisabled > 0; }
+
     enum LocateOption
     {
         CaseInsensitive = 1,
@@ -183,7 +193,9 @@ public:
 
 Q_SIGNALS:
     void rowsReset();                // rows were read again (open, refresh, close)
-    void currentRowChanged(int row); // the current record moved (or was re-read)
+    void currentRowChanged(int row); // the current record moved (or was re-read); for controls
+    // The same, told at every move even while controls are disabled: for datasets following this one.
+    void currentRecordMoved(int row);
     void stateChanged();
     void currentValuesChanged(); // a field of the record being edited changed
     // The row of one record changed after a write of it; each pair brackets the change, as an item
@@ -243,6 +255,7 @@ private:
     void setState(State state);
     void beginEditing(State state, int insertRow);
     void fireScroll();
+    void notifyCurrentRow();
 
     std::vector<FieldDef> m_fields;
     std::vector<FieldDef> m_calculated;
@@ -260,6 +273,24 @@ private:
     std::vector<bool> m_changed;
     int m_calcRow = -1; // the row whose calculated fields are being computed
     bool m_inCalc = false;
+    int m_controlsDisabled = 0;
+    bool m_controlsBehind = false; // the current row moved while controls were disabled
+};
+
+// Disables a dataset's controls while it lives (none: does nothing), and enables them again however
+// the scope ends.
+class ControlsDisabled
+{
+public:
+    explicit ControlsDisabled(Dataset* dataset);
+    ControlsDisabled(ControlsDisabled&& other) noexcept;
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(ControlsDisabled&&) = delete;
+    ~ControlsDisabled();
+
+private:
+    QPointer<Dataset> m_dataset;
 };
 
 } // namespace nalvor::db

@@ -139,7 +139,7 @@ void Table::setMasterSource(Dataset* master, const QStringList& masterFields)
         if (isOpen())
             reload(0);
     };
-    m_masterScroll = connect(master, &Dataset::currentRowChanged, this, follow);
+    m_masterScroll = connect(master, &Dataset::currentRecordMoved, this, follow);
     m_masterReset = connect(master, &Dataset::stateChanged, this, follow);
     reopenIfOpen();
 }

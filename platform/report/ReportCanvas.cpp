@@ -2,6 +2,7 @@
 #include "report/ReportCanvas.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 
 #include <cmath>
 
@@ -32,11 +33,30 @@ QRgb greyOf(int shadePercent)
 
 } // namespace
 
+// A font's metrics, and the widths of the texts measured in it so far: the pages measure the same
+// headings, dates and figures again and again, and shaping a text costs far more than finding it.
 struct ReportCanvas::Metrics
 {
     explicit Metrics(const FontSpec& spec) : fm(toQFont(spec), &measureDevice()) {}
     QFontMetricsF fm;
     double inches(double units) const { return units / kMeasureDpi; }
+
+    double width(const QString& text) const
+    {
+        if (text.isEmpty())
+            return 0;
+        if (const auto known = widths.constFind(text); known != widths.cend())
+            return *known;
+        // Texts seen once (a remark) would grow the cache without end: it starts again when full.
+        constexpr qsizetype kMaxWidths = 4096;
+        if (widths.size() >= kMaxWidths)
+            widths.clear();
+        const double w = inches(fm.horizontalAdvance(text));
+        widths.insert(text, w);
+        return w;
+    }
+
+    mutable QHash<QString, double> widths;
 };
 
 ReportCanvas::ReportCanvas(PageSetup setup) : m_doc(std::make_shared<ReportDocument>(setup))
@@ -299,8 +319,7 @@ void ReportCanvas::printFooter(const QString& text, Justify justify)
 
 double ReportCanvas::textWidth(const QString& text) const
 {
-    const Metrics& m = metrics(m_font);
-    return m.inches(m.fm.horizontalAdvance(text));
+    return metrics(m_font).width(text);
 }
 
 double ReportCanvas::baseline() const

@@ -6,9 +6,15 @@
 #include "db/Query.h"
 #include "db/Statement.h"
 #include "db/Table.h"
+#include "ui/FieldBinder.h"
+
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+using nalvor::db::ControlsDisabled;
 using nalvor::db::Dataset;
 using nalvor::db::DatasetModel;
 using nalvor::db::DbError;
@@ -16,6 +22,7 @@ using nalvor::db::FieldType;
 using nalvor::db::Query;
 using nalvor::db::Table;
 using nalvor::test::DbFixture;
+using nalvor::ui::FieldBinder;
 
 namespace {
 
@@ -42,7 +49,21 @@ protected:
         return values;
     }
 
+    // Three planes, the last without flights; the flights shown are those of the current plane.
+    void linkFlightsToPlanes()
+    {
+        fx.addPlane(QStringLiteral("G-AAAA"), QStringLiteral("PA28"));
+        fx.addPlane(QStringLiteral("G-BBBB"), QStringLiteral("C152"));
+        fx.addPlane(QStringLiteral("G-ZZZZ"), QStringLiteral("DR400"));
+        aircraft.setTableName(QStringLiteral("PLANES"));
+        aircraft.setIndexName(QStringLiteral("Regist"));
+        aircraft.open();
+        flights.setIndexName(QStringLiteral("Regist"));
+        flights.setMasterSource(&aircraft, {QStringLiteral("REGIST")});
+    }
+
     DbFixture fx;
+    Table aircraft{&fx.database};
     Table flights{&fx.database};
 };
 
@@ -333,15 +354,7 @@ TEST_F(DatasetTest, RangeLimitsTheIndexKeys)
 
 TEST_F(DatasetTest, DetailFollowsItsMaster)
 {
-    fx.addPlane(QStringLiteral("G-AAAA"), QStringLiteral("PA28"));
-    fx.addPlane(QStringLiteral("G-BBBB"), QStringLiteral("C152"));
-    fx.addPlane(QStringLiteral("G-ZZZZ"), QStringLiteral("DR400"));
-    Table planes(&fx.database);
-    planes.setTableName(QStringLiteral("PLANES"));
-    planes.setIndexName(QStringLiteral("Regist"));
-    planes.open();
-    flights.setIndexName(QStringLiteral("Regist"));
-    flights.setMasterSource(&planes, {QStringLiteral("REGIST")});
+    linkFlightsToPlanes();
     flights.open();
 
     struct Case
@@ -351,7 +364,7 @@ TEST_F(DatasetTest, DetailFollowsItsMaster)
     };
     for (const Case& c : {Case{"G-AAAA", 2}, Case{"G-BBBB", 2}, Case{"G-ZZZZ", 0}}) {
         SCOPED_TRACE(c.regist);
-        ASSERT_TRUE(planes.locate({QStringLiteral("REGIST")}, {QString::fromLatin1(c.regist)}));
+        ASSERT_TRUE(aircraft.locate({QStringLiteral("REGIST")}, {QString::fromLatin1(c.regist)}));
         EXPECT_EQ(flights.recordCount(), c.flights);
         for (flights.first(); !flights.eof(); flights.next())
             EXPECT_EQ(flights.fieldByName(QStringLiteral("REGIST")).asString(),
@@ -600,4 +613,114 @@ TEST_F(DatasetTest, ModelShowsTheRecordBeingInsertedAsARowAfterTheLast)
     EXPECT_EQ(model.insertRow(), -1);
     EXPECT_EQ(fx.database.scalar(QStringLiteral("SELECT count(*) FROM FLIGHTS WHERE NAME = 'NEWER'")).toInt(),
               1);
+}
+
+// A walk with the controls disabled leaves a bound edit on the record it showed and tells the
+// followers of the current row nothing; once enabled they are told once, of the record then current.
+TEST_F(DatasetTest, DisabledControlsAreToldOnceOfTheRecordTheWalkEndsOn)
+{
+    QLineEdit name;
+    FieldBinder binder(&flights);
+    binder.bind(&name, QStringLiteral("NAME"));
+    flights.open();
+    std::vector<int> told;
+    QObject::connect(&flights, &Dataset::currentRowChanged, &name, [&told](int row) { told.push_back(row); });
+    {
+        const ControlsDisabled quiet(&flights);
+        EXPECT_TRUE(flights.controlsDisabled());
+        QStringList walked;
+        for (flights.first(); !flights.eof(); flights.next())
+            walked << flights.fieldByName(QStringLiteral("NAME")).asString();
+        EXPECT_EQ(walked, (QStringList{QStringLiteral("SELF"), QStringLiteral("JONES"),
+                                       QStringLiteral("SMITH"), QStringLiteral("SELF"), QString()}));
+        EXPECT_TRUE(told.empty());
+        EXPECT_EQ(name.text(), QStringLiteral("SELF")); // still the first record, shown at open
+    }
+    EXPECT_FALSE(flights.controlsDisabled());
+    EXPECT_EQ(told, std::vector<int>{4});
+    EXPECT_EQ(name.text(), QString()); // the last record has no name
+
+    flights.first();
+    EXPECT_EQ(told, (std::vector<int>{4, 0})); // enabled again: every move is told
+}
+
+// The calls nest: only the last enable tells the controls, once, and only when the record moved; an
+// enable without a disable changes nothing.
+TEST_F(DatasetTest, DisabledControlsNest)
+{
+    flights.open();
+    int told = 0;
+    QObject::connect(&flights, &Dataset::currentRowChanged, &flights, [&told] { ++told; });
+    flights.disableControls();
+    flights.disableControls();
+    flights.last();
+    flights.enableControls();
+    EXPECT_TRUE(flights.controlsDisabled());
+    EXPECT_EQ(told, 0);
+    flights.enableControls();
+    EXPECT_FALSE(flights.controlsDisabled());
+    EXPECT_EQ(told, 1);
+
+    flights.enableControls(); // one too many
+    EXPECT_FALSE(flights.controlsDisabled());
+    {
+        const ControlsDisabled outer(&flights);
+        const ControlsDisabled inner(&flights);
+        const ControlsDisabled none(nullptr);
+    }
+    EXPECT_EQ(told, 1); // nothing moved: nothing to tell
+    {
+        const ControlsDisabled quiet(&flights);
+        flights.first();
+    }
+    EXPECT_EQ(told, 2);
+}
+
+// What is not a control keeps following every move of a walk with the controls disabled: a detail
+// table linked to its master, and the calculated fields of each record.
+TEST_F(DatasetTest, DetailsAndCalculatedFieldsFollowAWalkWithTheControlsDisabled)
+{
+    linkFlightsToPlanes();
+    flights.addCalculatedField({QStringLiteral("HOURS"), FieldType::Float, 0});
+    flights.events.onCalcFields = [](Dataset& ds) {
+        ds.setValue(QStringLiteral("HOURS"), ds.fieldByName(QStringLiteral("MINS")).asFloat() / 60.0);
+    };
+    flights.open();
+
+    struct Case
+    {
+        const char* regist;
+        QStringList hours;
+    };
+    const Case cases[] = {{"G-AAAA", {QStringLiteral("0.5"), QStringLiteral("0.75")}},
+                          {"G-BBBB", {QStringLiteral("1"), QStringLiteral("1.5")}},
+                          {"G-ZZZZ", {}}};
+    const ControlsDisabled quietMaster(&aircraft);
+    const ControlsDisabled quietDetail(&flights);
+    aircraft.first();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.regist);
+        ASSERT_EQ(aircraft.fieldByName(QStringLiteral("REGIST")).asString(), QString::fromLatin1(c.regist));
+        EXPECT_EQ(column(flights, QStringLiteral("HOURS")), c.hours);
+        for (flights.first(); !flights.eof(); flights.next())
+            EXPECT_EQ(flights.fieldByName(QStringLiteral("REGIST")).asString(),
+                      QString::fromLatin1(c.regist));
+        aircraft.next();
+    }
+}
+
+TEST_F(DatasetTest, AnExceptionInAWalkStillEnablesTheControls)
+{
+    flights.open();
+    std::vector<int> told;
+    QObject::connect(&flights, &Dataset::currentRowChanged, &flights,
+                     [&told](int row) { told.push_back(row); });
+    const auto walk = [this] {
+        const ControlsDisabled quiet(&flights);
+        flights.last();
+        throw std::runtime_error("the walk failed");
+    };
+    EXPECT_THROW(walk(), std::runtime_error);
+    EXPECT_FALSE(flights.controlsDisabled());
+    EXPECT_EQ(told, std::vector<int>{4});
 }

@@ -208,6 +208,33 @@ TEST(ReportCanvas, LinesLeftLineHeightFontsAndPages)
     EXPECT_LT(footer[0].y1, 11.69 - 0.75);
 }
 
+// A text measured again is as wide as a canvas measuring it the first time finds it: in its own font
+// (the same text in bold is wider), and after more texts than the canvas keeps the widths of.
+TEST(ReportCanvas, TextsMeasuredAgainKeepTheWidthOfTheirFont)
+{
+    const auto firstMeasure = [](bool bold, const QString& text) {
+        ReportCanvas fresh;
+        fresh.setFont(QStringLiteral("Times New Roman"), 8);
+        fresh.setBold(bold);
+        return fresh.textWidth(text);
+    };
+    const QString label = QStringLiteral("Total this Page: ");
+    ReportCanvas canvas;
+    canvas.setFont(QStringLiteral("Times New Roman"), 8);
+    const double plain = canvas.textWidth(label);
+    EXPECT_EQ(plain, firstMeasure(false, label));
+    canvas.setBold(true);
+    EXPECT_EQ(canvas.textWidth(label), firstMeasure(true, label));
+    EXPECT_GT(canvas.textWidth(label), plain);
+    canvas.setBold(false);
+    for (int i = 0; i < 10000; ++i)
+        canvas.textWidth(QStringLiteral("Navigation exercise %1").arg(i));
+    EXPECT_EQ(canvas.textWidth(label), plain);
+    EXPECT_EQ(canvas.textWidth(QStringLiteral("Navigation exercise 9999")),
+              firstMeasure(false, QStringLiteral("Navigation exercise 9999")));
+    EXPECT_EQ(canvas.textWidth(QString()), 0.0);
+}
+
 QByteArray threePageSnapshot()
 {
     ReportCanvas canvas;

@@ -21,8 +21,11 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using nalvor::report::textDump;
 using nalvor::test::expectMatchesReference;
@@ -218,6 +221,45 @@ TEST_F(LogbookPagesTest, EveryPageShowsItsRowsTotalsAndRunningTotalsInBothLayout
         }
     }
     EXPECT_EQ(BroughtForward, TBroughtForward{}); // cleared after the job
+}
+
+// The flight editor's controls are told once of the flight the pages end on, not of every flight
+// they walk: the job as the print command runs it, and the pages drawn on their own.
+TEST_F(LogbookPagesTest, TheEditorFollowsThePrintedFlightsOnceToWhereThePagesEnd)
+{
+    using nalvor::report::ReportCanvas;
+    struct Case
+    {
+        const char* how;
+        std::function<void(ReportCanvas&)> print;
+    };
+    const Case cases[] = {{"the print job",
+                           [](ReportCanvas& canvas) {
+                               nalvor::reports::ReportRequest request =
+                                   nalvor::reports::requestFromSelection(ReportId);
+                               nalvor::reports::ReportSystem1Print(canvas, request);
+                           }},
+                          {"the pages", [](ReportCanvas& canvas) { PrintLogbookPages(canvas); }}};
+    RegisterLogbookPagePrinters();
+    const auto registered =
+        qScopeGuard([] { nalvor::reports::unregisterPagePrinter(QStringLiteral("PrintLogbookPages")); });
+    editor->openTables();
+    const auto* remarks = editor->findChild<QLineEdit*>(QStringLiteral("DBEdit8"));
+    ASSERT_NE(remarks, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ReportId = riFlightRecordsJAR;
+        editor->nxTable1->setCurrentRow(10);
+        int told = 0;
+        const auto counting = QObject::connect(editor->nxTable1, &nalvor::db::Dataset::currentRowChanged,
+                                               editor.get(), [&told] { ++told; });
+        ReportCanvas canvas(nalvor::report::PageSetup::a4(true));
+        c.print(canvas);
+        QObject::disconnect(counting);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(editor->nxTable1->currentRow(), 59);
+        EXPECT_EQ(remarks->text(), flights.back().remarks);
+    }
 }
 
 TEST_F(LogbookPagesTest, FoundRecordsCarryOnlyTheEarlierRecordsOfTheirOwnSelection)
