@@ -198,8 +198,7 @@ void Database::open(const QString& folder, const QStringList& tables, Access acc
         },
         this);
     runSql(m_db, QStringLiteral("PRAGMA main.journal_mode=DELETE"));
-    for (const QString& table : tables)
-        attach(table);
+    attachTables(tables);
     closeAgain.dismiss();
 }
 
@@ -228,9 +227,33 @@ void Database::requireOpen() const
 
 void Database::attach(const QString& table)
 {
+    attachTables({table});
+}
+
+// The files are held in one transaction once all are attached: taking each file's lock as it is
+// attached would commit a transaction over every file attached so far, each time, and a commit over
+// several files writes and syncs a super-journal even when nothing changed.
+void Database::attachTables(const QStringList& tables)
+{
     requireOpen();
-    if (isAttached(table))
-        return;
+    QStringList attached;
+    auto detachAgain = undoOnFailure([&] {
+        for (const QString& table : attached)
+            detach(table);
+    });
+    for (const QString& table : tables) {
+        if (isAttached(table))
+            continue;
+        attachUnheld(table);
+        attached << table;
+    }
+    if (m_access == Access::Exclusive && !attached.isEmpty())
+        holdExclusively();
+    detachAgain.dismiss();
+}
+
+void Database::attachUnheld(const QString& table)
+{
     const QString path = findTableFile(m_folder, table);
     if (path.isEmpty()) {
         throw DbError(DbError::Kind::TableFileMissing,
@@ -251,10 +274,8 @@ void Database::attach(const QString& table)
     requireSchema(table, path);
     if (m_access != Access::ReadOnly)
         runSql(m_db, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema));
-    if (m_access == Access::Exclusive) {
+    if (m_access == Access::Exclusive)
         runSql(m_db, QStringLiteral("PRAGMA %1.locking_mode=EXCLUSIVE").arg(schema));
-        holdExclusively();
-    }
     detachAgain.dismiss();
 }
 
@@ -426,8 +447,7 @@ void Database::replaceTableFiles(const std::vector<std::pair<QString, QString>>&
         failure = std::current_exception();
     }
     forgetTableInfo();
-    for (const QString& table : tables)
-        attach(table);
+    attachTables(tables);
     if (failure)
         std::rethrow_exception(failure);
 }

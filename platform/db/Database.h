@@ -121,6 +121,10 @@ private:
     void requireOpen() const;
     QString schemaName(const QString& table) const; // canonical attached name, throws when absent
     void holdExclusively();
+    // Attaches the tables not attached yet, each checked against its expected schema, and in
+    // exclusive access holds them all; on a failure none of them stays attached.
+    void attachTables(const QStringList& tables);
+    void attachUnheld(const QString& table);
     // Throws when the attached file of table does not hold the schema it is expected to hold.
     void requireSchema(const QString& table, const QString& path);
 

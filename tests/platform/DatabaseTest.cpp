@@ -86,15 +86,18 @@ TEST(Database, HeldFilesCannotBeOpenedByASecondConnection)
         DbError::Kind::InUse);
     EXPECT_FALSE(second.isOpen());
 
-    // Another process is refused too.
+    // Another process is refused too, whichever of the files it opens.
     const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     ASSERT_FALSE(sqlite.isEmpty()) << "the sqlite3 command is installed with the build tools";
-    QProcess other;
-    other.start(sqlite, {fx.folder.file(QStringLiteral("FLIGHTS.nx1")),
-                         QStringLiteral("SELECT count(*) FROM FLIGHTS;")});
-    ASSERT_TRUE(other.waitForFinished(30000));
-    EXPECT_NE(other.exitCode(), 0);
-    EXPECT_TRUE(other.readAllStandardError().contains("locked"));
+    for (const QString& table : {QStringLiteral("FLIGHTS"), QStringLiteral("PLANES")}) {
+        SCOPED_TRACE(table.toStdString());
+        QProcess other;
+        other.start(sqlite, {fx.folder.file(table + QStringLiteral(".nx1")),
+                             QStringLiteral("SELECT count(*) FROM %1;").arg(table)});
+        ASSERT_TRUE(other.waitForFinished(30000));
+        EXPECT_NE(other.exitCode(), 0);
+        EXPECT_TRUE(other.readAllStandardError().contains("locked"));
+    }
 
     // Once the first connection lets go, the files open again.
     fx.database.close();
