@@ -3,7 +3,6 @@
 
 #include "AmendmentRegister.h"
 #include "Duration.h"
-#include "FlightRecord.h"
 #include "Formats.h"
 #include "Logprsim.h"
 #include "PrintJob.h"
@@ -15,7 +14,6 @@
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <optional>
 
@@ -416,103 +414,16 @@ QString countText(qint64 count)
     return count == 0 ? QString() : QString::number(count);
 }
 
-// The fields the pages read from a record; the capacities first, in the order of CapacityFields.
-enum class RecordField
-{
-    Dp1,
-    Dp2,
-    Dp3,
-    Dp4,
-    Np1,
-    Np2,
-    Np3,
-    Np4,
-    Date,
-    Dep,
-    Arr,
-    Cat,
-    SingleCrew,
-    Dldg,
-    Nldg,
-    Ndur,
-    Inst,
-    Remarks,
-    From,
-    To,
-    Capt,
-    ADate,
-    Type,
-    Regist,
-    Se,
-    Me,
-    Multi,
-    Total,
-    Pic,
-    P2,
-    Put,
-    Instr,
-    Count
-};
-
-// The current record's fields by position, each looked up by name once per job rather than at every
-// record. A field the records lack is read by name, which reports it missing as before.
-class RecordFields
-{
-public:
-    explicit RecordFields(const db::Dataset& records) : m_ds(records) { m_positions.fill(kUnresolved); }
-
-    QVariant operator[](RecordField field) const { return value(int(field)); }
-
-    CapacityMinutes capacities() const
-    {
-        CapacityMinutes capacities;
-        for (int i = 0; i < CapacityFields.size(); ++i)
-            capacities.at(i) = Minutes::fromStored(value(i).toDouble());
-        return capacities;
-    }
-
-    qint64 minutes(RecordField field) const { return Minutes::fromStored((*this)[field].toDouble()).count(); }
-
-private:
-    static constexpr int kUnresolved = -2;
-
-    static const QString& nameOf(int field)
-    {
-        static const QStringList names =
-            CapacityFields +
-            QStringList{QStringLiteral("DATE"),    QStringLiteral("DEP"),    QStringLiteral("ARR"),
-                        QStringLiteral("CAT"),     QStringLiteral("S_CREW"), QStringLiteral("DLDG"),
-                        QStringLiteral("NLDG"),    QStringLiteral("NDUR"),   QStringLiteral("INST"),
-                        QStringLiteral("REMARKS"), QStringLiteral("FROM"),   QStringLiteral("TO"),
-                        QStringLiteral("CAPT"),    QStringLiteral("ADATE"),  QStringLiteral("TYPE"),
-                        QStringLiteral("REGIST"),  QStringLiteral("SE"),     QStringLiteral("ME"),
-                        QStringLiteral("MULTI"),   QStringLiteral("TOTAL"),  QStringLiteral("PIC"),
-                        QStringLiteral("P2"),      QStringLiteral("PUT"),    QStringLiteral("INSTR")};
-        return names[field];
-    }
-
-    QVariant value(int field) const
-    {
-        int& position = m_positions[size_t(field)];
-        if (position == kUnresolved)
-            position = m_ds.fieldIndex(nameOf(field));
-        return position >= 0 ? m_ds.value(position) : m_ds.value(nameOf(field));
-    }
-
-    const db::Dataset& m_ds;
-    mutable std::array<int, size_t(RecordField::Count)> m_positions{};
-};
-
 // The departure time of the record; a record without one departs at 00:00.
-QTime departureOf(const RecordFields& record)
+QTime departureOf(const db::Dataset& ds)
 {
-    const QString text = record[RecordField::Dep].toString().trimmed();
+    const QString text = ds.value(QStringLiteral("DEP")).toString().trimmed();
     if (text.isEmpty())
         return QTime(0, 0);
     const std::optional<int> minutes = parseClockTime(text);
     if (!minutes)
         throw ReportError(QStringLiteral("The departure time \"%1\" of the flight of %2 is not a time.")
-                              .arg(text, Formats().formatDate(record[RecordField::Date].toDate())));
+                              .arg(text, Formats().formatDate(ds.value(QStringLiteral("DATE")).toDate())));
     return QTime(*minutes / 60, *minutes % 60);
 }
 
@@ -521,12 +432,14 @@ bool afterMidnight(const QTime& time)
     return time.isValid() && time > QTime(0, 0);
 }
 
-LogbookRecordValues recordValues(const RecordFields& record)
+LogbookRecordValues recordValues(const db::Dataset& ds)
 {
-    return logbookRecordValues(record[RecordField::Cat].toString(), record[RecordField::SingleCrew].toBool(),
-                               record.capacities(), record[RecordField::Dldg].toLongLong(),
-                               record[RecordField::Nldg].toLongLong(), record.minutes(RecordField::Ndur),
-                               record.minutes(RecordField::Inst));
+    return logbookRecordValues(ds.value(QStringLiteral("CAT")).toString(),
+                               ds.value(QStringLiteral("S_CREW")).toBool(), capacitiesOf(ds),
+                               ds.value(QStringLiteral("DLDG")).toLongLong(),
+                               ds.value(QStringLiteral("NLDG")).toLongLong(),
+                               Minutes::fromStored(ds.value(QStringLiteral("NDUR")).toDouble()).count(),
+                               Minutes::fromStored(ds.value(QStringLiteral("INST")).toDouble()).count());
 }
 
 // Looks places up in the airports table on the key of the current lookup setting; a place that is
@@ -587,7 +500,7 @@ public:
           m_layout(kind == Kind::Amendments     ? registerLayout()
                    : kind == Kind::CheckFlights ? checkLayout(RemarksWidth)
                                                 : layoutOf(jar, RemarksWidth)),
-          m_airports(request), m_record(records)
+          m_airports(request)
     {
         m_recordsPerPage = (kind == Kind::Flights || kind == Kind::Signature) &&
                                    request.recordsPerPage >= 1 && request.recordsPerPage <= 20
@@ -649,12 +562,12 @@ private:
     bool printRows()
     {
         for (int row = 1; row <= m_recordsPerPage;) {
-            const QDate date = m_record[RecordField::Date].toDate();
-            const QTime departure = departureOf(m_record);
+            const QDate date = m_ds.value(QStringLiteral("DATE")).toDate();
+            const QTime departure = departureOf(m_ds);
             if (afterMidnight(m_request.endTime) && date == m_request.endDate &&
                 departure > m_request.endTime)
                 return blankRows(m_recordsPerPage - row + 1);
-            const BroughtForwardCells slots = logbookRecordSlots(m_layout.totals, recordValues(m_record));
+            const BroughtForwardCells slots = logbookRecordSlots(m_layout.totals, recordValues(m_ds));
             if (afterMidnight(m_request.startTime) && date == m_request.startDate &&
                 departure < m_request.startTime) {
                 // Flown before the selection's start time: carried forward, not printed.
@@ -682,13 +595,21 @@ private:
     bool printCheckRows()
     {
         for (int row = 1; row <= m_recordsPerPage; ++row) {
-            const BroughtForwardCells slots{
-                m_record.minutes(RecordField::Multi),     m_record.minutes(RecordField::Total),
-                m_record[RecordField::Dldg].toLongLong(), m_record[RecordField::Nldg].toLongLong(),
-                m_record.minutes(RecordField::Ndur),      m_record.minutes(RecordField::Inst),
-                m_record.minutes(RecordField::Pic),       m_record.minutes(RecordField::P2),
-                m_record.minutes(RecordField::Put),       m_record.minutes(RecordField::Instr)};
-            printRecord(slots, Ticks{m_record[RecordField::Se].toBool(), m_record[RecordField::Me].toBool()});
+            const auto minutes = [this](const char* field) {
+                return Minutes::fromStored(m_ds.value(QString::fromLatin1(field)).toDouble()).count();
+            };
+            const BroughtForwardCells slots{minutes("MULTI"),
+                                            minutes("TOTAL"),
+                                            m_ds.value(QStringLiteral("DLDG")).toLongLong(),
+                                            m_ds.value(QStringLiteral("NLDG")).toLongLong(),
+                                            minutes("NDUR"),
+                                            minutes("INST"),
+                                            minutes("PIC"),
+                                            minutes("P2"),
+                                            minutes("PUT"),
+                                            minutes("INSTR")};
+            printRecord(slots, Ticks{m_ds.value(QStringLiteral("SE")).toBool(),
+                                     m_ds.value(QStringLiteral("ME")).toBool()});
             m_ds.next();
             if (m_ds.eof())
                 return false;
@@ -702,16 +623,17 @@ private:
         for (int row = 1; row <= m_recordsPerPage; ++row) {
             const RegisterRowTotals totals = registerRowTotals(m_ds);
             BroughtForwardCells slots{};
-            const qint64 values[] = {totals.multi.count(),
-                                     totals.total.count(),
-                                     m_record[RecordField::Dldg].toLongLong(),
-                                     m_record[RecordField::Nldg].toLongLong(),
-                                     m_record.minutes(RecordField::Ndur),
-                                     m_record.minutes(RecordField::Inst),
-                                     totals.pic.count(),
-                                     totals.p2.count(),
-                                     totals.put.count(),
-                                     totals.instr.count()};
+            const qint64 values[] = {
+                totals.multi.count(),
+                totals.total.count(),
+                m_ds.value(QStringLiteral("DLDG")).toLongLong(),
+                m_ds.value(QStringLiteral("NLDG")).toLongLong(),
+                Minutes::fromStored(m_ds.value(QStringLiteral("NDUR")).toDouble()).count(),
+                Minutes::fromStored(m_ds.value(QStringLiteral("INST")).toDouble()).count(),
+                totals.pic.count(),
+                totals.p2.count(),
+                totals.put.count(),
+                totals.instr.count()};
             std::copy(std::begin(values), std::end(values), slots.begin());
             printRecord(slots, Ticks{totals.se, totals.me});
             m_ds.next();
@@ -743,10 +665,10 @@ private:
 
     void printRecord(const BroughtForwardCells& slots, std::optional<Ticks> ticks)
     {
-        const QString remarks = m_record[RecordField::Remarks].toString();
+        const QString remarks = m_ds.value(QStringLiteral("REMARKS")).toString();
         const auto [part1, part2] = splitRemarks(m_report, remarks, double(RemarksWidth) - 0.04);
-        const QString from = m_airports.of(m_record[RecordField::From].toString());
-        const QString to = m_airports.of(m_record[RecordField::To].toString());
+        const QString from = m_airports.of(m_ds.value(QStringLiteral("FROM")).toString());
+        const QString to = m_airports.of(m_ds.value(QStringLiteral("TO")).toString());
 
         setLineTabs(m_report, m_layout, 1);
         for (const Column& column : m_layout.columns) {
@@ -755,10 +677,10 @@ private:
                 m_report.printTab(from);
                 break;
             case Cell::Time:
-                m_report.printTab(m_record[RecordField::Dep].toString());
+                m_report.printTab(m_ds.value(QStringLiteral("DEP")).toString());
                 break;
             case Cell::Captain:
-                m_report.printTab(m_record[RecordField::Capt].toString());
+                m_report.printTab(m_ds.value(QStringLiteral("CAPT")).toString());
                 break;
             case Cell::Remarks:
             case Cell::Check:
@@ -772,30 +694,30 @@ private:
         m_report.newLine();
 
         const CalculatedFlightFields calculated =
-            calculateFlightFields(m_record[RecordField::Cat].toString(),
-                                  m_record[RecordField::SingleCrew].toBool(), m_record.capacities());
+            calculateFlightFields(m_ds.value(QStringLiteral("CAT")).toString(),
+                                  m_ds.value(QStringLiteral("S_CREW")).toBool(), capacitiesOf(m_ds));
         const Ticks tick = ticks ? *ticks : Ticks{calculated.se, calculated.me};
-        const bool singleCrew = m_record[RecordField::SingleCrew].toBool();
+        const bool singleCrew = m_ds.value(QStringLiteral("S_CREW")).toBool();
         setLineTabs(m_report, m_layout, 2);
         for (const Column& column : m_layout.columns) {
             switch (column.cell) {
             case Cell::AmendmentDate:
-                m_report.printTab(Formats().formatDate(m_record[RecordField::ADate].toDate()));
+                m_report.printTab(Formats().formatDate(m_ds.value(QStringLiteral("ADATE")).toDate()));
                 break;
             case Cell::Date:
-                m_report.printTab(Formats().formatDate(m_record[RecordField::Date].toDate()));
+                m_report.printTab(Formats().formatDate(m_ds.value(QStringLiteral("DATE")).toDate()));
                 break;
             case Cell::Place:
                 m_report.printTab(to);
                 break;
             case Cell::Time:
-                m_report.printTab(m_record[RecordField::Arr].toString());
+                m_report.printTab(m_ds.value(QStringLiteral("ARR")).toString());
                 break;
             case Cell::Type:
-                m_report.printTab(m_record[RecordField::Type].toString());
+                m_report.printTab(m_ds.value(QStringLiteral("TYPE")).toString());
                 break;
             case Cell::Regist:
-                m_report.printTab(m_record[RecordField::Regist].toString());
+                m_report.printTab(m_ds.value(QStringLiteral("REGIST")).toString());
                 break;
             case Cell::Captain:
                 m_report.printTab(QString());
@@ -833,7 +755,6 @@ private:
     Layout m_layout;
     int m_recordsPerPage = 20;
     AirportNames m_airports;
-    RecordFields m_record;
 };
 
 } // namespace

@@ -124,12 +124,14 @@ void Dataset::open()
     m_storedFieldCount = int(fields.size());
     fields.insert(fields.end(), m_calculated.begin(), m_calculated.end());
     m_fields = std::move(fields);
+    indexFieldNames();
     m_columns.clear();
     const auto arena = std::make_shared<ColumnArena>();
     for (const auto& f : m_fields)
         m_columns.emplace_back(f.type, arena);
     auto forget = qScopeGuard([this] {
         m_fields.clear();
+        m_fieldPositions.clear();
         m_columns.clear();
         m_ids.clear();
     });
@@ -154,6 +156,7 @@ void Dataset::close()
         events.beforeClose(*this);
     m_state = State::Inactive;
     m_fields.clear();
+    m_fieldPositions.clear();
     m_columns.clear();
     m_ids.clear();
     m_buffer.clear();
@@ -373,11 +376,30 @@ void Dataset::requireBrowseOrOpen() const
 
 int Dataset::fieldIndex(const QString& name) const
 {
+    // Readers name fields as they are defined, many times a record: that is one hash lookup.
+    if (const auto known = m_fieldPositions.constFind(name); known != m_fieldPositions.cend())
+        return *known;
+    return fieldIndexIgnoringCase(name);
+}
+
+int Dataset::fieldIndexIgnoringCase(const QString& name) const
+{
     for (size_t i = 0; i < m_fields.size(); ++i) {
         if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return int(i);
     }
     return -1;
+}
+
+// Each field's name as defined leads to the first field of that name in any case, as the search
+// ignoring case finds it.
+void Dataset::indexFieldNames()
+{
+    m_fieldPositions.clear();
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (fieldIndexIgnoringCase(m_fields[i].name) == int(i))
+            m_fieldPositions.insert(m_fields[i].name, int(i));
+    }
 }
 
 int Dataset::requireField(const QString& name) const

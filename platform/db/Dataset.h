@@ -16,6 +16,7 @@
 #include "db/Schema.h"
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -256,8 +257,11 @@ private:
     void beginEditing(State state, int insertRow);
     void fireScroll();
     void notifyCurrentRow();
+    int fieldIndexIgnoringCase(const QString& name) const;
+    void indexFieldNames();
 
     std::vector<FieldDef> m_fields;
+    QHash<QString, int> m_fieldPositions; // the fields by their names as defined
     std::vector<FieldDef> m_calculated;
     int m_storedFieldCount = 0;
     std::vector<ColumnStore> m_columns;
