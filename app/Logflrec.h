@@ -83,7 +83,6 @@ public:
     // openTables() call it, so the controls exist whenever the tables are in use; other code that
     // reads or sets a control of an editor not yet shown calls it first.
     void ensureBuilt();
-    bool isBuilt() const { return m_built; }
 
     // Opens the tables and lookup lists the first time (building the controls first); afterwards
     // they stay in use (closed and opened again by OpenFlightTables around a backup or rebuild).

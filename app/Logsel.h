@@ -79,7 +79,6 @@ public:
     // Builds the controls the first time; afterwards does nothing. Showing the dialog and FormShow
     // call it; other code that reads or sets a control of a dialog not yet shown calls it first.
     void ensureBuilt();
-    bool isBuilt() const { return m_built; }
     void setVisible(bool visible) override;
 
     static void Caller(TSelCaller mode);
