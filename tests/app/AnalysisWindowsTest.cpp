@@ -733,6 +733,95 @@ TEST_F(AnalysisWindowsTest, AnnualHoursWindowShowsEachYearOfTheRangeAndChartsIts
     EXPECT_TRUE(PeriodArray.empty());
 }
 
+// The engine rows of the hours report split every flight between them: a category whose second
+// letter is "S" is single-engine, any other (a glider, a simulator, none) multi-engine, so the two rows
+// add up to the total. Figures are worked out here from the flights, apart from the program's rules,
+// and checked in the window and on the printed table, in both duration forms and both period kinds.
+TEST_F(AnalysisWindowsTest, HoursEngineRowsAddUpToTheTotalInTheWindowAndOnThePage)
+{
+    struct CategoryFlight
+    {
+        const char* cat;
+        int minutes; // day P1
+    };
+    const CategoryFlight flights[] = {{"FSP", 60}, {"FGG", 30}, {"SIM", 40}, {"", 45}};
+    int single = 0, multi = 0;
+    for (const CategoryFlight& f : flights) {
+        const QString cat = QString::fromLatin1(f.cat);
+        (cat.size() >= 2 && cat[1] == u'S' ? single : multi) += f.minutes;
+        FormDM->nxDatabase1.execute(
+            QStringLiteral(
+                "INSERT INTO LOGBOOK1 (DATE, DEP, REGIST, TYPE, CAT, CAPT, DP1, DDUR, NDUR) VALUES "
+                "('2015-06-10', '08:00', 'G-AAAA', 'PA28', :cat, 'SELF', :m, :m, 0)"),
+            {{QStringLiteral("cat"), cat}, {QStringLiteral("m"), f.minutes}});
+    }
+    const int total = single + multi;
+    ASSERT_EQ(single, 60);
+    ASSERT_EQ(total, 175);
+    const auto shown = [](int minutes, bool hhmm) {
+        if (hhmm)
+            return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+        const int tenths = (minutes * 10 + 30) / 60; // a half away from zero
+        return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+    };
+    struct Case
+    {
+        nalvor::ReportLauncher launcher;
+        QDate from, to;
+        bool hhmm;
+    };
+    const Case cases[] = {
+        {nalvor::ReportLauncher::AnnualHours, QDate(2015, 1, 1), QDate(2015, 12, 31), true},
+        {nalvor::ReportLauncher::AnnualHours, QDate(2015, 1, 1), QDate(2015, 12, 31), false},
+        {nalvor::ReportLauncher::MonthlyHours, QDate(2015, 6, 1), QDate(2015, 7, 31), true},
+        {nalvor::ReportLauncher::MonthlyHours, QDate(2015, 6, 1), QDate(2015, 7, 31), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            (c.from.toString(Qt::ISODate) + (c.hhmm ? QStringLiteral(" H:MM") : QStringLiteral(" decimal")))
+                .toStdString());
+        TimeInHHMM = c.hhmm;
+        const PdfOutput pdf;
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormDatSel"), [&](QDialog&) {
+            dates->FDate->setDate(c.from);
+            dates->TDate->setDate(c.to);
+            dates->OKBtn->click();
+        });
+        dialogs.expectForm(QStringLiteral("FormHrsRep"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormHrsRep&>(dialog);
+            // The first column holds June; a second month, if any, is empty.
+            const QStringList period = column(form, 0);
+            EXPECT_EQ(period[9].trimmed(), shown(single, c.hhmm));
+            EXPECT_EQ(period[10].trimmed(), shown(multi, c.hhmm));
+            EXPECT_EQ(period[15].trimmed(), shown(total, c.hhmm));
+            EXPECT_EQ(form.Edit1->text(), shown(total, c.hhmm));
+            form.pr->click();
+        });
+        dialogs.expectForm(QStringLiteral("FormDatSel"), [&](QDialog&) {
+            dates->RadioItems[0]->setChecked(true);
+            dates->OKBtn->click();
+        });
+        pdf.expect(dialogs);
+        window->ReportLauncherClick(c.launcher);
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        const QStringList pages = pdf.pages();
+        ASSERT_EQ(pages.size(), 1);
+        const QString months = c.launcher == nalvor::ReportLauncher::MonthlyHours
+                                   ? QStringLiteral(" +") + QRegularExpression::escape(shown(0, c.hhmm))
+                                   : QString();
+        for (const auto& [title, minutes] : {std::pair{QStringLiteral("Single-engine"), single},
+                                             std::pair{QStringLiteral("Multi-engine"), multi},
+                                             std::pair{QStringLiteral("Total Flying Hrs"), total}}) {
+            const QRegularExpression row(title + QStringLiteral(" +") +
+                                         QRegularExpression::escape(shown(minutes, c.hhmm)) + months +
+                                         QStringLiteral("\\n"));
+            EXPECT_TRUE(pages[0].contains(row)) << title.toStdString() << "\n" << pages[0].toStdString();
+        }
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Total Flying Hours: ") + shown(total, c.hhmm)));
+    }
+}
+
 TEST_F(AnalysisWindowsTest, HoursCellsFollowTheDurationForm)
 {
     struct Case
