@@ -735,6 +735,8 @@ void TFormSel::OKBtnClick()
 
 void TFormSel::showTotalHours(int capacity, const QString& fromText, const QString& toText)
 {
+    // The criteria belong to this window and its page: they go when it closes.
+    const auto forget = qScopeGuard([] { SelectionCriteria.clear(); });
     std::unique_ptr<TFormTot> form;
     {
         nalvor::ui::BusyCursor busy;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Formats.h"
 #include "Logdatst.h"
+#include "Logflrec.h"
 #include "Loghrsrp.h"
 #include "Loginsap.h"
 #include "Loglib.h"
@@ -397,6 +398,83 @@ TEST_F(AnalysisWindowsTest, TotalHoursWindowNamesItsLabelsAndPrintsTheTotalsRepo
         << pages[0].toStdString();
     EXPECT_TRUE(
         pages[0].contains(QRegularExpression(QStringLiteral("X-Country P1 +0:00 +S/E +0:00 +Dual +0:00"))));
+}
+
+// The criteria of a total hours selection print under the title of its own page only: not on the
+// pages of the reports that follow, which no selection narrowed, nor while a find of the flight
+// records is in force.
+TEST_F(AnalysisWindowsTest, SelectionCriteriaPrintOnlyOnThePageOfTheirSelection)
+{
+    const TFormFlRec flights; // open in every run, as the logbook pages' source
+    TimeInHHMM = true;
+    const PdfOutput totalsPdf;
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormSel"), [&](QDialog&) {
+            sel->ClearBtnClick();
+            sel->FDate->setDate(QDate(2024, 1, 1));
+            sel->TDate->setDate(QDate(2024, 12, 31));
+            sel->wwDBComboBox1->setCurrentIndex(3); // Co-pilot
+            sel->OKBtn->click();
+        });
+        dialogs.expectForm(QStringLiteral("FormTot"), [](QDialog& dialog) {
+            EXPECT_EQ(static_cast<TFormTot&>(dialog).Label100->text(), QStringLiteral("Selection: Co-pilot"));
+            static_cast<TFormTot&>(dialog).pr->click();
+        });
+        totalsPdf.expect(dialogs);
+        TFormSel::Caller(scTotalHours);
+        sel->ShowModal();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+    const QStringList totalsPages = totalsPdf.pages();
+    ASSERT_EQ(totalsPages.size(), 1);
+    EXPECT_TRUE(totalsPages[0].contains(QStringLiteral("Selection Criteria: Co-pilot")));
+
+    // Printed from the windows of the reports that follow, with their output choices.
+    const auto printed = [this](nalvor::AnalysisWindow& form, int choice) {
+        ScriptedDialogs dialogs;
+        if (choice >= 0)
+            dialogs.expectForm(QStringLiteral("FormDatSel"), [this, choice](QDialog&) {
+                dates->RadioItems[choice]->setChecked(true);
+                dates->OKBtn->click();
+            });
+        const PdfOutput pdf;
+        pdf.expect(dialogs);
+        form.pr->click();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        return pdf.pages().join(QString());
+    };
+    const auto range = [](QChar kind, const QDate& from, const QDate& to) {
+        ReportKind = kind;
+        StartDate = from;
+        EndDate = to;
+    };
+    for (const bool findInForce : {false, true}) {
+        SCOPED_TRACE(findInForce ? "a find in force" : "after the total hours");
+        if (findInForce)
+            SelectionCriteria = QStringLiteral("EGLL"); // as a find of the flight records leaves it
+        range(u'A', QDate(2024, 1, 1), QDate(2024, 12, 31));
+        {
+            TFormHrsRep hours;
+            for (const int choice : {0, 1, 2}) {
+                SCOPED_TRACE(choice);
+                EXPECT_FALSE(printed(hours, choice).contains(QStringLiteral("Selection Criteria")));
+            }
+        }
+        range(u'I', QDate(2024, 1, 1), QDate(2024, 3, 31));
+        {
+            TFormInsApp approaches;
+            EXPECT_FALSE(printed(approaches, -1).contains(QStringLiteral("Selection Criteria")));
+        }
+        range(u'T', QDate(2024, 1, 1), QDate(2024, 12, 31));
+        {
+            TFormTypes types;
+            for (const int choice : {0, 1}) {
+                SCOPED_TRACE(choice);
+                EXPECT_FALSE(printed(types, choice).contains(QStringLiteral("Selection Criteria")));
+            }
+        }
+    }
 }
 
 // The window goes back where the pilot last left it, and keeps where it was closed.
