@@ -144,8 +144,9 @@ ReportRequest requestFromSelection(TReportId id)
     }
     if (FormCheck && (id == riCheckDates || id == riCheckFlightRecords || id == riSimulatorCheckRecords)) {
         // The check-dates job prints the check flights window's lists, at the flight pages' stored
-        // margin.
-        request.caption = FormCheck->windowTitle();
+        // margin. The flight-record pages are titled by what they hold, whichever list the window
+        // shows.
+        request.caption = ReportTitle + QStringLiteral(" Check Flight Records");
         request.checkDates = FormCheck->nxQuery3;
         request.checkFlights = FormCheck->nxQuery6;
         request.simulatorChecks = FormCheck->nxQuery7;
