@@ -615,13 +615,13 @@ bool TFormSel::readPrintOptions(double& marginCm, int& recsPerPage)
 
     if (SelCaller == scPrintFlightRecords && RecsPerPageEdited) {
         const int typed = wwDBEdit3->text().trimmed().toInt(&ok);
-        if (!ok || typed < 1) {
+        if (!ok || typed < 1 || typed > kMaxRecsPerPage) {
             nalvor::ui::showWarning(
                 QStringLiteral("Records per Page must be a number from 1 to %1.").arg(kMaxRecsPerPage), this);
             wwDBEdit3->setFocus();
             return false;
         }
-        recsPerPage = std::min(typed, kMaxRecsPerPage);
+        recsPerPage = typed;
         wwDBEdit3->setText(QString::number(recsPerPage));
     }
     return true;

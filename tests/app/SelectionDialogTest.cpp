@@ -412,7 +412,7 @@ TEST_F(SelectionDialogTest, TheLogbookPrintSelectionSetsWhatThePagePrinterReads)
             sel->CategoryButtons->button(1)->click(); // fixed-wing
             sel->wwDBComboBox2->setCurrentText(QStringLiteral("7"));
             sel->PrintPages->setCurrentIndex(1);
-            typeInto(sel->wwDBEdit3, QStringLiteral("25"));
+            typeInto(sel->wwDBEdit3, QStringLiteral("20"));
             sel->OKBtn->click();
         });
         dialogs.expectForm(QStringLiteral("FormPrintSetup"), snapshotTo(snapshot));
@@ -692,7 +692,7 @@ TEST_F(SelectionDialogTest, RecordsPerPageMustBeANumberAndEntriesTakeTheFieldWid
     nalvor::reports::registerPagePrinter(
         QStringLiteral("PrintLogbookPages"),
         [&](nalvor::report::ReportCanvas&, nalvor::reports::ReportRequest&) { printed = true; });
-    for (const char* typed : {"x", "0"}) {
+    for (const char* typed : {"x", "0", "21", "99"}) {
         SCOPED_TRACE(typed);
         RecsPerPageEdited = true; // left from an earlier show
         {
