@@ -493,8 +493,10 @@ void TFormSel::FormShow()
 
     if (layout.selection)
         fillLookupLists();
-    if (isPrint(SelCaller))
+    if (isPrint(SelCaller)) {
+        PrinterLeftWaste.reset(); // the default printer may have changed since the last show
         loadLeftMargin();
+    }
     if (SelCaller == scPrintFlightRecords || SelCaller == scPrintSignatureRecords) {
         CheckBox3->setEnabled(FRLookup > 1);
         RecsPerPageLabel->setEnabled(true);
