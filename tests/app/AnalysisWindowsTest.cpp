@@ -847,12 +847,13 @@ TEST_F(AnalysisWindowsTest, HoursEngineRowsAddUpToTheTotalInTheWindowAndOnThePag
         nalvor::ReportLauncher launcher;
         QDate from, to;
         bool hhmm;
+        int output; // the table (id 110) or the table and its chart (id 112)
     };
     const Case cases[] = {
-        {nalvor::ReportLauncher::AnnualHours, QDate(2015, 1, 1), QDate(2015, 12, 31), true},
-        {nalvor::ReportLauncher::AnnualHours, QDate(2015, 1, 1), QDate(2015, 12, 31), false},
-        {nalvor::ReportLauncher::MonthlyHours, QDate(2015, 6, 1), QDate(2015, 7, 31), true},
-        {nalvor::ReportLauncher::MonthlyHours, QDate(2015, 6, 1), QDate(2015, 7, 31), false},
+        {nalvor::ReportLauncher::AnnualHours, QDate(2015, 1, 1), QDate(2015, 12, 31), true, 0},
+        {nalvor::ReportLauncher::AnnualHours, QDate(2015, 1, 1), QDate(2015, 12, 31), false, 2},
+        {nalvor::ReportLauncher::MonthlyHours, QDate(2015, 6, 1), QDate(2015, 7, 31), true, 2},
+        {nalvor::ReportLauncher::MonthlyHours, QDate(2015, 6, 1), QDate(2015, 7, 31), false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(
@@ -877,11 +878,12 @@ TEST_F(AnalysisWindowsTest, HoursEngineRowsAddUpToTheTotalInTheWindowAndOnThePag
             form.pr->click();
         });
         dialogs.expectForm(QStringLiteral("FormDatSel"), [&](QDialog&) {
-            dates->RadioItems[0]->setChecked(true);
+            dates->RadioItems[c.output]->setChecked(true);
             dates->OKBtn->click();
         });
         pdf.expect(dialogs);
         window->ReportLauncherClick(c.launcher);
+        EXPECT_EQ(ReportId, c.output == 0 ? riHoursTable : riHoursTableChart);
         EXPECT_EQ(dialogs.pendingCount(), 0);
         const QStringList pages = pdf.pages();
         ASSERT_EQ(pages.size(), 1);
