@@ -3,6 +3,7 @@
 
 #include "Loglib.h"
 #include "Logmain.h"
+#include "ui/Guard.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -29,8 +30,8 @@ AnalysisWindow::AnalysisWindow(QWidget* parent, const QString& name, int helpCon
     auto* help = new QAction(QStringLiteral("Help"), this);
     help->setObjectName(QStringLiteral("HelpAction"));
     help->setToolTip(QStringLiteral("Help"));
-    connect(Print1, &QAction::triggered, this, [this] { prClick(); });
-    connect(Close1, &QAction::triggered, this, [this] { clClick(); });
+    connect(Print1, &QAction::triggered, this, ui::guarded(this, [this] { prClick(); }));
+    connect(Close1, &QAction::triggered, this, ui::guarded(this, [this] { clClick(); }));
     // Help is the main window's, opened on this window's context.
     connect(help, &QAction::triggered, this, [this] {
         if (FormMain)

@@ -12,6 +12,7 @@
 #include "db/DatasetModel.h"
 #include "db/Query.h"
 #include "ui/DateEdit.h"
+#include "ui/Guard.h"
 #include "ui/Messages.h"
 
 #include <QComboBox>
@@ -23,6 +24,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -81,6 +84,12 @@ QString tickText(const QVariant& value)
 QString plainText(const QVariant& value)
 {
     return value.toString();
+}
+
+// A flag as every grid shows one: Y or N, nothing for none.
+QString yesNoText(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toBool() ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
 struct GridColumn
@@ -221,7 +230,7 @@ TFormCheck::TFormCheck(QWidget* parent)
     lc->setText(QStringLiteral("Find"));
     lc->setToolTip(QStringLiteral("Find records"));
     ToolBar1->insertWidget(ToolBar1->actions().value(0), lc);
-    connect(lc, &QToolButton::clicked, this, &TFormCheck::lcClick);
+    connect(lc, &QToolButton::clicked, this, nalvor::ui::guarded(this, [this] { lcClick(); }));
 
     const auto action = [this](const char* name, const QString& text) {
         auto* a = new QAction(text, this);
@@ -234,11 +243,11 @@ TFormCheck::TFormCheck(QWidget* parent)
     MFltRecs = action("MFltRecs", QStringLiteral("Flight &Records"));
     MSimRecs = action("MSimRecs", QStringLiteral("&Simulator Records"));
     MFCheck->setEnabled(false);
-    connect(MFFind, &QAction::triggered, this, &TFormCheck::lcClick);
-    connect(MFCheck, &QAction::triggered, this, &TFormCheck::lcClick);
-    connect(MDates, &QAction::triggered, this, [this] { MDatesClick(0); });
-    connect(MFltRecs, &QAction::triggered, this, [this] { MDatesClick(1); });
-    connect(MSimRecs, &QAction::triggered, this, [this] { MDatesClick(2); });
+    connect(MFFind, &QAction::triggered, this, nalvor::ui::guarded(this, [this] { lcClick(); }));
+    connect(MFCheck, &QAction::triggered, this, nalvor::ui::guarded(this, [this] { lcClick(); }));
+    connect(MDates, &QAction::triggered, this, nalvor::ui::guarded(this, [this] { MDatesClick(0); }));
+    connect(MFltRecs, &QAction::triggered, this, nalvor::ui::guarded(this, [this] { MDatesClick(1); }));
+    connect(MSimRecs, &QAction::triggered, this, nalvor::ui::guarded(this, [this] { MDatesClick(2); }));
     if (QMenu* file = MainMenu1->actions().value(0) ? MainMenu1->actions().value(0)->menu() : nullptr) {
         file->insertActions(Close1, {MFFind, MFCheck});
         file->insertSeparator(Close1);
@@ -261,7 +270,8 @@ TFormCheck::TFormCheck(QWidget* parent)
     PageControl1->addTab(wwDBGrid1, QStringLiteral("&Flight Records"));
     PageControl1->addTab(wwDBGrid3, QStringLiteral("&Simulator Records"));
     body()->addWidget(PageControl1, 1);
-    connect(PageControl1, &QTabWidget::currentChanged, this, &TFormCheck::PageControl1Change);
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+            nalvor::ui::guarded(this, [this] { PageControl1Change(); }));
 
     Label30 = new QLabel(this);
     Label30->setObjectName(QStringLiteral("Label30"));
@@ -272,6 +282,30 @@ TFormCheck::TFormCheck(QWidget* parent)
         colourGrid(grid);
     FormCreate();
     finishCreate();
+}
+
+QSize TFormCheck::sizeHint() const
+{
+    // A grid asks for a few columns only: opened where no size was kept, the window shows its tabs
+    // whole, the check dates' three columns and the first columns of the flight records.
+    constexpr int kFlightColumnsShown = 10;
+    constexpr int kRowsShown = 15;
+    int flights = 0;
+    for (int c = 0; c < kFlightColumnsShown && c < wwDBGrid1->model()->columnCount(); ++c)
+        flights += wwDBGrid1->columnWidth(c);
+    int dates = 0;
+    for (int c = 0; c < wwDBGrid2->model()->columnCount(); ++c)
+        dates += wwDBGrid2->columnWidth(c);
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, wwDBGrid1);
+    const int frames = 2 * wwDBGrid1->frameWidth() + scrollBar + 48; // grid frame, tab page and margins
+    const int rows = wwDBGrid1->horizontalHeader()->sizeHint().height() +
+                     kRowsShown * wwDBGrid1->verticalHeader()->defaultSectionSize();
+    const QSize hint = AnalysisWindow::sizeHint();
+    const int width = std::max({hint.width(), flights + frames, dates + 2 * frames,
+                                PageControl1->tabBar()->sizeHint().width() + frames});
+    const int height =
+        std::max(hint.height(), hint.height() - wwDBGrid1->sizeHint().height() + rows + scrollBar);
+    return {width, height};
 }
 
 void TFormCheck::FormCreate()
@@ -318,7 +352,7 @@ void TFormCheck::showSessions(Query* query)
         {QStringLiteral("TEST"), QStringLiteral("Test/Practices"), plainText, true},
         {QStringLiteral("DUR"), QStringLiteral("Total\nTime"), sessionMinutes, true},
         {QStringLiteral("INSDUR"), QStringLiteral("Instr.\nTime"), sessionMinutes, true},
-        {QStringLiteral("I_A"), QStringLiteral("Instr.\nApp"), plainText, true},
+        {QStringLiteral("I_A"), QStringLiteral("Instr.\nApp"), yesNoText, true},
         {QStringLiteral("DTO"), QStringLiteral("Day\nT/O"), countText, true},
         {QStringLiteral("DLDG"), QStringLiteral("Day\nLdg"), countText, true},
         {QStringLiteral("NTO"), QStringLiteral("Night\nT/O"), countText, true},

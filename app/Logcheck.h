@@ -58,6 +58,8 @@ public:
     QAction *MFFind = nullptr, *MFCheck = nullptr, *MDates = nullptr, *MFltRecs = nullptr,
             *MSimRecs = nullptr;
 
+    QSize sizeHint() const override;
+
 protected:
     void done(int result) override;
 

@@ -493,8 +493,10 @@ void TFormSel::FormShow()
 
     if (layout.selection)
         fillLookupLists();
-    if (isPrint(SelCaller))
+    if (isPrint(SelCaller)) {
+        PrinterLeftWaste.reset(); // the default printer may have changed since the last show
         loadLeftMargin();
+    }
     if (SelCaller == scPrintFlightRecords || SelCaller == scPrintSignatureRecords) {
         CheckBox3->setEnabled(FRLookup > 1);
         RecsPerPageLabel->setEnabled(true);
@@ -615,13 +617,13 @@ bool TFormSel::readPrintOptions(double& marginCm, int& recsPerPage)
 
     if (SelCaller == scPrintFlightRecords && RecsPerPageEdited) {
         const int typed = wwDBEdit3->text().trimmed().toInt(&ok);
-        if (!ok || typed < 1) {
+        if (!ok || typed < 1 || typed > kMaxRecsPerPage) {
             nalvor::ui::showWarning(
                 QStringLiteral("Records per Page must be a number from 1 to %1.").arg(kMaxRecsPerPage), this);
             wwDBEdit3->setFocus();
             return false;
         }
-        recsPerPage = std::min(typed, kMaxRecsPerPage);
+        recsPerPage = typed;
         wwDBEdit3->setText(QString::number(recsPerPage));
     }
     return true;
@@ -735,6 +737,8 @@ void TFormSel::OKBtnClick()
 
 void TFormSel::showTotalHours(int capacity, const QString& fromText, const QString& toText)
 {
+    // The criteria belong to this window and its page: they go when it closes.
+    const auto forget = qScopeGuard([] { SelectionCriteria.clear(); });
     std::unique_ptr<TFormTot> form;
     {
         nalvor::ui::BusyCursor busy;

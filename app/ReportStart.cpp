@@ -55,16 +55,12 @@ report::PageSelection selectedPages(TReportId id)
     return report::PageSelection::All;
 }
 
-// The pages that no selection of flights applies to: the flight selection of an earlier job must
-// not appear under their titles.
-bool printsNoFlightSelection(TReportId id)
+// The pages printed from the selection that made the criteria: the logbook pages of a find or a
+// print selection, and the total hours window's page. Any other page is no part of that selection
+// and prints no criteria line.
+bool printsSelectionCriteria(TReportId id)
 {
-    for (const TReportId other :
-         {riPilotData, riAircraftRecords, riAircraftPerformance, riAirportCodes, riRoutes, riDestinations,
-          riDualCheckStamps, riLogbookCertStamps, riBiennialReviewStamps})
-        if (id == other)
-            return true;
-    return false;
+    return isLogbookPrint(id) || id == riTotals;
 }
 
 // What the named labels, edits and lists of a window show, by lower-cased name; the first control
@@ -123,13 +119,14 @@ ReportRequest requestFromSelection(TReportId id)
     request.timeInHhMm = TimeInHHMM;
     request.pilotName = PilotName;
     request.dataTitle = DataTitle;
+    if (printsSelectionCriteria(id))
+        request.selectionCriteria = SelectionCriteria;
     if (FormAirports)
         request.airportIcaoRange = FormAirports->IcaoRange;
     if (FormFlRec) {
         // The logbook pages print the flight record editor's table, titled with its caption.
         FormFlRec->openTables();
         request.caption = FormFlRec->windowTitle();
-        request.selectionCriteria = SelectionCriteria;
         request.records = FormFlRec->nxTable1;
         if (PrintAirportNames && FormFlRec->nxTable4) {
             request.airports = FormFlRec->nxTable4;
@@ -147,9 +144,9 @@ ReportRequest requestFromSelection(TReportId id)
     }
     if (FormCheck && (id == riCheckDates || id == riCheckFlightRecords || id == riSimulatorCheckRecords)) {
         // The check-dates job prints the check flights window's lists, at the flight pages' stored
-        // margin.
-        request.caption = FormCheck->windowTitle();
-        request.selectionCriteria.clear();
+        // margin. The flight-record pages are titled by what they hold, whichever list the window
+        // shows.
+        request.caption = ReportTitle + QStringLiteral(" Check Flight Records");
         request.checkDates = FormCheck->nxQuery3;
         request.checkFlights = FormCheck->nxQuery6;
         request.simulatorChecks = FormCheck->nxQuery7;
@@ -159,13 +156,10 @@ ReportRequest requestFromSelection(TReportId id)
     if (id == riAmendedRecords && FormAudit) {
         // The register prints the rows and the certification of the open register window.
         request.caption = FormAudit->windowTitle();
-        request.selectionCriteria.clear();
         request.records = FormAudit->nxTable1;
         request.closingStatement = FormAudit->certificationText();
     }
     // The reference-data pages: what the windows show, copied, and the tables their lists walk.
-    if (printsNoFlightSelection(id))
-        request.selectionCriteria.clear();
     if (id == riPilotData && FormPilot) {
         request.controlTexts = controlTexts(*FormPilot);
         const db::Table& pilot = *FormPilot->nxTable1;

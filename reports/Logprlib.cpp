@@ -59,6 +59,12 @@ QString formatMinutes(const ReportRequest& request, qint64 minutes)
 
 } // namespace
 
+float printableLeft(const ReportCanvas& Report, double left)
+{
+    const double waste = Report.leftWaste();
+    return float(waste > 0 && left < waste + 0.01 ? waste + 0.01 : left);
+}
+
 void PrintPageHeader(ReportCanvas& Report, ReportRequest& request)
 {
     if (Report.leftWaste() > Report.marginLeft())
@@ -848,7 +854,7 @@ void PrintLogbookPages(ReportCanvas& Report, ReportRequest& request)
     db::Dataset& records = *printed;
     const auto clearPageTotals = qScopeGuard([] { PageTotals = {}; });
     RightAllowance = Report.rightWaste() > 0.2 ? float(Report.rightWaste() + 0.01) : 0.2f;
-    TableLeft = float(request.leftMargin);
+    TableLeft = printableLeft(Report, request.leftMargin);
     const bool amendments = id == riAmendedRecords;
     const bool jar = id == riFlightRecordsJAR || id == riSignatureRecordsJAR || amendments;
     const bool signatureRegister = id == riSignatureRecordsJAR || id == riSignatureRecordsIntl;

@@ -27,6 +27,10 @@ inline constexpr float NameColumnExtra = 0.12f; // extra width of the "Name PIC"
 // "Entries certified as true".
 inline constexpr double kMinRemarksWidth = 1.3;
 
+// The left edge of a grid at left, or just inside the printable part of the job's paper when the
+// printer the job goes to cannot print that near the edge (a margin is chosen before the printer).
+float printableLeft(const nalvor::report::ReportCanvas& Report, double left);
+
 // Draws the page frame of the request's report id: margins, title, selection criteria, page number
 // and date; leaves the cursor at the first body line with no tab stops, "Times New Roman" 12 and a
 // black 1-pixel pen.

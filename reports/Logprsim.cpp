@@ -150,7 +150,7 @@ void PrintSimulatorRecords(ReportCanvas& Report, ReportRequest& request)
         PageTotals = {};
         request.broughtForward = {};
     });
-    TableLeft = float(checks ? kCheckPagesLeft : request.leftMargin);
+    TableLeft = printableLeft(Report, checks ? kCheckPagesLeft : request.leftMargin);
     RemarksWidth = float(kRemarksWidth);
     const double rightEdge = Report.pageWidth() - std::max(Report.rightWaste(), 0.0);
     if (double(TableLeft) + gridWidth() > rightEdge + 1e-9)

@@ -149,6 +149,13 @@ bool ReportSystem::execute()
         cancelled = status.cancelled();
     } catch (const JobCancelled&) {
         cancelled = true;
+    } catch (...) {
+        // A job that fails while its pages are drawn ends as one whose output failed: nothing of it
+        // was output, and the after-print step says so.
+        m_lastPageOutput = false;
+        if (onAfterPrint)
+            onAfterPrint(*this);
+        throw;
     }
     if (cancelled) {
         // Nothing is output of a cancelled job, not even the pages generated so far.

@@ -584,16 +584,10 @@ PeriodTable calcHoursByPeriod(db::Database& db, PeriodKind kind, const QDate& fr
         }
         const qint64 total = minutesAt(flights, kDdur) + minutesAt(flights, kNdur);
         const Category category = categoryAt(flights, kCat);
-        switch (enginesOf(category)) {
-        case Engines::Single:
-            slots[period::kSingleEngine] += total;
-            break;
-        case Engines::Multi:
-            slots[period::kMultiEngine] += total;
-            break;
-        case Engines::Neither:
-            break;
-        }
+        // Unlike the totals cells, the period rows split every record between the two engine
+        // rows, so that they add up to the total: only an "S" is single-engine; gliders, simulators
+        // and records without a category count as multi-engine.
+        slots[category.letter[1] == u'S' ? period::kSingleEngine : period::kMultiEngine] += total;
         if (isTurbine(category))
             slots[period::kTurbine] += total;
         slots[period::kIfr] += minutesAt(flights, kInst);

@@ -199,10 +199,10 @@ inline constexpr int kPeriodSlotCount = 15;
 
 // Slots of a row of hours (years and months).
 namespace period {
-inline constexpr int kDay = 0;   // 0-3: day P1, P1/s, co-pilot, dual
-inline constexpr int kNight = 4; // 4-7: night, the same capacities
-inline constexpr int kSingleEngine = 8;
-inline constexpr int kMultiEngine = 9;
+inline constexpr int kDay = 0;          // 0-3: day P1, P1/s, co-pilot, dual
+inline constexpr int kNight = 4;        // 4-7: night, the same capacities
+inline constexpr int kSingleEngine = 8; // records whose category has "S" as its second letter
+inline constexpr int kMultiEngine = 9;  // every other record, gliders and no category included
 inline constexpr int kTurbine = 10;
 inline constexpr int kSimulator = 11;
 inline constexpr int kIfr = 12;

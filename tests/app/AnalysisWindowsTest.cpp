@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Formats.h"
 #include "Logdatst.h"
+#include "Logflrec.h"
 #include "Loghrsrp.h"
 #include "Loginsap.h"
 #include "Loglib.h"
@@ -399,6 +400,83 @@ TEST_F(AnalysisWindowsTest, TotalHoursWindowNamesItsLabelsAndPrintsTheTotalsRepo
         pages[0].contains(QRegularExpression(QStringLiteral("X-Country P1 +0:00 +S/E +0:00 +Dual +0:00"))));
 }
 
+// The criteria of a total hours selection print under the title of its own page only: not on the
+// pages of the reports that follow, which no selection narrowed, nor while a find of the flight
+// records is in force.
+TEST_F(AnalysisWindowsTest, SelectionCriteriaPrintOnlyOnThePageOfTheirSelection)
+{
+    const TFormFlRec flights; // open in every run, as the logbook pages' source
+    TimeInHHMM = true;
+    const PdfOutput totalsPdf;
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormSel"), [&](QDialog&) {
+            sel->ClearBtnClick();
+            sel->FDate->setDate(QDate(2024, 1, 1));
+            sel->TDate->setDate(QDate(2024, 12, 31));
+            sel->wwDBComboBox1->setCurrentIndex(3); // Co-pilot
+            sel->OKBtn->click();
+        });
+        dialogs.expectForm(QStringLiteral("FormTot"), [](QDialog& dialog) {
+            EXPECT_EQ(static_cast<TFormTot&>(dialog).Label100->text(), QStringLiteral("Selection: Co-pilot"));
+            static_cast<TFormTot&>(dialog).pr->click();
+        });
+        totalsPdf.expect(dialogs);
+        TFormSel::Caller(scTotalHours);
+        sel->ShowModal();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+    const QStringList totalsPages = totalsPdf.pages();
+    ASSERT_EQ(totalsPages.size(), 1);
+    EXPECT_TRUE(totalsPages[0].contains(QStringLiteral("Selection Criteria: Co-pilot")));
+
+    // Printed from the windows of the reports that follow, with their output choices.
+    const auto printed = [this](nalvor::AnalysisWindow& form, int choice) {
+        ScriptedDialogs dialogs;
+        if (choice >= 0)
+            dialogs.expectForm(QStringLiteral("FormDatSel"), [this, choice](QDialog&) {
+                dates->RadioItems[choice]->setChecked(true);
+                dates->OKBtn->click();
+            });
+        const PdfOutput pdf;
+        pdf.expect(dialogs);
+        form.pr->click();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        return pdf.pages().join(QString());
+    };
+    const auto range = [](QChar kind, const QDate& from, const QDate& to) {
+        ReportKind = kind;
+        StartDate = from;
+        EndDate = to;
+    };
+    for (const bool findInForce : {false, true}) {
+        SCOPED_TRACE(findInForce ? "a find in force" : "after the total hours");
+        if (findInForce)
+            SelectionCriteria = QStringLiteral("EGLL"); // as a find of the flight records leaves it
+        range(u'A', QDate(2024, 1, 1), QDate(2024, 12, 31));
+        {
+            TFormHrsRep hours;
+            for (const int choice : {0, 1, 2}) {
+                SCOPED_TRACE(choice);
+                EXPECT_FALSE(printed(hours, choice).contains(QStringLiteral("Selection Criteria")));
+            }
+        }
+        range(u'I', QDate(2024, 1, 1), QDate(2024, 3, 31));
+        {
+            TFormInsApp approaches;
+            EXPECT_FALSE(printed(approaches, -1).contains(QStringLiteral("Selection Criteria")));
+        }
+        range(u'T', QDate(2024, 1, 1), QDate(2024, 12, 31));
+        {
+            TFormTypes types;
+            for (const int choice : {0, 1}) {
+                SCOPED_TRACE(choice);
+                EXPECT_FALSE(printed(types, choice).contains(QStringLiteral("Selection Criteria")));
+            }
+        }
+    }
+}
+
 // The window goes back where the pilot last left it, and keeps where it was closed.
 TEST_F(AnalysisWindowsTest, AnalysisWindowKeepsItsPositionUnderItsName)
 {
@@ -731,6 +809,97 @@ TEST_F(AnalysisWindowsTest, AnnualHoursWindowShowsEachYearOfTheRangeAndChartsIts
     nalvor::Formats().currency = keptCurrency;
     EXPECT_EQ(FormHrsRep, nullptr);
     EXPECT_TRUE(PeriodArray.empty());
+}
+
+// The engine rows of the hours report split every flight between them: a category whose second
+// letter is "S" is single-engine, any other (a glider, a simulator, none) multi-engine, so the two rows
+// add up to the total. Figures are worked out here from the flights, apart from the program's rules,
+// and checked in the window and on the printed table, in both duration forms and both period kinds.
+TEST_F(AnalysisWindowsTest, HoursEngineRowsAddUpToTheTotalInTheWindowAndOnThePage)
+{
+    struct CategoryFlight
+    {
+        const char* cat;
+        int minutes; // day P1
+    };
+    const CategoryFlight flights[] = {{"FSP", 60}, {"FGG", 30}, {"SIM", 40}, {"", 45}};
+    int single = 0, multi = 0;
+    for (const CategoryFlight& f : flights) {
+        const QString cat = QString::fromLatin1(f.cat);
+        (cat.size() >= 2 && cat[1] == u'S' ? single : multi) += f.minutes;
+        FormDM->nxDatabase1.execute(
+            QStringLiteral(
+                "INSERT INTO LOGBOOK1 (DATE, DEP, REGIST, TYPE, CAT, CAPT, DP1, DDUR, NDUR) VALUES "
+                "('2015-06-10', '08:00', 'G-AAAA', 'PA28', :cat, 'SELF', :m, :m, 0)"),
+            {{QStringLiteral("cat"), cat}, {QStringLiteral("m"), f.minutes}});
+    }
+    const int total = single + multi;
+    ASSERT_EQ(single, 60);
+    ASSERT_EQ(total, 175);
+    const auto shown = [](int minutes, bool hhmm) {
+        if (hhmm)
+            return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+        const int tenths = (minutes * 10 + 30) / 60; // a half away from zero
+        return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+    };
+    struct Case
+    {
+        nalvor::ReportLauncher launcher;
+        QDate from, to;
+        bool hhmm;
+        int output; // the table (id 110) or the table and its chart (id 112)
+    };
+    const Case cases[] = {
+        {nalvor::ReportLauncher::AnnualHours, QDate(2015, 1, 1), QDate(2015, 12, 31), true, 0},
+        {nalvor::ReportLauncher::AnnualHours, QDate(2015, 1, 1), QDate(2015, 12, 31), false, 2},
+        {nalvor::ReportLauncher::MonthlyHours, QDate(2015, 6, 1), QDate(2015, 7, 31), true, 2},
+        {nalvor::ReportLauncher::MonthlyHours, QDate(2015, 6, 1), QDate(2015, 7, 31), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            (c.from.toString(Qt::ISODate) + (c.hhmm ? QStringLiteral(" H:MM") : QStringLiteral(" decimal")))
+                .toStdString());
+        TimeInHHMM = c.hhmm;
+        const PdfOutput pdf;
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormDatSel"), [&](QDialog&) {
+            dates->FDate->setDate(c.from);
+            dates->TDate->setDate(c.to);
+            dates->OKBtn->click();
+        });
+        dialogs.expectForm(QStringLiteral("FormHrsRep"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormHrsRep&>(dialog);
+            // The first column holds June; a second month, if any, is empty.
+            const QStringList period = column(form, 0);
+            EXPECT_EQ(period[9].trimmed(), shown(single, c.hhmm));
+            EXPECT_EQ(period[10].trimmed(), shown(multi, c.hhmm));
+            EXPECT_EQ(period[15].trimmed(), shown(total, c.hhmm));
+            EXPECT_EQ(form.Edit1->text(), shown(total, c.hhmm));
+            form.pr->click();
+        });
+        dialogs.expectForm(QStringLiteral("FormDatSel"), [&](QDialog&) {
+            dates->RadioItems[c.output]->setChecked(true);
+            dates->OKBtn->click();
+        });
+        pdf.expect(dialogs);
+        window->ReportLauncherClick(c.launcher);
+        EXPECT_EQ(ReportId, c.output == 0 ? riHoursTable : riHoursTableChart);
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        const QStringList pages = pdf.pages();
+        ASSERT_EQ(pages.size(), 1);
+        const QString months = c.launcher == nalvor::ReportLauncher::MonthlyHours
+                                   ? QStringLiteral(" +") + QRegularExpression::escape(shown(0, c.hhmm))
+                                   : QString();
+        for (const auto& [title, minutes] : {std::pair{QStringLiteral("Single-engine"), single},
+                                             std::pair{QStringLiteral("Multi-engine"), multi},
+                                             std::pair{QStringLiteral("Total Flying Hrs"), total}}) {
+            const QRegularExpression row(title + QStringLiteral(" +") +
+                                         QRegularExpression::escape(shown(minutes, c.hhmm)) + months +
+                                         QStringLiteral("\\n"));
+            EXPECT_TRUE(pages[0].contains(row)) << title.toStdString() << "\n" << pages[0].toStdString();
+        }
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Total Flying Hours: ") + shown(total, c.hhmm)));
+    }
 }
 
 TEST_F(AnalysisWindowsTest, HoursCellsFollowTheDurationForm)

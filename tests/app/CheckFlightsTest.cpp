@@ -9,15 +9,19 @@
 #include "ReportSystem.h"
 #include "RunFixture.h"
 #include "core/Clock.h"
+#include "db/DbError.h"
 #include "db/Query.h"
+#include "support/ReportedErrors.h"
 #include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -402,6 +406,70 @@ TEST_F(CheckFlightsTest, CancellingThePrintDatesPrintsNothing)
     EXPECT_EQ(dialogs.pendingCount(), 0);
     EXPECT_EQ(form->DataSource1(), form->nxQuery1);
     EXPECT_FALSE(CheckFindActive);
+}
+
+TEST_F(CheckFlightsTest, SimulatorChecksShowTheirApproachFlagAsYOrN)
+{
+    form.reset();
+    FormDM->nxDatabase1.execute(
+        QStringLiteral("INSERT INTO LOGBOOK4 (DATE, TYPE, CODE, TEST, DUR, I_A) VALUES "
+                       "('2024-07-01', 'FNPT', 'UK-123', 'IR CHECK', 60, 1), ('2024-08-01', 'FNPT', "
+                       "'UK-123', 'NDB TEST', 60, 0)"));
+    form = std::make_unique<TFormCheck>();
+    form->MDatesClick(2);
+    EXPECT_EQ(column(form->wwDBGrid3, QStringLiteral("Instr.\nApp")),
+              QStringList({QString(), QString(), QString(), QStringLiteral("Y"), QStringLiteral("N")}));
+}
+
+// Opened on a data folder that keeps no size for it, the window shows its tabs whole, the check dates
+// with their three columns and a good part of the flight records.
+TEST_F(CheckFlightsTest, OpensAtASizeThatShowsItsTabsAndLists)
+{
+    form->show();
+    const QTabBar* tabs = form->PageControl1->tabBar();
+    EXPECT_GE(tabs->width(), tabs->sizeHint().width());
+    EXPECT_LE(form->wwDBGrid2->horizontalHeader()->length(), form->wwDBGrid2->viewport()->width());
+    form->MDatesClick(1);
+    const QTableView* flights = form->wwDBGrid1;
+    // As far as the arrival time at least, on the small screen of the tests too.
+    EXPECT_LE(flights->columnViewportPosition(5) + flights->columnWidth(5), flights->viewport()->width())
+        << form->width() << "x" << form->height();
+    EXPECT_GE(flights->viewport()->height(), 8 * flights->verticalHeader()->defaultSectionSize());
+}
+
+// The flight-record pages of the check print are titled by what they hold, whichever tab the print
+// started from.
+TEST_F(CheckFlightsTest, FlightRecordPagesAreTitledAsSuchFromEveryTab)
+{
+    for (const int tab : {0, 1, 2}) {
+        SCOPED_TRACE(tab);
+        form->MDatesClick(tab);
+        const QStringList pages = print(QDate(2024, 1, 1), QDate(2024, 12, 31));
+        ASSERT_EQ(pages.size(), 3);
+        EXPECT_TRUE(pages[1].contains(ReportTitle + QStringLiteral(" Check Flight Records")));
+        EXPECT_FALSE(pages[1].contains(QStringLiteral("Check Simulator Records")));
+        EXPECT_TRUE(pages[2].contains(QStringLiteral("Synthetic Training Devices Check Records")));
+    }
+}
+
+// A find that fails ends at the program's error handler, like every other command of the windows,
+// and never unwinds through Qt.
+TEST_F(CheckFlightsTest, AFailingFindReachesTheErrorHandler)
+{
+    form->nxQuery7->setSql(QStringLiteral("SELECT * FROM \"NOSUCHTABLE\" WHERE :sdate <= :edate"));
+    nalvor::test::ReportedErrors reported;
+    form->MDatesClick(2);
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("FormDatSel"), [&](QDialog&) {
+        datSel->FDate->setDate(QDate(2024, 1, 1));
+        datSel->TDate->setDate(QDate(2024, 12, 31));
+        datSel->OKBtn->click();
+    });
+    form->lc->click();
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+    ASSERT_EQ(reported.count(), 1);
+    EXPECT_EQ(reported.context(0), form.get());
+    EXPECT_THROW(reported.rethrowFirst(), nalvor::db::DbError);
 }
 
 TEST_F(CheckFlightsTest, MainWindowOpensTheWindowFromItsLauncher)

@@ -10,6 +10,7 @@
 #include "ReportStart.h"
 #include "ReportSystem.h"
 #include "RunFixture.h"
+#include "support/FakePrinter.h"
 #include "support/QtPrinters.h"
 
 #include "Formats.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -412,7 +414,7 @@ TEST_F(SelectionDialogTest, TheLogbookPrintSelectionSetsWhatThePagePrinterReads)
             sel->CategoryButtons->button(1)->click(); // fixed-wing
             sel->wwDBComboBox2->setCurrentText(QStringLiteral("7"));
             sel->PrintPages->setCurrentIndex(1);
-            typeInto(sel->wwDBEdit3, QStringLiteral("25"));
+            typeInto(sel->wwDBEdit3, QStringLiteral("20"));
             sel->OKBtn->click();
         });
         dialogs.expectForm(QStringLiteral("FormPrintSetup"), snapshotTo(snapshot));
@@ -692,7 +694,7 @@ TEST_F(SelectionDialogTest, RecordsPerPageMustBeANumberAndEntriesTakeTheFieldWid
     nalvor::reports::registerPagePrinter(
         QStringLiteral("PrintLogbookPages"),
         [&](nalvor::report::ReportCanvas&, nalvor::reports::ReportRequest&) { printed = true; });
-    for (const char* typed : {"x", "0"}) {
+    for (const char* typed : {"x", "0", "21", "99"}) {
         SCOPED_TRACE(typed);
         RecsPerPageEdited = true; // left from an earlier show
         {
@@ -714,6 +716,56 @@ TEST_F(SelectionDialogTest, RecordsPerPageMustBeANumberAndEntriesTakeTheFieldWid
         EXPECT_FALSE(flights().hasRange());
         EXPECT_EQ(flights().recordCount(), 6);
     }
+}
+
+// The margin is settled when the selection is made, the printer only in the output dialog after it:
+// the logbook table keeps out of the unprintable strip of the queue the job goes to.
+TEST_F(SelectionDialogTest, TheLogbookTableKeepsOutOfTheWasteOfThePrinterTheJobGoesTo)
+{
+    constexpr double kWideWaste = 0.5; // 36 pt
+    bool wideChosen = false;
+    std::shared_ptr<const nalvor::test::FakePrinter::Log> printed;
+    const auto savedMakePrinter = nalvor::reports::ReportSystem::makePrinter;
+    nalvor::reports::ReportSystem::printerNames = [] {
+        return QStringList{QStringLiteral("Narrow"), QStringLiteral("Wide")};
+    };
+    nalvor::reports::ReportSystem::makePrinter = [&] {
+        const double waste = wideChosen ? kWideWaste : 0.0;
+        auto printer = std::make_unique<nalvor::test::FakePrinter>(QPageSize(QPageSize::A4),
+                                                                   QMarginsF(waste, 0.2, waste, 0.2));
+        printed = printer->log();
+        return printer;
+    };
+    const auto restore =
+        qScopeGuard([savedMakePrinter] { nalvor::reports::ReportSystem::makePrinter = savedMakePrinter; });
+
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("FormSel"), [this](QDialog&) {
+        sel->FPDate->setDate(QDate(2024, 3, 1));
+        sel->TPDate->setDate(QDate(2024, 3, 31));
+        sel->OKBtn->click();
+    });
+    dialogs.expectForm(QStringLiteral("FormPrintSetup"), [](QDialog& dialog) {
+        auto& form = static_cast<TFormPrintSetup&>(dialog);
+        form.SetupBB->click();
+        form.bbtnOKClick();
+    });
+    dialogs.expectPrinterChoices([&wideChosen](QPrinter& printer) {
+        printer.setPrinterName(QStringLiteral("Wide"));
+        wideChosen = true;
+    });
+    dialogs.expectProgressOk(QStringLiteral("Printing Completed!"));
+    editor->prClick();
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+    EXPECT_NEAR(sel->LeftMargin, 0.295, 1e-3); // measured on the default queue, which has no waste
+    ASSERT_TRUE(printed);
+    ASSERT_FALSE(printed->texts.empty());
+    bool tableSeen = false;
+    for (const auto& text : printed->texts) {
+        EXPECT_GE(text.inches.x(), kWideWaste) << text.text.toStdString();
+        tableSeen = tableSeen || text.text == QStringLiteral("EGKB");
+    }
+    EXPECT_TRUE(tableSeen);
 }
 
 TEST_F(SelectionDialogTest, TheDepartureAndArrivalListsOfferTheirOwnPlaces)

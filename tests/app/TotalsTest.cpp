@@ -416,11 +416,11 @@ TEST_F(TotalsTest, CategoryLettersDecideTheCells)
     };
     const Case cases[] = {
         {"FSP", 30, 0, 0, 0, 30, 0, 0},  {"RMT", 0, 30, 30, 0, 0, 30, 30},
-        {"FGG", 30, 0, 0, 30, 30, 0, 0}, // a glider is no multi-engine aircraft in either table
+        {"FGG", 30, 0, 0, 30, 0, 30, 0}, // a glider: single-engine in the totals, not in the period rows
         {"FSW", 30, 0, 0, 30, 30, 0, 0}, {"WMP", 0, 30, 0, 30, 0, 30, 0},
         {"WSF", 30, 0, 0, 30, 30, 0, 0}, // off the list: a seaplane and a flex wing, counted once
-        {"FXP", 0, 0, 0, 0, 0, 0, 0},    // no engine letter: in neither
-        {"F", 0, 0, 0, 0, 0, 0, 0},
+        {"FXP", 0, 0, 0, 0, 0, 30, 0},   // no engine letter: in neither totals cell, multi-engine by period
+        {"F", 0, 0, 0, 0, 0, 30, 0},
     };
     QDate day(2012, 1, 1);
     for (const Case& c : cases) {
@@ -544,7 +544,8 @@ TEST_F(TotalsTest, MonthlyHoursAcrossTheYearEnd)
     EXPECT_EQ(table.largestTotal, 100);
 }
 
-// Every record of the range counts: SIM-category and uncategorised flights in the total only.
+// Every record of the range counts: SIM-category, glider and uncategorised flights in the multi-engine
+// row, so that the two engine rows add up to the total.
 TEST_F(TotalsTest, AnnualHoursAcrossTheYearEnd)
 {
     const nalvor::PeriodTable table =
@@ -552,7 +553,7 @@ TEST_F(TotalsTest, AnnualHoursAcrossTheYearEnd)
     expectRows(table.rows,
                {
                    {"2008", {100, 0, 0, 0, 20, 0, 0, 0, 120, 0, 0, 0, 40, 120, 120}},
-                   {"2009", {1490, 85, 100, 150, 80, 65, 80, 30, 585, 515, 205, 550, 395, 902, 2080}},
+                   {"2009", {1490, 85, 100, 150, 80, 65, 80, 30, 515, 1565, 205, 550, 395, 902, 2080}},
                    {"2010", {75, 0, 90, 0, 0, 0, 30, 0, 195, 0, 120, 45, 15, 90, 195}},
                });
     EXPECT_EQ(table.grandTotal, 2395);

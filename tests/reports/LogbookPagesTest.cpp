@@ -290,6 +290,30 @@ TEST_F(LogbookPagesTest, DepartureTimeWindowCarriesEarlierFlightsAndEndsTheJob)
     EXPECT_FALSE(pages[0].contains(flights[12].date.toString(QStringLiteral("dd/MM/yyyy"))));
 }
 
+// The window's ends belong to it: a flight departing exactly at the end time is printed, one a
+// minute later is not.
+TEST_F(LogbookPagesTest, AFlightDepartingAtTheWindowsEndTimeIsPrinted)
+{
+    ASSERT_EQ(flights[12].dep, QStringLiteral("10:00"));
+    const QString lastFlight = flights[12].remarks;
+    struct Case
+    {
+        QTime end;
+        bool printed;
+    };
+    const Case cases[] = {{QTime(10, 0), true}, {QTime(9, 59), false}, {QTime(10, 1), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end.toString().toStdString());
+        select(flights[11].date, flights[12].date);
+        StartTime = QTime();
+        EndTime = c.end;
+        const QStringList pages = pdfPages(riFlightRecordsJAR);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_TRUE(pages[0].contains(flights[11].remarks));
+        EXPECT_EQ(pages[0].contains(lastFlight), c.printed) << pages[0].toStdString();
+    }
+}
+
 TEST_F(LogbookPagesTest, SignatureRegisterIsOneBlankRuledPage)
 {
     for (const TReportId id : {riSignatureRecordsJAR, riSignatureRecordsIntl}) {

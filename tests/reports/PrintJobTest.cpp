@@ -368,13 +368,29 @@ TEST_F(PrintJobTest, ThePageChoiceBelongsToTheLogbookJobOnly)
     EXPECT_EQ(snapshotPages(path), 1);
     EXPECT_FALSE(PrintAborted);
 
-    // A failing job with "Even pages" chosen whose last page was output says "Printing error.".
+    // A job whose page printer fails outputs no last page: the after-print step marks it aborted, so
+    // with "Even pages" chosen the pilot hears that no even page is left, else "Printing error.".
     pages = 3;
     failWith = "broken";
-    ScriptedDialogs dialogs;
-    dialogs.expectForm(QStringLiteral("FormPrintSetup"), fileChoice(out.file(QStringLiteral("x.pdf")), Pdf));
-    dialogs.expectMessage(ui::MsgKind::Warning, QStringLiteral("Printing error."));
-    PrintReport(riFlightRecordsJAR, data.path());
+    struct Case
+    {
+        int choice;
+        const char* message;
+    };
+    const Case cases[] = {{0, "Printing error."},
+                          {2, "No even numbered pages are available. Printing failed."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        pageChoice->setCurrentIndex(c.choice);
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormPrintSetup"),
+                           fileChoice(out.file(QStringLiteral("x.pdf")), Pdf));
+        dialogs.expectMessage(ui::MsgKind::Warning, QString::fromLatin1(c.message));
+        PrintReport(riFlightRecordsJAR, data.path());
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        EXPECT_TRUE(PrintAborted);
+        EXPECT_FALSE(QFile::exists(out.file(QStringLiteral("x.pdf"))));
+    }
 }
 
 TEST_F(PrintJobTest, LogbookPagesPrintTheShortenedDateFormat)
