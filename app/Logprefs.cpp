@@ -297,6 +297,10 @@ TFormPrefs::TFormPrefs(QWidget* parent) : QDialog(parent)
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
+    // A click on OK leaves the focus where it is: a date still being typed is then read by OK, which
+    // keeps the dialog open when the date is refused, not by the date edit losing the focus to a
+    // click that would go on to store the old date.
+    OKBtn->setFocusPolicy(Qt::TabFocus);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("CancelBtn"));
     cancel->setAutoDefault(false);
@@ -492,42 +496,50 @@ bool TFormPrefs::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+// Every choice is read before anything is stored, and all are stored in one replacement of the
+// settings file: a refused date, a failed save or a kill leaves every setting as it was, and the
+// dialog stays open. What applies at once follows the save.
 void TFormPrefs::OKBtnClick()
 {
+    FDate->commitTypedText();
+    const QDate lookupDate = FDate->date();
+    const bool lookupDateChanged = lookupDate != LookupDate;
+    const int dateItem = RadioGroup2->ItemIndex();
+    const int costs = RadioGroup3->ItemIndex();
+    const quint8 lookup = quint8(std::max(0, RadioGroup4->ItemIndex()));
+    const bool lookupChanged = lookup != FRLookup;
+
     nalvor::Settings settings = UserSettings();
+    nalvor::IniFile::Batch together(*IniFile);
     settings.setExpiryWarnings(CheckBox1->isChecked());
     if (m_daysChanged && !Edit1->text().isEmpty())
         settings.writeText(QStringLiteral("days"), Edit1->text());
     if (m_regnChanged)
         settings.setRegn(Edit2->text());
     settings.setMins(RadioGroup1->ItemIndex() == 0);
-    if (const int item = RadioGroup2->ItemIndex(); item >= 0)
-        settings.setCountry(kCountryCodes[item]);
-    if (const int costs = RadioGroup3->ItemIndex(); costs >= 0) {
+    if (dateItem >= 0)
+        settings.setCountry(kCountryCodes[dateItem]);
+    if (costs >= 0)
         settings.setCosts(costs);
-        // The system's currency ("Windows") comes back only at the next start.
-        if (costs >= 1)
-            TFormMain::setCurrency((costs - 1) * 5);
-    }
+    settings.setConfirmSaved(CheckBox2->isChecked());
+    settings.setColorBanding(CheckBox3->isChecked());
+    settings.setFrLookup(lookup);
+    settings.setEditColor(fcColorCombo1->SelectedColor());
+    settings.setNoEditColor(fcColorCombo2->SelectedColor());
+    if (lookupDateChanged)
+        settings.setLookupDate(lookupDate);
+    together.commit();
+
+    // The system's currency ("Windows") comes back only at the next start.
+    if (costs >= 1)
+        TFormMain::setCurrency((costs - 1) * 5);
     TimeInHHMM = settings.mins();
     ConfirmSaved = CheckBox2->isChecked();
-    settings.setConfirmSaved(ConfirmSaved);
     ColorBanding = CheckBox3->isChecked();
-    settings.setColorBanding(ColorBanding);
-    const quint8 lookup = quint8(std::max(0, RadioGroup4->ItemIndex()));
-    const bool lookupChanged = lookup != FRLookup;
     FRLookup = lookup;
-    settings.setFrLookup(FRLookup);
     EditColor = fcColorCombo1->SelectedColor();
     NoEditColor = fcColorCombo2->SelectedColor();
-    settings.setEditColor(EditColor);
-    settings.setNoEditColor(NoEditColor);
-    FDate->commitTypedText();
-    const bool lookupDateChanged = FDate->date() != LookupDate;
-    if (lookupDateChanged) {
-        settings.setLookupDate(FDate->date());
-        LookupDate = FDate->date();
-    }
+    LookupDate = lookupDate;
     applyToFlightEditor(lookupChanged, lookupDateChanged);
 }
 

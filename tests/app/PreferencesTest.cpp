@@ -9,11 +9,14 @@
 #include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -21,6 +24,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using nalvor::Formats;
 
@@ -319,4 +326,122 @@ TEST_F(PreferencesTest, LineBreaksNeverReachTheSettingsFile)
     UserSettings().setDays(12);
     EXPECT_EQ(UserSettings().regn(), QStringLiteral("G-X"));
     EXPECT_EQ(UserSettings().days(), 12);
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// How often a file was written or had another file renamed over it, from the events of the
+// kernel's file notification on its folder; each one a moment at which a kill leaves the file as
+// that write left it.
+class FileWrites
+{
+public:
+    explicit FileWrites(const QString& path) : m_name(QFile::encodeName(QFileInfo(path).fileName()))
+    {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        if (m_fd < 0 || ::inotify_add_watch(m_fd, folder.constData(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
+            ADD_FAILURE() << "cannot watch " << folder.constData();
+    }
+    ~FileWrites() { ::close(m_fd); }
+    FileWrites(const FileWrites&) = delete;
+    FileWrites& operator=(const FileWrites&) = delete;
+
+    // The writes since the last call.
+    int take()
+    {
+        int writes = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t size; (size = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && m_name == event->name)
+                    ++writes;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return writes;
+    }
+
+private:
+    QByteArray m_name;
+    int m_fd = -1;
+};
+
+} // namespace
+
+// The pilot changes several preferences and presses OK: the settings file is replaced once, so a
+// kill leaves either every preference old or every one new.
+TEST_F(PreferencesTest, OkStoresEveryChoiceInOneReplacementOfTheSettingsFile)
+{
+    FileWrites writes(folder.file(QStringLiteral("Nalvor.Ini")));
+    runPreferences([](TFormPrefs& p) {
+        p.CheckBox1->setChecked(false);
+        p.CheckBox2->setChecked(false);
+        p.RadioGroup1->item(1)->setChecked(true);
+        p.RadioGroup2->item(2)->setChecked(true);
+        p.fcColorCombo1->setCurrentText(QStringLiteral("Quartz"));
+        p.FDate->setDate(QDate(2024, 1, 1));
+    });
+    EXPECT_EQ(writes.take(), 1);
+    EXPECT_EQ(rawSetting(QStringLiteral("exp")), QStringLiteral("off"));
+    EXPECT_FALSE(UserSettings().confirmSaved());
+    EXPECT_FALSE(UserSettings().mins());
+    EXPECT_EQ(rawSetting(QStringLiteral("Country")), QStringLiteral("49"));
+    EXPECT_EQ(UserSettings().editColor(), 0xF3D9D9);
+    EXPECT_EQ(UserSettings().lookupDate(), QDate(2024, 1, 1));
+}
+
+// The pilot types a start date that is no date and clicks OK: the dialog says so and stays open,
+// nothing stored; OK with a date then stores it with the other changes.
+TEST_F(PreferencesTest, AStartDateThatIsNoDateKeepsTheDialogOpenWithNothingStored)
+{
+    const QString path = folder.file(QStringLiteral("Nalvor.Ini"));
+    const QByteArray stored = fileBytes(path);
+    const Effective before = Effective::now();
+    bool openAfterRefusal = false;
+    std::optional<Effective> afterRefusal;
+    QByteArray storedAfterRefusal;
+    const auto typeDate = [](TFormPrefs& p, const QString& text) {
+        p.FDate->setFocus();
+        p.FDate->selectAll();
+        QTest::keyClicks(p.FDate, text);
+    };
+    nalvor::ui::ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("FormPrefs"), [&](QDialog& dialog) {
+        auto& p = static_cast<TFormPrefs&>(dialog);
+        p.show();
+        QApplication::setActiveWindow(&p);
+        p.CheckBox2->setChecked(false);
+        p.RadioGroup1->item(1)->setChecked(true);
+        p.fcColorCombo2->setCurrentText(QStringLiteral("NalvorBlue"));
+        p.PageControl1->setCurrentIndex(1);
+        typeDate(p, QStringLiteral("31/02/2024"));
+        QTest::mouseClick(p.OKBtn, Qt::LeftButton);
+        openAfterRefusal = p.isVisible();
+        afterRefusal = Effective::now();
+        storedAfterRefusal = fileBytes(path);
+
+        typeDate(p, QStringLiteral("1/3/2024"));
+        QTest::mouseClick(p.OKBtn, Qt::LeftButton);
+        EXPECT_FALSE(p.isVisible());
+    });
+    dialogs.expectMessage(nalvor::ui::MsgKind::Error, QStringLiteral("31/02/2024 is an invalid date."));
+    window->FileMenuClick(nalvor::FileCommand::Preferences);
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_TRUE(afterRefusal == before);
+    EXPECT_EQ(storedAfterRefusal, stored);
+    EXPECT_EQ(UserSettings().lookupDate(), QDate(2024, 3, 1));
+    EXPECT_EQ(LookupDate, QDate(2024, 3, 1));
+    EXPECT_FALSE(UserSettings().confirmSaved());
+    EXPECT_FALSE(TimeInHHMM);
+    EXPECT_EQ(NoEditColor, 0x9D5600);
 }
