@@ -8,10 +8,12 @@
 #include "Logmain.h"
 #include "ui/DateEdit.h"
 #include "ui/Guard.h"
+#include "ui/Messages.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -435,17 +437,29 @@ QWidget* TFormPrefs::buildFlightRecordsPage()
 
 // Every control shows the value in force: each key through the accessor (and so the default) that
 // the program's own reader of the key uses, each on its own, so no value can keep another from
-// loading.
+// loading. A stored number that cannot be read is reported and its control left blank, so OK keeps
+// it until the pilot makes a choice there.
 void TFormPrefs::FormCreate()
 {
     const nalvor::Settings settings = UserSettings();
+    QStringList unreadable;
+    const auto readable = [&settings, &unreadable](const QString& key) {
+        if (!settings.isUnreadableInt(key))
+            return true;
+        unreadable << QStringLiteral("'%1' is not a valid integer value for the setting \"%2\" in %3.")
+                          .arg(settings.readText(key, QString()), key,
+                               QDir::toNativeSeparators(IniFile->fileName()));
+        return false;
+    };
     SetupDatePickers(this); // the date shows in the program's date format from the start
     CheckBox1->setChecked(settings.expiryWarnings());
     CheckBox1Click();
-    Edit1->setText(QString::number(settings.days()));
-    RadioGroup2->setItemIndex(dateItemForCountry(settings.country()));
+    if (readable(QStringLiteral("days")))
+        Edit1->setText(QString::number(settings.days()));
+    RadioGroup2->setItemIndex(readable(QStringLiteral("Country")) ? dateItemForCountry(settings.country())
+                                                                  : -1);
     Edit2->setText(settings.regn());
-    RadioGroup3->setItemIndex(settings.costs());
+    RadioGroup3->setItemIndex(readable(QStringLiteral("Costs")) ? settings.costs() : -1);
     RadioGroup1->setItemIndex(TimeInHHMM ? 0 : 1);
     CheckBox2->setChecked(ConfirmSaved);
     CheckBox3->setChecked(ColorBanding);
@@ -453,6 +467,8 @@ void TFormPrefs::FormCreate()
     fcColorCombo2->setSelectedColor(settings.noEditColor());
     RadioGroup4->setItemIndex(FRLookup);
     FDate->setDate(LookupDate);
+    if (!unreadable.isEmpty())
+        nalvor::ui::showError(unreadable.join(u'\n'), parentWidget());
 }
 
 void TFormPrefs::FormActivate()

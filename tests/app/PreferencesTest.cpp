@@ -114,10 +114,13 @@ protected:
         MainWindowFixture::TearDown();
     }
 
-    // Opens the dialog from the File menu; the pilot acts on it and presses OK.
-    void runPreferences(const std::function<void(TFormPrefs&)>& act)
+    // Opens the dialog from the File menu; the pilot acts on it and presses OK. A loading message,
+    // when given, is the error expected before the dialog shows.
+    void runPreferences(const std::function<void(TFormPrefs&)>& act, const QString& loadingMessage = {})
     {
         nalvor::ui::ScriptedDialogs dialogs;
+        if (!loadingMessage.isEmpty())
+            dialogs.expectMessage(nalvor::ui::MsgKind::Error, loadingMessage);
         dialogs.expectForm(QStringLiteral("FormPrefs"), [&](QDialog& dialog) {
             auto& prefs = static_cast<TFormPrefs&>(dialog);
             act(prefs);
@@ -138,11 +141,13 @@ TEST_F(PreferencesTest, OkWithoutChangesLeavesEverySettingAsItWas)
     {
         const char* what;
         const char* fileLines; // added to the settings file before the run reads it
+        const char* loadingMessage = "";
     };
     const Case cases[] = {
         {"a fresh settings file", ""},
         {"chosen values", "exp=off\ndays=30\nregn=N\nCountry=1\nCosts=3\nmins=1\nEditColor=255\n"},
-        {"an unreadable value among them", "days=thirty\nCountry=49\nCosts=1\nregn=D-\n"},
+        {"an unreadable value among them", "days=thirty\nCountry=49\nCosts=1\nregn=D-\n",
+         "'thirty' is not a valid integer value for the setting \"days\""},
         {"codes the dialog does not write", "Country=61\nCosts=7\nFRLookup=2\n"},
     };
     for (const Case& c : cases) {
@@ -165,7 +170,7 @@ TEST_F(PreferencesTest, OkWithoutChangesLeavesEverySettingAsItWas)
         FormFlRec = editor.get();
 
         const Effective before = Effective::now();
-        runPreferences([](TFormPrefs&) {});
+        runPreferences([](TFormPrefs&) {}, QString::fromLatin1(c.loadingMessage));
         const Effective after = Effective::now();
         EXPECT_TRUE(after == before);
         EXPECT_EQ(after.exp, before.exp);
@@ -444,4 +449,39 @@ TEST_F(PreferencesTest, AStartDateThatIsNoDateKeepsTheDialogOpenWithNothingStore
     EXPECT_FALSE(UserSettings().confirmSaved());
     EXPECT_FALSE(TimeInHHMM);
     EXPECT_EQ(NoEditColor, 0x9D5600);
+}
+
+// A stored number the dialog cannot read is reported as the dialog opens; its control shows no
+// value and OK keeps the stored text until the pilot makes a choice there.
+TEST_F(PreferencesTest, AnUnreadableStoredNumberIsReportedAndKeptUntilThePilotChooses)
+{
+    struct Case
+    {
+        const char* key;
+        const char* stored;
+        std::function<bool(TFormPrefs&)> blank; // the control shows no value
+        std::function<void(TFormPrefs&)> choose;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"Country", "abc", [](TFormPrefs& p) { return p.RadioGroup2->ItemIndex() == -1; },
+         [](TFormPrefs& p) { p.RadioGroup2->item(2)->setChecked(true); }, "49"},
+        {"Costs", "1x", [](TFormPrefs& p) { return p.RadioGroup3->ItemIndex() == -1; },
+         [](TFormPrefs& p) { p.RadioGroup3->item(2)->setChecked(true); }, "2"},
+        {"days", "ten", [](TFormPrefs& p) { return p.Edit1->text().isEmpty(); },
+         [](TFormPrefs& p) { QTest::keyClicks(p.Edit1, QStringLiteral("12")); }, "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const QString key = QString::fromLatin1(c.key);
+        UserSettings().writeText(key, QString::fromLatin1(c.stored));
+        const QString message = QStringLiteral("'%1' is not a valid integer value for the setting \"%2\"")
+                                    .arg(QString::fromLatin1(c.stored), key);
+        bool blank = false;
+        runPreferences([&](TFormPrefs& p) { blank = c.blank(p); }, message);
+        EXPECT_TRUE(blank);
+        EXPECT_EQ(rawSetting(key), QString::fromLatin1(c.stored));
+        runPreferences(c.choose, message);
+        EXPECT_EQ(rawSetting(key), QString::fromLatin1(c.chosen));
+    }
 }
