@@ -8,10 +8,12 @@
 #include "Logmain.h"
 #include "ui/DateEdit.h"
 #include "ui/Guard.h"
+#include "ui/Messages.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -297,6 +299,10 @@ TFormPrefs::TFormPrefs(QWidget* parent) : QDialog(parent)
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
+    // A click on OK leaves the focus where it is: a date still being typed is then read by OK, which
+    // keeps the dialog open when the date is refused, not by the date edit losing the focus to a
+    // click that would go on to store the old date.
+    OKBtn->setFocusPolicy(Qt::TabFocus);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("CancelBtn"));
     cancel->setAutoDefault(false);
@@ -431,17 +437,29 @@ QWidget* TFormPrefs::buildFlightRecordsPage()
 
 // Every control shows the value in force: each key through the accessor (and so the default) that
 // the program's own reader of the key uses, each on its own, so no value can keep another from
-// loading.
+// loading. A stored number that cannot be read is reported and its control left blank, so OK keeps
+// it until the pilot makes a choice there.
 void TFormPrefs::FormCreate()
 {
     const nalvor::Settings settings = UserSettings();
+    QStringList unreadable;
+    const auto readable = [&settings, &unreadable](const QString& key) {
+        if (!settings.isUnreadableInt(key))
+            return true;
+        unreadable << QStringLiteral("'%1' is not a valid integer value for the setting \"%2\" in %3.")
+                          .arg(settings.readText(key, QString()), key,
+                               QDir::toNativeSeparators(IniFile->fileName()));
+        return false;
+    };
     SetupDatePickers(this); // the date shows in the program's date format from the start
     CheckBox1->setChecked(settings.expiryWarnings());
     CheckBox1Click();
-    Edit1->setText(QString::number(settings.days()));
-    RadioGroup2->setItemIndex(dateItemForCountry(settings.country()));
+    if (readable(QStringLiteral("days")))
+        Edit1->setText(QString::number(settings.days()));
+    RadioGroup2->setItemIndex(readable(QStringLiteral("Country")) ? dateItemForCountry(settings.country())
+                                                                  : -1);
     Edit2->setText(settings.regn());
-    RadioGroup3->setItemIndex(settings.costs());
+    RadioGroup3->setItemIndex(readable(QStringLiteral("Costs")) ? settings.costs() : -1);
     RadioGroup1->setItemIndex(TimeInHHMM ? 0 : 1);
     CheckBox2->setChecked(ConfirmSaved);
     CheckBox3->setChecked(ColorBanding);
@@ -449,6 +467,8 @@ void TFormPrefs::FormCreate()
     fcColorCombo2->setSelectedColor(settings.noEditColor());
     RadioGroup4->setItemIndex(FRLookup);
     FDate->setDate(LookupDate);
+    if (!unreadable.isEmpty())
+        nalvor::ui::showError(unreadable.join(u'\n'), parentWidget());
 }
 
 void TFormPrefs::FormActivate()
@@ -492,42 +512,50 @@ bool TFormPrefs::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+// Every choice is read before anything is stored, and all are stored in one replacement of the
+// settings file: a refused date, a failed save or a kill leaves every setting as it was, and the
+// dialog stays open. What applies at once follows the save.
 void TFormPrefs::OKBtnClick()
 {
+    FDate->commitTypedText();
+    const QDate lookupDate = FDate->date();
+    const bool lookupDateChanged = lookupDate != LookupDate;
+    const int dateItem = RadioGroup2->ItemIndex();
+    const int costs = RadioGroup3->ItemIndex();
+    const quint8 lookup = quint8(std::max(0, RadioGroup4->ItemIndex()));
+    const bool lookupChanged = lookup != FRLookup;
+
     nalvor::Settings settings = UserSettings();
+    nalvor::IniFile::Batch together(*IniFile);
     settings.setExpiryWarnings(CheckBox1->isChecked());
     if (m_daysChanged && !Edit1->text().isEmpty())
         settings.writeText(QStringLiteral("days"), Edit1->text());
     if (m_regnChanged)
         settings.setRegn(Edit2->text());
     settings.setMins(RadioGroup1->ItemIndex() == 0);
-    if (const int item = RadioGroup2->ItemIndex(); item >= 0)
-        settings.setCountry(kCountryCodes[item]);
-    if (const int costs = RadioGroup3->ItemIndex(); costs >= 0) {
+    if (dateItem >= 0)
+        settings.setCountry(kCountryCodes[dateItem]);
+    if (costs >= 0)
         settings.setCosts(costs);
-        // The system's currency ("Windows") comes back only at the next start.
-        if (costs >= 1)
-            TFormMain::setCurrency((costs - 1) * 5);
-    }
+    settings.setConfirmSaved(CheckBox2->isChecked());
+    settings.setColorBanding(CheckBox3->isChecked());
+    settings.setFrLookup(lookup);
+    settings.setEditColor(fcColorCombo1->SelectedColor());
+    settings.setNoEditColor(fcColorCombo2->SelectedColor());
+    if (lookupDateChanged)
+        settings.setLookupDate(lookupDate);
+    together.commit();
+
+    // The system's currency ("Windows") comes back only at the next start.
+    if (costs >= 1)
+        TFormMain::setCurrency((costs - 1) * 5);
     TimeInHHMM = settings.mins();
     ConfirmSaved = CheckBox2->isChecked();
-    settings.setConfirmSaved(ConfirmSaved);
     ColorBanding = CheckBox3->isChecked();
-    settings.setColorBanding(ColorBanding);
-    const quint8 lookup = quint8(std::max(0, RadioGroup4->ItemIndex()));
-    const bool lookupChanged = lookup != FRLookup;
     FRLookup = lookup;
-    settings.setFrLookup(FRLookup);
     EditColor = fcColorCombo1->SelectedColor();
     NoEditColor = fcColorCombo2->SelectedColor();
-    settings.setEditColor(EditColor);
-    settings.setNoEditColor(NoEditColor);
-    FDate->commitTypedText();
-    const bool lookupDateChanged = FDate->date() != LookupDate;
-    if (lookupDateChanged) {
-        settings.setLookupDate(FDate->date());
-        LookupDate = FDate->date();
-    }
+    LookupDate = lookupDate;
     applyToFlightEditor(lookupChanged, lookupDateChanged);
 }
 

@@ -59,7 +59,7 @@ void addGroup(QStringList& warnings, const PilotRecord& record, const IniFile* s
             warnings << subject + QStringLiteral(" expires in ") + QString::number(today.daysTo(date)) +
                             QStringLiteral(" days on ") + formatDate(date) + u'.';
         else if (state == ExpiryState::Expired)
-            warnings << subject + QStringLiteral("\r has expired.");
+            warnings << subject + QStringLiteral("\n has expired.");
     }
 }
 

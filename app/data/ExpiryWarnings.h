@@ -34,7 +34,7 @@ using PilotRecord = std::vector<QVariant>;
 // The warnings, in order: the JAR group, then (when the non-JAR licence text, position 68, is not
 // empty) the non-JAR group. For each of the 22 expiry dates of a group (positions base..base+21,
 // base 0 or 46) that is set: when it is 1 to warnDays days ahead, "Your <prefix>JAR <name> expires in
-// <d> days on <date>."; when it is today or past, "Your <prefix>JAR <name>\r has expired." (prefix
+// <d> days on <date>."; when it is today or past, "Your <prefix>JAR <name>\n has expired." (prefix
 // empty or "Non-"). Names: "Licence", "Medical", the five rating names of section "Ratings" of the
 // settings (keys PRating3, 4, 6, 5, 7 for positions 2-6, or 53, 54, 56, 55, 57), then "<type> <rating>"
 // for each type/rating pair of the grid; every name is cut to 20 characters. Dates are written with

@@ -42,6 +42,14 @@ int Settings::readInt(const QString& key, int defaultValue) const
     return ok ? value : defaultValue;
 }
 
+bool Settings::isUnreadableInt(const QString& key) const
+{
+    const QString text = readText(key, QString());
+    bool ok = false;
+    text.toInt(&ok);
+    return !ok && !text.isEmpty();
+}
+
 void Settings::writeInt(const QString& key, int value)
 {
     writeText(key, QString::number(value));

@@ -28,6 +28,9 @@ public:
     bool readBool(const QString& key, bool defaultValue) const;
     void writeBool(const QString& key, bool value);
     int readInt(const QString& key, int defaultValue) const;
+    // Whether the key holds text that readInt cannot read, and so reads as its default; a missing or
+    // empty value is no such text.
+    bool isUnreadableInt(const QString& key) const;
     void writeInt(const QString& key, int value);
     QDate readDate(const QString& key) const;              // invalid when missing, empty or unreadable
     void writeDate(const QString& key, const QDate& date); // an invalid date writes an empty value

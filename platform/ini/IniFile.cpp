@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 // The file is held as its lines, each with the bytes it had on disk. A line the program does not
@@ -176,6 +178,23 @@ struct IniFile::Impl
 
     // Saves `next` in place of the file and takes it over; throws, changing nothing, on failure.
     void save(const QString& path, Lines next);
+
+    // The changes of an open batch, not saved yet (the lines as they were, when there are none).
+    std::optional<Lines> batch;
+    bool batchChanged = false;
+
+    // The lines as reads see them.
+    const Lines& current() const { return batch ? *batch : lines; }
+    // Takes over a change: saved at once, or gathered when a batch is open.
+    void change(const QString& path, Lines next)
+    {
+        if (!batch) {
+            save(path, std::move(next));
+            return;
+        }
+        batch = std::move(next);
+        batchChanged = true;
+    }
 };
 
 IniFile::IniFile(const QString& path) : m_path(path), m_impl(std::make_unique<Impl>())
@@ -230,26 +249,27 @@ void IniFile::reload()
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    const auto index = findKey(m_impl->lines, section.trimmed(), key.trimmed());
-    return index ? m_impl->lines[*index].value : defaultValue;
+    const auto index = findKey(m_impl->current(), section.trimmed(), key.trimmed());
+    return index ? m_impl->current()[*index].value : defaultValue;
 }
 
 bool IniFile::sectionExists(const QString& section) const
 {
-    return !blocksOf(m_impl->lines, section.trimmed()).empty();
+    return !blocksOf(m_impl->current(), section.trimmed()).empty();
 }
 
 bool IniFile::valueExists(const QString& section, const QString& key) const
 {
-    return findKey(m_impl->lines, section.trimmed(), key.trimmed()).has_value();
+    return findKey(m_impl->current(), section.trimmed(), key.trimmed()).has_value();
 }
 
 QStringList IniFile::readSection(const QString& section) const
 {
     QStringList keys;
-    for (const Block& block : blocksOf(m_impl->lines, section.trimmed())) {
+    const Lines& lines = m_impl->current();
+    for (const Block& block : blocksOf(lines, section.trimmed())) {
         for (std::size_t i = block.header + 1; i < block.end; ++i) {
-            const Line& line = m_impl->lines[i];
+            const Line& line = lines[i];
             if (line.kind == Kind::Key && !keys.contains(line.name, Qt::CaseInsensitive))
                 keys << line.name;
         }
@@ -276,7 +296,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         throw IniError(
             QStringLiteral("\"%1\" cannot be a key name in the settings file \"%2\".").arg(key, file));
 
-    Lines lines = m_impl->lines;
+    Lines lines = m_impl->current();
     if (const auto index = findKey(lines, sectionName, keyName)) {
         // Keep the name as the file spells it.
         lines[*index] = makeLine(lines[*index].name + u'=' + text);
@@ -291,12 +311,12 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         lines.push_back(header);
         lines.push_back(entry);
     }
-    m_impl->save(m_path, std::move(lines));
+    m_impl->change(m_path, std::move(lines));
 }
 
 void IniFile::deleteKey(const QString& section, const QString& key)
 {
-    Lines lines = m_impl->lines;
+    Lines lines = m_impl->current();
     bool removed = false;
     // Every copy of the key goes, or an ignored duplicate would come to light.
     while (const auto index = findKey(lines, section.trimmed(), key.trimmed())) {
@@ -304,19 +324,42 @@ void IniFile::deleteKey(const QString& section, const QString& key)
         removed = true;
     }
     if (removed)
-        m_impl->save(m_path, std::move(lines));
+        m_impl->change(m_path, std::move(lines));
 }
 
 void IniFile::eraseSection(const QString& section)
 {
-    Lines lines = m_impl->lines;
+    Lines lines = m_impl->current();
     const auto blocks = blocksOf(lines, section.trimmed());
     if (blocks.empty())
         return;
     for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(block->header),
                     lines.begin() + static_cast<std::ptrdiff_t>(block->end));
-    m_impl->save(m_path, std::move(lines));
+    m_impl->change(m_path, std::move(lines));
+}
+
+IniFile::Batch::Batch(IniFile& ini) : m_ini(ini)
+{
+    if (m_ini.m_impl->batch)
+        throw std::logic_error("a batch of settings-file changes is already open");
+    m_ini.m_impl->batch = m_ini.m_impl->lines;
+    m_ini.m_impl->batchChanged = false;
+}
+
+IniFile::Batch::~Batch()
+{
+    m_ini.m_impl->batch.reset();
+}
+
+void IniFile::Batch::commit()
+{
+    Impl& impl = *m_ini.m_impl;
+    if (!impl.batch)
+        return; // dropped by a reload
+    std::optional<Lines> gathered = std::exchange(impl.batch, std::nullopt);
+    if (std::exchange(impl.batchChanged, false))
+        impl.save(m_ini.m_path, std::move(*gathered));
 }
 
 void IniFile::Impl::save(const QString& path, Lines next)

@@ -4,7 +4,8 @@
 // A Windows-style INI file: "[section]" headers and "key=value" lines. Section and key names match
 // without regard to case; values are plain text (no quoting or escapes). Every write goes to disk at
 // once, atomically (a temporary file renamed over the old one), and keeps the rest of the file as it
-// was: other sections, keys, comments and the order of lines.
+// was: other sections, keys, comments and the order of lines. Writes that belong together go to disk
+// as one replacement of the file through a Batch.
 
 #include "core/Error.h"
 
@@ -51,8 +52,29 @@ public:
     void eraseSection(const QString& section);
 
     // Reads the file again from disk (after another program changed it); throws as the constructor
-    // does, and a file refused here is not written over by a later change.
+    // does, and a file refused here is not written over by a later change. Drops the writes of an
+    // open batch.
     void reload();
+
+    // Gathers the writes, deletions and erasures made on the file while it is open, and saves them
+    // as one replacement of the file, so that the file on disk holds either all of them or none.
+    // Reads see the gathered changes at once. commit() saves (nothing to save: the file is left
+    // alone) and throws as writeString does, leaving the file on disk and the object's values as
+    // they were before the batch. A batch closed without a commit, a failed one included, drops its
+    // changes. One batch at a time.
+    class Batch
+    {
+    public:
+        explicit Batch(IniFile& ini);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+        void commit();
+
+    private:
+        IniFile& m_ini;
+    };
 
 private:
     struct Impl;

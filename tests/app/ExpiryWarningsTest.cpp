@@ -44,7 +44,7 @@ QStringList warn(const PilotRecord& record, const IniFile* settings = nullptr, i
 
 QString expired(const char* name)
 {
-    return QStringLiteral("Your ") + QString::fromLatin1(name) + QStringLiteral("\r has expired.");
+    return QStringLiteral("Your ") + QString::fromLatin1(name) + QStringLiteral("\n has expired.");
 }
 
 QString expiresIn(const char* name, int days)

@@ -422,7 +422,7 @@ TEST_F(MainWindowTest, ExitWarnsOfExpiriesRemindsOfBackupAndTriggersTheInternalB
     dialogs
         .expectMessage(MsgKind::Warning, QStringLiteral("Your JAR Licence expires in 10 days on %1.")
                                              .arg(nalvor::Formats().formatDate(today.addDays(10))))
-        .expectMessage(MsgKind::Warning, QStringLiteral("Your JAR Medical\r has expired."))
+        .expectMessage(MsgKind::Warning, QStringLiteral("Your JAR Medical\n has expired."))
         .expectMessage(MsgKind::Confirmation, QStringLiteral("has not been backed up recently"),
                        MsgResult::Yes);
     window->close();

@@ -9,11 +9,14 @@
 #include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -21,6 +24,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using nalvor::Formats;
 
@@ -107,10 +114,13 @@ protected:
         MainWindowFixture::TearDown();
     }
 
-    // Opens the dialog from the File menu; the pilot acts on it and presses OK.
-    void runPreferences(const std::function<void(TFormPrefs&)>& act)
+    // Opens the dialog from the File menu; the pilot acts on it and presses OK. A loading message,
+    // when given, is the error expected before the dialog shows.
+    void runPreferences(const std::function<void(TFormPrefs&)>& act, const QString& loadingMessage = {})
     {
         nalvor::ui::ScriptedDialogs dialogs;
+        if (!loadingMessage.isEmpty())
+            dialogs.expectMessage(nalvor::ui::MsgKind::Error, loadingMessage);
         dialogs.expectForm(QStringLiteral("FormPrefs"), [&](QDialog& dialog) {
             auto& prefs = static_cast<TFormPrefs&>(dialog);
             act(prefs);
@@ -131,11 +141,13 @@ TEST_F(PreferencesTest, OkWithoutChangesLeavesEverySettingAsItWas)
     {
         const char* what;
         const char* fileLines; // added to the settings file before the run reads it
+        const char* loadingMessage = "";
     };
     const Case cases[] = {
         {"a fresh settings file", ""},
         {"chosen values", "exp=off\ndays=30\nregn=N\nCountry=1\nCosts=3\nmins=1\nEditColor=255\n"},
-        {"an unreadable value among them", "days=thirty\nCountry=49\nCosts=1\nregn=D-\n"},
+        {"an unreadable value among them", "days=thirty\nCountry=49\nCosts=1\nregn=D-\n",
+         "'thirty' is not a valid integer value for the setting \"days\""},
         {"codes the dialog does not write", "Country=61\nCosts=7\nFRLookup=2\n"},
     };
     for (const Case& c : cases) {
@@ -158,7 +170,7 @@ TEST_F(PreferencesTest, OkWithoutChangesLeavesEverySettingAsItWas)
         FormFlRec = editor.get();
 
         const Effective before = Effective::now();
-        runPreferences([](TFormPrefs&) {});
+        runPreferences([](TFormPrefs&) {}, QString::fromLatin1(c.loadingMessage));
         const Effective after = Effective::now();
         EXPECT_TRUE(after == before);
         EXPECT_EQ(after.exp, before.exp);
@@ -319,4 +331,157 @@ TEST_F(PreferencesTest, LineBreaksNeverReachTheSettingsFile)
     UserSettings().setDays(12);
     EXPECT_EQ(UserSettings().regn(), QStringLiteral("G-X"));
     EXPECT_EQ(UserSettings().days(), 12);
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// How often a file was written or had another file renamed over it, from the events of the
+// kernel's file notification on its folder; each one a moment at which a kill leaves the file as
+// that write left it.
+class FileWrites
+{
+public:
+    explicit FileWrites(const QString& path) : m_name(QFile::encodeName(QFileInfo(path).fileName()))
+    {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        if (m_fd < 0 || ::inotify_add_watch(m_fd, folder.constData(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
+            ADD_FAILURE() << "cannot watch " << folder.constData();
+    }
+    ~FileWrites() { ::close(m_fd); }
+    FileWrites(const FileWrites&) = delete;
+    FileWrites& operator=(const FileWrites&) = delete;
+
+    // The writes since the last call.
+    int take()
+    {
+        int writes = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t size; (size = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && m_name == event->name)
+                    ++writes;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return writes;
+    }
+
+private:
+    QByteArray m_name;
+    int m_fd = -1;
+};
+
+} // namespace
+
+// The pilot changes several preferences and presses OK: the settings file is replaced once, so a
+// kill leaves either every preference old or every one new.
+TEST_F(PreferencesTest, OkStoresEveryChoiceInOneReplacementOfTheSettingsFile)
+{
+    FileWrites writes(folder.file(QStringLiteral("Nalvor.Ini")));
+    runPreferences([](TFormPrefs& p) {
+        p.CheckBox1->setChecked(false);
+        p.CheckBox2->setChecked(false);
+        p.RadioGroup1->item(1)->setChecked(true);
+        p.RadioGroup2->item(2)->setChecked(true);
+        p.fcColorCombo1->setCurrentText(QStringLiteral("Quartz"));
+        p.FDate->setDate(QDate(2024, 1, 1));
+    });
+    EXPECT_EQ(writes.take(), 1);
+    EXPECT_EQ(rawSetting(QStringLiteral("exp")), QStringLiteral("off"));
+    EXPECT_FALSE(UserSettings().confirmSaved());
+    EXPECT_FALSE(UserSettings().mins());
+    EXPECT_EQ(rawSetting(QStringLiteral("Country")), QStringLiteral("49"));
+    EXPECT_EQ(UserSettings().editColor(), 0xF3D9D9);
+    EXPECT_EQ(UserSettings().lookupDate(), QDate(2024, 1, 1));
+}
+
+// The pilot types a start date that is no date and clicks OK: the dialog says so and stays open,
+// nothing stored; OK with a date then stores it with the other changes.
+TEST_F(PreferencesTest, AStartDateThatIsNoDateKeepsTheDialogOpenWithNothingStored)
+{
+    const QString path = folder.file(QStringLiteral("Nalvor.Ini"));
+    const QByteArray stored = fileBytes(path);
+    const Effective before = Effective::now();
+    bool openAfterRefusal = false;
+    std::optional<Effective> afterRefusal;
+    QByteArray storedAfterRefusal;
+    const auto typeDate = [](TFormPrefs& p, const QString& text) {
+        p.FDate->setFocus();
+        p.FDate->selectAll();
+        QTest::keyClicks(p.FDate, text);
+    };
+    nalvor::ui::ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("FormPrefs"), [&](QDialog& dialog) {
+        auto& p = static_cast<TFormPrefs&>(dialog);
+        p.show();
+        QApplication::setActiveWindow(&p);
+        p.CheckBox2->setChecked(false);
+        p.RadioGroup1->item(1)->setChecked(true);
+        p.fcColorCombo2->setCurrentText(QStringLiteral("NalvorBlue"));
+        p.PageControl1->setCurrentIndex(1);
+        typeDate(p, QStringLiteral("31/02/2024"));
+        QTest::mouseClick(p.OKBtn, Qt::LeftButton);
+        openAfterRefusal = p.isVisible();
+        afterRefusal = Effective::now();
+        storedAfterRefusal = fileBytes(path);
+
+        typeDate(p, QStringLiteral("1/3/2024"));
+        QTest::mouseClick(p.OKBtn, Qt::LeftButton);
+        EXPECT_FALSE(p.isVisible());
+    });
+    dialogs.expectMessage(nalvor::ui::MsgKind::Error, QStringLiteral("31/02/2024 is an invalid date."));
+    window->FileMenuClick(nalvor::FileCommand::Preferences);
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_TRUE(afterRefusal == before);
+    EXPECT_EQ(storedAfterRefusal, stored);
+    EXPECT_EQ(UserSettings().lookupDate(), QDate(2024, 3, 1));
+    EXPECT_EQ(LookupDate, QDate(2024, 3, 1));
+    EXPECT_FALSE(UserSettings().confirmSaved());
+    EXPECT_FALSE(TimeInHHMM);
+    EXPECT_EQ(NoEditColor, 0x9D5600);
+}
+
+// A stored number the dialog cannot read is reported as the dialog opens; its control shows no
+// value and OK keeps the stored text until the pilot makes a choice there.
+TEST_F(PreferencesTest, AnUnreadableStoredNumberIsReportedAndKeptUntilThePilotChooses)
+{
+    struct Case
+    {
+        const char* key;
+        const char* stored;
+        std::function<bool(TFormPrefs&)> blank; // the control shows no value
+        std::function<void(TFormPrefs&)> choose;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"Country", "abc", [](TFormPrefs& p) { return p.RadioGroup2->ItemIndex() == -1; },
+         [](TFormPrefs& p) { p.RadioGroup2->item(2)->setChecked(true); }, "49"},
+        {"Costs", "1x", [](TFormPrefs& p) { return p.RadioGroup3->ItemIndex() == -1; },
+         [](TFormPrefs& p) { p.RadioGroup3->item(2)->setChecked(true); }, "2"},
+        {"days", "ten", [](TFormPrefs& p) { return p.Edit1->text().isEmpty(); },
+         [](TFormPrefs& p) { QTest::keyClicks(p.Edit1, QStringLiteral("12")); }, "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const QString key = QString::fromLatin1(c.key);
+        UserSettings().writeText(key, QString::fromLatin1(c.stored));
+        const QString message = QStringLiteral("'%1' is not a valid integer value for the setting \"%2\"")
+                                    .arg(QString::fromLatin1(c.stored), key);
+        bool blank = false;
+        runPreferences([&](TFormPrefs& p) { blank = c.blank(p); }, message);
+        EXPECT_TRUE(blank);
+        EXPECT_EQ(rawSetting(key), QString::fromLatin1(c.stored));
+        runPreferences(c.choose, message);
+        EXPECT_EQ(rawSetting(key), QString::fromLatin1(c.chosen));
+    }
 }

@@ -77,6 +77,57 @@ TEST_F(RecencyFormTest, ClassCheckShowsCountsAndRouteSectors)
     EXPECT_FALSE(window->nxTable2->filtered());
 }
 
+// The currency rules as the pilot reads them: day currency needs three landings as well as three
+// take-offs, night currency a night landing as well as a night take-off, on the same flight or not.
+TEST_F(RecencyFormTest, CurrencyNeedsTheLandingsAsWellAsTheTakeOffs)
+{
+    struct Case
+    {
+        const char* what;
+        const char* flights; // (DATE, DTO, DLDG, NTO, NLDG) of PA28 flights
+        const char* takeOffs;
+        const char* landings;
+        QDate dayExpiry;   // invalid: none shown
+        QDate nightExpiry; // invalid: none shown
+    };
+    const Case cases[] = {
+        {"three take-offs, two landings",
+         "('2024-03-01', 1, 1, 0, 0), ('2024-02-29', 1, 1, 0, 0), ('2024-02-20', 1, 0, 0, 0)",
+         "3",
+         "2",
+         {},
+         {}},
+        {"a night take-off without a night landing",
+         "('2024-03-01', 0, 1, 1, 0), ('2024-02-29', 1, 1, 0, 0), ('2024-02-20', 1, 1, 0, 0)",
+         "3",
+         "3",
+         QDate(2024, 5, 19),
+         {}},
+        {"the night landing on an older flight",
+         "('2024-03-01', 0, 1, 1, 0), ('2024-02-29', 1, 1, 0, 0), ('2024-02-20', 1, 1, 0, 0), "
+         "('2024-01-10', 1, 0, 0, 1)",
+         "4", "4", QDate(2024, 5, 19), QDate(2024, 4, 8)},
+    };
+    TRecencyInputs inputs;
+    inputs.caption = QStringLiteral("Recent Experience data for A/C Type: PA28");
+    inputs.subject = {QStringLiteral("PA28"), QStringLiteral("FSP"), false};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        execute("DELETE FROM LOGBOOK1");
+        FormDM->nxDatabase1.execute(
+            QStringLiteral(
+                "INSERT INTO LOGBOOK1 (DATE, TYPE, CAT, DTO, DLDG, NTO, NLDG) "
+                "SELECT column1, 'PA28', 'FSP', column2, column3, column4, column5 FROM (VALUES ") +
+            QString::fromLatin1(c.flights) + u')');
+        TFormRecy form(inputs);
+        EXPECT_EQ(text(form, 9), QString::fromLatin1(c.takeOffs));
+        EXPECT_EQ(text(form, 10), QString::fromLatin1(c.landings));
+        EXPECT_EQ(text(form, 12), shown(c.dayExpiry));
+        EXPECT_EQ(text(form, 14), shown(c.dayExpiry));
+        EXPECT_EQ(text(form, 13), shown(c.nightExpiry));
+    }
+}
+
 // A failure in the middle of the check gives the lent flight table back as it was lent.
 TEST_F(RecencyFormTest, CheckThatFailsGivesTheLentTableBack)
 {

@@ -486,3 +486,90 @@ TEST(IniFile, FailedSaveLeavesFileAndValuesAsTheyWere)
         }
     }
 }
+
+TEST(IniFile, BatchSavesItsChangesInOneReplacementOfTheFile)
+{
+    TempDataFolder folder;
+    const QString path = folder.file(QStringLiteral("Nalvor.Ini"));
+    const QByteArray content = "[Settings]\nUnits=Metric\nPilot=Smith\n[Window]\nLeft=10\n";
+    writeBytes(path, content);
+    IniFile ini(path);
+    {
+        IniFile::Batch batch(ini);
+        ini.writeString(QStringLiteral("Settings"), QStringLiteral("Units"), QStringLiteral("Imperial"));
+        ini.writeString(QStringLiteral("Printer"), QStringLiteral("Copies"), QStringLiteral("2"));
+        ini.deleteKey(QStringLiteral("Settings"), QStringLiteral("Pilot"));
+        ini.eraseSection(QStringLiteral("Window"));
+        // Reads see the changes; the file is untouched until the commit.
+        EXPECT_EQ(ini.readString(QStringLiteral("Settings"), QStringLiteral("Units")),
+                  QStringLiteral("Imperial"));
+        EXPECT_EQ(ini.readSection(QStringLiteral("Settings")), QStringList{QStringLiteral("Units")});
+        EXPECT_FALSE(ini.sectionExists(QStringLiteral("Window")));
+        EXPECT_TRUE(ini.valueExists(QStringLiteral("Printer"), QStringLiteral("Copies")));
+        EXPECT_EQ(readBytes(path), content);
+        batch.commit();
+    }
+    const QByteArray changed = "[Settings]\nUnits=Imperial\n[Printer]\nCopies=2\n";
+    EXPECT_EQ(readBytes(path), changed);
+    EXPECT_EQ(IniFile(path).readString(QStringLiteral("Printer"), QStringLiteral("Copies")),
+              QStringLiteral("2"));
+
+    // After the batch every write saves at once again; a batch without changes leaves a missing
+    // file missing.
+    ini.writeString(QStringLiteral("Settings"), QStringLiteral("Units"), QStringLiteral("Metric"));
+    EXPECT_EQ(IniFile(path).readString(QStringLiteral("Settings"), QStringLiteral("Units")),
+              QStringLiteral("Metric"));
+    const QString unwritten = folder.file(QStringLiteral("Other.Ini"));
+    IniFile other(unwritten);
+    IniFile::Batch nothing(other);
+    EXPECT_EQ(other.readString(QStringLiteral("Settings"), QStringLiteral("Units"), QStringLiteral("-")),
+              QStringLiteral("-"));
+    nothing.commit();
+    EXPECT_FALSE(QFileInfo::exists(unwritten));
+}
+
+TEST(IniFile, BatchNotCommittedOrFailedLeavesFileAndValuesAsTheyWere)
+{
+    const QByteArray content = "[Settings]\nUnits=Metric\nPilot=Smith\n";
+    const auto change = [](IniFile& ini) {
+        ini.writeString(QStringLiteral("Settings"), QStringLiteral("Units"), QStringLiteral("Imperial"));
+        ini.deleteKey(QStringLiteral("Settings"), QStringLiteral("Pilot"));
+    };
+    const auto unchanged = [](const IniFile& ini) {
+        EXPECT_EQ(ini.readString(QStringLiteral("Settings"), QStringLiteral("Units")),
+                  QStringLiteral("Metric"));
+        EXPECT_EQ(ini.readString(QStringLiteral("Settings"), QStringLiteral("Pilot")),
+                  QStringLiteral("Smith"));
+    };
+    {
+        SCOPED_TRACE("closed without a commit");
+        TempDataFolder folder;
+        const QString path = folder.file(QStringLiteral("Nalvor.Ini"));
+        writeBytes(path, content);
+        IniFile ini(path);
+        {
+            IniFile::Batch batch(ini);
+            change(ini);
+        }
+        unchanged(ini);
+        EXPECT_EQ(readBytes(path), content);
+    }
+    {
+        SCOPED_TRACE("a commit that cannot save");
+        TempDataFolder root;
+        const QString folder = root.file(QStringLiteral("settings"));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const QString path = folder + QStringLiteral("/Nalvor.Ini");
+        writeBytes(path, content);
+        IniFile ini(path);
+        IniFile::Batch batch(ini);
+        change(ini);
+        // Tests run as root, so the folder is taken away rather than made read-only.
+        ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".moved")));
+        writeBytes(folder, "not a folder");
+        const auto disk = snapshot(root.path());
+        EXPECT_THROW(batch.commit(), IniError);
+        unchanged(ini);
+        EXPECT_EQ(snapshot(root.path()), disk);
+    }
+}
