@@ -7,8 +7,9 @@
 #include "Loglib.h"
 #include "ui/EsCalc.h"
 
-#include <QCloseEvent>
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -21,12 +22,13 @@ namespace {
 
 const QString kFormatLabel = QStringLiteral("Flight Hours Format");
 
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                         Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint;
+
 } // namespace
 
-TFormCalc::TFormCalc(QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                         Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint)
+TFormCalc::TFormCalc(QWidget* owner) : QWidget(nullptr, kWindowFlags)
 {
     setObjectName(QStringLiteral("FormCalc"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -46,7 +48,6 @@ TFormCalc::TFormCalc(QWidget* owner)
     EsCalculator1 = new TEsCalculator(this);
     EsCalculator1->setObjectName(QStringLiteral("EsCalculator1"));
     EsCalculator1->setFixedSize(244, 163);
-    EsCalculator1->setSeparatorSource([] { return Formats().decimalSeparator; });
     const QPalette palette = EsCalculator1->palette();
     EsCalculator1->setColors({Qt::gray, palette.color(QPalette::Base), palette.color(QPalette::Text),
                               QColor(0x80, 0, 0), QColor(0, 0, 0x80), Qt::red, Qt::blue, Qt::red});
@@ -73,8 +74,11 @@ TFormCalc::TFormCalc(QWidget* owner)
     }
     for (QAction* clipboard : {Copy1, Paste1})
         connect(clipboard, &QAction::triggered, this, [this, clipboard] { Copy1Click(clipboard); });
+    EsCalculator1->setSeparatorSource([this] { return separator(); });
+    EsCalculator1->installEventFilter(this);
 
     setFixedSize(sizeHint());
+    setOpener(owner);
     FormCreate();
 }
 
@@ -100,21 +104,21 @@ void TFormCalc::FormShow()
     EsCalculator1->PressCalcButton(ccClear);
 }
 
-// The separator follows the ticked format, whichever the command that opened the window set: the
-// pilot may have switched the format since.
-void TFormCalc::FormActivate()
+QChar TFormCalc::separator() const
 {
-    Formats().decimalSeparator = HoursMinutesFormat1->isChecked() ? QChar(u':') : SavedDecimalSeparator;
+    return HoursMinutesFormat1->isChecked() ? QChar(u':') : Formats().decimalSeparator;
 }
 
-void TFormCalc::FormDeactivate()
+void TFormCalc::setOpener(QWidget* opener)
 {
-    Formats().decimalSeparator = SavedDecimalSeparator;
-}
-
-void TFormCalc::FormClose()
-{
-    Formats().decimalSeparator = SavedDecimalSeparator;
+    if (QWidget* const current = parentWidget(); current != opener) {
+        if (current)
+            current->removeEventFilter(this);
+        setParent(opener, kWindowFlags);
+        m_placed = false; // centred on its new owner
+        if (opener)
+            opener->installEventFilter(this);
+    }
 }
 
 void TFormCalc::DecimalFormat1Click(QAction* sender)
@@ -122,12 +126,10 @@ void TFormCalc::DecimalFormat1Click(QAction* sender)
     const bool hoursAndMinutes = sender == HoursMinutesFormat1;
     HoursMinutesFormat1->setChecked(hoursAndMinutes);
     DecimalFormat1->setChecked(!hoursAndMinutes);
-    Formats().decimalSeparator = hoursAndMinutes ? QChar(u':') : SavedDecimalSeparator;
     Label1->setText((hoursAndMinutes ? QStringLiteral("Hours:Minutes ") : QStringLiteral("Decimal ")) +
                     kFormatLabel);
-    EsCalculator1->setText(hoursAndMinutes
-                               ? QStringLiteral("0:00")
-                               : QStringLiteral("0") + Formats().decimalSeparator + QStringLiteral("0"));
+    EsCalculator1->setText(hoursAndMinutes ? QStringLiteral("0:00")
+                                           : QStringLiteral("0") + separator() + QStringLiteral("0"));
     EsCalculator1->layoutButtons();
     EsCalculator1->update();
     EsCalculator1->PressCalcButton(ccClear);
@@ -141,13 +143,21 @@ void TFormCalc::Copy1Click(QAction* sender)
         EsCalculator1->PasteCalcValue();
 }
 
-bool TFormCalc::event(QEvent* event)
+// Esc clears the calculator; on a calculator already cleared it closes the window, so the keyboard
+// can close it too. The window closes with the window it belongs to.
+bool TFormCalc::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
-        FormActivate();
-    else if (event->type() == QEvent::WindowDeactivate)
-        FormDeactivate();
-    return QWidget::event(event);
+    if (watched == EsCalculator1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier &&
+            EsCalculator1->engine().lastButton() == ccClear) {
+            close();
+            return true;
+        }
+    } else if (watched == parentWidget() && event->type() == QEvent::Hide && !event->spontaneous()) {
+        close();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFormCalc::showEvent(QShowEvent* event)
@@ -162,13 +172,22 @@ void TFormCalc::showEvent(QShowEvent* event)
         FormShow();
 }
 
-void TFormCalc::closeEvent(QCloseEvent* event)
-{
-    FormClose();
-    event->accept();
-}
-
 void TFormCalc::contextMenuEvent(QContextMenuEvent* event)
 {
     PopupMenu1->exec(event->globalPos());
+}
+
+void ShowCalculator(QWidget* owner)
+{
+    // A modal window blocks every window but its own children.
+    QWidget* opener = QApplication::activeModalWidget();
+    if (!opener)
+        opener = owner;
+    if (!FormCalc)
+        FormCalc = new TFormCalc(opener);
+    else
+        FormCalc->setOpener(opener);
+    FormCalc->show();
+    FormCalc->raise();
+    FormCalc->activateWindow();
 }

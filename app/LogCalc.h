@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The flight hours calculator window. It does not block the other windows; while it is the active
-// window in the hours-and-minutes format the program's decimal separator is ':', whenever it is not
-// the separator saved when it was opened is back in force.
+// The flight hours calculator window. It does not block the other windows. Its hours-and-minutes
+// format is its own: the ':' it works with is never the program's decimal separator, so no other
+// window reads or shows a number differently while it is open.
+//
+// The window belongs to the window it was opened from: a modal editor lets it take input only as its
+// own child, and it closes when that window closes.
 
 #include <QWidget>
 
@@ -31,21 +34,27 @@ public:
     void Copy1Click(QAction* sender);
     void DecimalFormat1Click(QAction* sender);
 
+    // The separator the calculator works with: ':' in the hours-and-minutes format, otherwise the
+    // program's decimal separator.
+    QChar separator() const;
+    // Makes opener (null: none) the window the calculator belongs to and closes with.
+    void setOpener(QWidget* opener);
+
 protected:
-    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void FormCreate();
     void FormShow();
-    void FormActivate();
-    void FormDeactivate();
-    void FormClose();
 
     bool m_placed = false; // put at the centre of its owner as it is first shown
 };
 
 // The open calculator window; null when none is open.
 extern TFormCalc* FormCalc;
+
+// Opens the calculator, or brings the open one back, for the window the pilot works in: the modal
+// window on top when there is one, otherwise owner.
+void ShowCalculator(QWidget* owner);

@@ -11,11 +11,40 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
 TFormAbout* FormAbout = nullptr;
+
+namespace {
+
+// The program icon: the application's window icon when it has one, otherwise the program's mark
+// drawn at the size asked.
+QPixmap programIcon(int size)
+{
+    if (!QApplication::windowIcon().isNull())
+        return QApplication::windowIcon().pixmap(size, size);
+    QPixmap icon(size, size);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x1F, 0x4E, 0x8C));
+    painter.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+    QFont mark(QStringLiteral("Arial"));
+    mark.setBold(true);
+    mark.setPixelSize(size * 2 / 3);
+    painter.setFont(mark);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("N"));
+    return icon;
+}
+
+} // namespace
 
 TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
 {
@@ -25,6 +54,11 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
     setFont(arial);
 
     auto* layout = new QVBoxLayout(this);
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(programIcon(48));
+    Image1->setAlignment(Qt::AlignCenter);
+    layout->addWidget(Image1);
     auto* product = new QLabel(QStringLiteral("Nalvor\u00AE"), this);
     QFont productFont(QStringLiteral("Arial"), 20, QFont::Bold);
     product->setFont(productFont);
@@ -79,6 +113,15 @@ void TFormAbout::FormCreate()
         // The program goes on without the pilot's name; the pilot learns why.
         nalvor::NalvorApplication::handleException(e);
     }
+}
+
+// Centred on the screen, as the splash and as the about box.
+void TFormAbout::showEvent(QShowEvent* event)
+{
+    if (QScreen* shown = screen(); shown && !event->spontaneous())
+        move(shown->availableGeometry().center() -
+             QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    QDialog::showEvent(event);
 }
 
 void TFormAbout::showAsSplash()

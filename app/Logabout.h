@@ -18,10 +18,14 @@ public:
     // Shows the form as the start-up splash: without its OK panel and Folder button, painted at once.
     void showAsSplash();
 
+    QLabel* Image1 = nullptr;       // the program icon
     QLabel* Label6 = nullptr;       // the data folder
     QPushButton* Button1 = nullptr; // "Folder"
     QFrame* RzPanel1 = nullptr;     // the panel of the OK button
     QPushButton* OKButton = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();

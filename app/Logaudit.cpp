@@ -183,6 +183,7 @@ TFormAudit::TFormAudit(QWidget* parent)
     Edit1->setFixedWidth(Edit1->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
 
     auto* certification = new QHBoxLayout;
+    certification->setSpacing(6); // the count stands apart from the words around it
     certification->addWidget(Label1);
     certification->addWidget(Edit1);
     certification->addWidget(Label2);

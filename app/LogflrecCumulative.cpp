@@ -58,6 +58,7 @@ QWidget* TFormFlRec::buildCumulativePage()
     grid->addWidget(ifr, 5, 1);
     Binder->bind(ifr, QStringLiteral("INST"), durationFormat(QStringLiteral("INST"), ifr));
     addDurationTotals(grid, hours, QStringLiteral("Cum"), 90, 6);
+    grid->setColumnStretch(3, 1); // the width to spare goes right of the boxes, not between them
     outer->addWidget(hours);
     outer->addStretch();
 

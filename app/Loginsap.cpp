@@ -37,6 +37,7 @@ constexpr int kNarrowColumns = 7; // up to this many columns the grid is as wide
 constexpr int kWideGrid = 428;
 constexpr int kRowHeight = 24;
 constexpr int kFontPixels = 11;
+constexpr int kTitleGap = 6; // between a row title and the grid
 
 // DrawGrid1DrawCell: column c shows period c; each cell lines up the aircraft and simulator counts.
 class ApproachCellPainter : public QStyledItemDelegate
@@ -96,6 +97,8 @@ TFormInsApp::TFormInsApp(QWidget* parent)
     DrawGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DrawGrid1->setItemDelegate(new ApproachCellPainter(this, DrawGrid1));
 
+    // Each row title stands level with its row's counts: the same print, drawn as far below the
+    // row's top, and a little apart from the grid.
     static const char* const kTitles[] = {"ILS", "VOR", "NDB", "SRA", "PAR", "GPS", "TOTAL"};
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
@@ -103,7 +106,9 @@ TFormInsApp::TFormInsApp(QWidget* parent)
     for (size_t i = 0; i < Label.size(); ++i) {
         auto* label = new QLabel(QString::fromLatin1(kTitles[i]), this);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setFont(small);
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        label->setContentsMargins(0, kTextTop, kTitleGap, 0);
         label->setFixedHeight(kRowHeight);
         titles->addWidget(label);
         Label[i] = label;

@@ -343,8 +343,9 @@ QPushButton* AddToolButton(QWidget* form, QBoxLayout* toolbar, const char* name,
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(hint);
     b->setAutoDefault(false);
-    // A click leaves the focus where the pilot was typing, in the grid or the record's edits.
-    b->setFocusPolicy(Qt::NoFocus);
+    // A click leaves the focus where the pilot was typing, in the grid or the record's edits; Tab
+    // still reaches the button, so the keyboard can press every one.
+    b->setFocusPolicy(Qt::TabFocus);
     toolbar->addWidget(b);
     return b;
 }

@@ -3,7 +3,6 @@
 // datasets, the copy of the previous record and the flight hours calculator.
 #include "Logmain.h"
 
-#include "Formats.h"
 #include "Logflrec.h"
 #include "Loglib.h"
 #include "Logsim.h"
@@ -30,8 +29,6 @@ void setRecordCommandDatasets(QWidget* editor, db::Dataset* edited, db::Dataset*
 
 } // namespace nalvor
 
-using nalvor::Formats;
-
 void TFormMain::CopyExecute()
 {
     // The flight and simulator editors copy their previous record.
@@ -43,9 +40,6 @@ void TFormMain::CopyExecute()
 
 void TFormMain::Calculator1Execute()
 {
-    SavedDecimalSeparator = Formats().decimalSeparator;
-    if (TimeInHHMM)
-        Formats().decimalSeparator = u':';
     Commands.calculator();
 }
 

@@ -131,14 +131,8 @@ MainCommands MainCommands::placeholders()
         }
         notAvailableYet(QString::fromLatin1(editorInfo(editor).title));
     };
-    c.calculator = [] {
-        // The window does not block: the pilot goes on working beside it.
-        if (!FormCalc)
-            FormCalc = new TFormCalc(FormMain);
-        FormCalc->show();
-        FormCalc->raise();
-        FormCalc->activateWindow();
-    };
+    // The window does not block: the pilot goes on working beside it.
+    c.calculator = [] { ShowCalculator(FormMain); };
     return c;
 }
 

@@ -384,7 +384,7 @@ void TFormSel::buildPrintOptions()
 QBoxLayout* AddReportDialogButtons(QDialog* form, QPushButton*& ok, QPushButton*& cancel, QPushButton*& help)
 {
     auto* row = new QHBoxLayout;
-    ok = AddToolButton(form, row, "OKBtn", QStringLiteral("OK"), QString());
+    ok = AddToolButton(form, row, "OKBtn", QStringLiteral("&OK"), QString());
     ok->setDefault(true);
     cancel = AddToolButton(form, row, "CancelBtn", QStringLiteral("Cancel"), QString());
     help = AddToolButton(form, row, "HelpBtn", QStringLiteral("&Help"), QString());

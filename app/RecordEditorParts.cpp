@@ -257,6 +257,8 @@ void addCapacityEdits(QGridLayout* grid, QWidget* box, ui::FieldBinder& binder, 
         for (int night = 0; night < 2; ++night) {
             const QString field = CapacityFields[i + 4 * night];
             QLineEdit* edit = smallEdit(box, field + suffix, width);
+            edit->setAccessibleName(QString::fromLatin1(captions[i]) +
+                                    (night ? QStringLiteral(" Night") : QStringLiteral(" Day")));
             grid->addWidget(edit, i + 1, 1 + night);
             binder.bind(edit, field, durationFieldFormat(record, field, edit, blankZero));
         }
@@ -271,6 +273,8 @@ void addDurationTotals(QGridLayout* grid, QWidget* box, ui::FieldBinder& binder,
     for (const char* total : {"DDUR", "NDUR"}) {
         const QString field = QString::fromLatin1(total);
         QLineEdit* edit = smallEdit(box, field + suffix, width);
+        edit->setAccessibleName(total[0] == 'D' ? QStringLiteral("Total Day")
+                                                : QStringLiteral("Total Night"));
         grid->addWidget(edit, row, total[0] == 'D' ? 1 : 2);
         binder.bind(edit, field, durationFieldFormat(record, field, nullptr, blankZero));
         binder.setReadOnly(edit);
@@ -291,6 +295,8 @@ QGroupBox* miscDataGroup(QWidget* page, ui::FieldBinder& binder, const bool& bla
         int column = 1;
         for (const char* field : {takeOffs, landings}) {
             QLineEdit* edit = smallEdit(misc, QString::fromLatin1(field), 40);
+            edit->setAccessibleName(QString::fromLatin1(caption) +
+                                    (column == 1 ? QStringLiteral(" T/Os") : QStringLiteral(" LDGs")));
             edit->setMaxLength(2);
             grid->addWidget(edit, countRow, column++);
             ui::FieldFormat format;
@@ -316,16 +322,34 @@ void layOutFlightDetails(QGridLayout* grid, const FlightDetailControls& c)
         {{"Registration", c.registration}, {"Type", c.type}},
         {{"Pilot in Command", c.captain}, {"Cost", c.cost}},
     };
+    // Each control is announced by its own label, not by the group's title.
+    auto addLabel = [box, grid](const QString& caption, QWidget* control, int row, int column) {
+        auto* label = new QLabel(caption, box);
+        label->setBuddy(control);
+        control->setAccessibleName(caption);
+        grid->addWidget(label, row, column);
+    };
     int row = 0;
     for (const auto& pairs : rows) {
         for (int column = 0; column < 2; ++column) {
-            grid->addWidget(new QLabel(QString::fromLatin1(pairs[column].first), box), row, 2 * column);
+            addLabel(QString::fromLatin1(pairs[column].first), pairs[column].second, row, 2 * column);
             grid->addWidget(pairs[column].second, row, 2 * column + 1);
         }
         ++row;
     }
-    grid->addWidget(new QLabel(QStringLiteral("Remarks"), box), row, 0);
+    addLabel(QStringLiteral("Remarks"), c.remarks, row, 0);
     grid->addWidget(c.remarks, row, 1, 1, 3);
+
+    // Tab follows the form: the left column top to bottom, then the right one, then the remarks.
+    QWidget* previous = nullptr;
+    for (const int column : {0, 1}) {
+        for (const auto& pairs : rows) {
+            if (previous)
+                QWidget::setTabOrder(previous, pairs[column].second);
+            previous = pairs[column].second;
+        }
+    }
+    QWidget::setTabOrder(previous, c.remarks);
 }
 
 std::vector<db::DatasetModel::Column> flightTableColumns(const bool& blankZeros, NullApproachFlag nullFlag)

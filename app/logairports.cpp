@@ -178,9 +178,12 @@ void TFormAirports::buildView()
     auto* find = new QHBoxLayout;
     find->addWidget(new QLabel(QStringLiteral("Find: "), this));
     auto search = [this, find](const char* name, const QString& caption, const QString& field, int width) {
-        find->addWidget(new QLabel(caption, this));
+        auto* label = new QLabel(caption, this);
+        find->addWidget(label);
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(name));
+        label->setBuddy(edit);
+        edit->setAccessibleName(caption);
         edit->setMaxLength(width);
         edit->setFixedWidth(fontMetrics().averageCharWidth() * (width + 4));
         edit->setValidator(new AirportTextValidator(nalvor::AirportMask::None, edit));

@@ -91,6 +91,7 @@ TFormPrintSetup::TFormPrintSetup(ReportSystem& system, QWidget* parent) : QDialo
 
     bbtnOK = named(new QPushButton(QStringLiteral("   OK   "), this), "bbtnOK");
     bbtnOK->setDefault(true);
+    bbtnOK->setAccessibleName(QStringLiteral("OK")); // the blanks only widen the button
     CancelBB = named(new QPushButton(QStringLiteral("Cancel"), this), "CancelBB");
     SetupBB = named(new QPushButton(QStringLiteral("&Setup"), this), "SetupBB");
     auto* buttons = new QHBoxLayout;

@@ -120,6 +120,20 @@ void fillIn(TFormChgFRData& form, int item, const QString& current, const QStrin
 
 } // namespace
 
+TEST_F(AmendedRecordsTest, TheCountStandsApartFromTheWordsAroundIt)
+{
+    TFormAudit audit;
+    audit.show();
+    auto textRight = [&audit](const QLabel* label) {
+        return label->mapTo(&audit, QPoint(label->contentsRect().left(), 0)).x() +
+               label->fontMetrics().horizontalAdvance(label->text());
+    };
+    const QRect count(audit.Edit1->mapTo(&audit, QPoint(0, 0)), audit.Edit1->size());
+    EXPECT_GE(count.left() - textRight(audit.Label1), 4);
+    EXPECT_GE(audit.Label2->mapTo(&audit, QPoint(audit.Label2->contentsRect().left(), 0)).x() - count.right(),
+              4);
+}
+
 TEST_F(AmendedRecordsTest, RegisterShowsTheRowsOfTwoAmendmentsWithTheirCalculatedFields)
 {
     const nalvor::ScopedClock fixed(QDate(2026, 3, 1));

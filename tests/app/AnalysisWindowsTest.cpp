@@ -712,6 +712,33 @@ TEST_F(AnalysisWindowsTest, ApproachesWindowPrintsTheApproachesReport)
         << pages[0].toStdString();
 }
 
+// Each row title stands level with its row's counts and apart from the grid.
+TEST_F(AnalysisWindowsTest, ApproachRowTitlesStandBesideTheirRows)
+{
+    launch(nalvor::ReportLauncher::InstrumentApproaches, QDate(2024, 1, 1), QDate(2024, 3, 31),
+           QStringLiteral("FormInsApp"), [](QDialog&) {});
+    TFormInsApp form;
+    form.show();
+    const int gridLeft = form.DrawGrid1->mapTo(&form, QPoint(0, 0)).x();
+    const int countHeight = QFontMetrics(form.DrawGrid1->font()).height();
+    for (int row = 1; row <= 7; ++row) {
+        const QLabel* title = form.Label[row - 1];
+        SCOPED_TRACE(title->text().toStdString());
+        // The counts are drawn 2 pixels below the row's top.
+        const int rowTop =
+            form.DrawGrid1->viewport()->mapTo(&form, QPoint(0, form.DrawGrid1->rowViewportPosition(row))).y();
+        const int countsMiddle = rowTop + 2 + countHeight / 2;
+        const QRect text = title->contentsRect();
+        const int textHeight = title->fontMetrics().height();
+        const int textTop =
+            title->alignment() & Qt::AlignTop ? text.top() : text.top() + (text.height() - textHeight) / 2;
+        const int titleMiddle = title->mapTo(&form, QPoint(0, textTop)).y() + textHeight / 2;
+        EXPECT_LE(std::abs(titleMiddle - countsMiddle), 1) << titleMiddle << " against " << countsMiddle;
+        const int textRight = title->mapTo(&form, QPoint(text.right(), 0)).x();
+        EXPECT_GE(gridLeft - textRight, 4);
+    }
+}
+
 } // namespace
 
 // ---- hours report --------------------------------------------------------------------------------

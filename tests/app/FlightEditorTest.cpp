@@ -447,6 +447,34 @@ TEST_F(FlightEditorTest, DeletingAsksFirst)
     EXPECT_FALSE(DataChanged); // a deletion alone does not call for a backup
 }
 
+// On a wide window each hours label stays beside its boxes.
+TEST_F(FlightEditorTest, TheCumulativeHoursLabelsStayBesideTheirBoxes)
+{
+    openEditor();
+    editor->SetActivePage(2);
+    editor->resize(1300, 650);
+    editor->show();
+    for (const char* field : {"DP1Cum", "DP2Cum", "DP3Cum", "DP4Cum", "INSTCum", "DDURCum"}) {
+        SCOPED_TRACE(field);
+        const QLineEdit* box = editor->findChild<QLineEdit*>(QString::fromLatin1(field));
+        ASSERT_NE(box, nullptr);
+        const QWidget* group = box->parentWidget();
+        const int boxLeft = box->mapTo(group, QPoint(0, 0)).x();
+        const int boxMiddle = box->mapTo(group, box->rect().center()).y();
+        // The label of the box's row.
+        const QLabel* label = nullptr;
+        for (const QLabel* candidate : group->findChildren<QLabel*>()) {
+            const QRect area(candidate->mapTo(group, QPoint(0, 0)), candidate->size());
+            if (area.top() <= boxMiddle && area.bottom() >= boxMiddle && area.left() < boxLeft)
+                label = candidate;
+        }
+        ASSERT_NE(label, nullptr);
+        const int textRight = label->mapTo(group, QPoint(label->contentsRect().left(), 0)).x() +
+                              label->fontMetrics().horizontalAdvance(label->text());
+        EXPECT_LE(boxLeft - textRight, 40) << label->text().toStdString();
+    }
+}
+
 TEST_F(FlightEditorTest, CumulativeRecordsLiveOnTheirOwnPage)
 {
     auto& flights = openEditor();

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,18 @@ TEST_F(HelpMenuTest, AboutShowsVersionBuildAndDataFolderAndOpensTheFolder)
     OpenedUrls opened;
     about.Button1->click();
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(DataPath)});
+}
+
+TEST_F(HelpMenuTest, AboutOpensCentredOnTheScreenWithTheProgramIcon)
+{
+    TFormAbout about(window.get());
+    about.show();
+    const QRect screen = about.screen()->availableGeometry();
+    EXPECT_LE((about.frameGeometry().center() - screen.center()).manhattanLength(), 4)
+        << about.frameGeometry().x() << "," << about.frameGeometry().y();
+    ASSERT_NE(about.Image1, nullptr);
+    EXPECT_TRUE(about.Image1->isVisible());
+    EXPECT_FALSE(about.Image1->pixmap().isNull());
 }
 
 TEST_F(HelpMenuTest, CheckForUpdatesOpensTheUpdateWizardAndSetsTheNextPrompt)
