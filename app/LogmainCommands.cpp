@@ -81,7 +81,7 @@ MainCommands MainCommands::placeholders()
     };
     c.handheldReview = [] {
         TPFormFlRec review(FormMain);
-        if (HandheldConversionOK)
+        if (review.hasRecordsToReview())
             ui::execModal(review);
     };
     c.print = [](TReportId id) {

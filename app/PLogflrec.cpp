@@ -9,10 +9,12 @@
 #include "Formats.h"
 #include "HandheldImport.h"
 #include "HelpContexts.h"
+#include "LogCalc.h"
 #include "LogDM.h"
 #include "Logact.h"
 #include "Logflrec.h"
 #include "Loglib.h"
+#include "Logmain.h"
 #include "Logsel.h"
 #include "RecordEditorParts.h"
 #include "db/DatasetModel.h"
@@ -82,26 +84,27 @@ void TPFormFlRec::buildView()
     layout->setMenuBar(menus);
 
     auto* toolbar = new QHBoxLayout;
-    lc = new QPushButton(QStringLiteral("Find"), this);
-    lc->setObjectName(QStringLiteral("lc"));
-    lc->setToolTip(QStringLiteral("Find records"));
+    auto button = [this, toolbar](const char* name, const QString& caption, const QString& hint) {
+        return AddToolButton(this, toolbar, name, caption, hint);
+    };
+    lc = button("lc", QStringLiteral("Find"), QStringLiteral("Find records"));
     connect(lc, &QPushButton::clicked, this, [this] { runRecordCommand([this] { lcClick(); }); });
-    auto* ac = new QPushButton(QStringLiteral("Aircraft"), this);
-    ac->setObjectName(QStringLiteral("ac"));
-    ac->setToolTip(QStringLiteral("Aircraft records"));
+    QPushButton* ac = button("ac", QStringLiteral("Aircraft"), QStringLiteral("Aircraft records"));
     connect(ac, &QPushButton::clicked, this, [this] { runRecordCommand([this] { acClick(); }); });
-    BtnPalm = new QPushButton(QStringLiteral("Add"), this);
-    BtnPalm->setObjectName(QStringLiteral("BtnPalm"));
-    BtnPalm->setToolTip(QStringLiteral("Add Palm Records to Flight Records Database"));
+    if (FormMain && FormMain->Calculator1) {
+        QPushButton* calculator =
+            button("CalcBtn", QStringLiteral("Calculator"), FormMain->Calculator1->toolTip());
+        connect(calculator, &QPushButton::clicked, FormMain->Calculator1, &QAction::trigger);
+    }
+    BtnPalm = button("BtnPalm", QStringLiteral("Add"),
+                     QStringLiteral("Add Palm Records to Flight Records Database"));
     connect(BtnPalm, &QPushButton::clicked, this, [this] { runRecordCommand([this] { BtnPalmClick(); }); });
-    for (QPushButton* b : {lc, ac, BtnPalm})
-        toolbar->addWidget(b);
     const auto navigator = addNavigator(this, toolbar);
     navigator[NavInsert]->hide(); // staged records come only from the conversion
-    auto* cl = new QPushButton(QStringLiteral("Close"), this);
-    cl->setObjectName(QStringLiteral("cl"));
+    QPushButton* help = button("HelpBtn", QStringLiteral("Help"), QStringLiteral("Help"));
+    connect(help, &QPushButton::clicked, this, [this] { showHelp(); });
+    QPushButton* cl = button("cl", QStringLiteral("Close"), QStringLiteral("Close"));
     connect(cl, &QPushButton::clicked, this, &QDialog::close);
-    toolbar->addWidget(cl);
     Label30 = new QLabel(this);
     Label30->setObjectName(QStringLiteral("Label30"));
     toolbar->addWidget(Label30);
@@ -116,11 +119,26 @@ void TPFormFlRec::buildView()
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this](int page) { runRecordCommand([this, page] { PageControl1Change(page); }); });
     layout->addWidget(PageControl1);
+    buildMenus(menus);
+}
 
+void TPFormFlRec::buildMenus(QMenuBar* menus)
+{
     QMenu* file = menus->addMenu(QStringLiteral("&File"));
+    // No report prints staged records: the item is there, as the editors have it, but does nothing.
+    addRecordAction(file, "Print1", QStringLiteral("&Print"), [] {})->setEnabled(false);
     addRecordAction(file, "AircraftRecords1", QStringLiteral("&Aircraft Records"), [this] { acClick(); });
+    if (FormMain && FormMain->Calculator1)
+        file->addAction(FormMain->Calculator1);
     addRecordAction(file, "Close1", QStringLiteral("&Close"), [this] { close(); });
     QMenu* flights = menus->addMenu(QStringLiteral("F&lights"));
+    const RecordMenu commands = addRecordMenu(flights, {});
+    ActionDelete = commands.remove;
+    ActionPost = commands.post;
+    ActionCancel = commands.cancel;
+    ActionPost->setEnabled(false);
+    ActionCancel->setEnabled(false);
+    flights->addSeparator();
     MFind = addRecordAction(flights, "MFind", QStringLiteral("F&ind Records"), [this] { lcClick(); });
     MAllRecords = addRecordAction(flights, "MAllRecords", QStringLiteral("&All Records"), [] {});
     MAllRecords->setEnabled(false);
@@ -131,6 +149,14 @@ void TPFormFlRec::buildView()
                                  [this] { PageControl1->setCurrentIndex(1); });
     MAddPalm =
         addRecordAction(flights, "MAddPalm", QStringLiteral("Add Pal&m Records"), [this] { BtnPalmClick(); });
+    QMenu* help = menus->addMenu(QStringLiteral("&Help"));
+    addRecordAction(help, "MHelp", QStringLiteral("&Help"), [this] { showHelp(); });
+}
+
+void TPFormFlRec::showHelp()
+{
+    if (FormMain)
+        FormMain->ShowHelpOf(this);
 }
 
 QWidget* TPFormFlRec::buildRecordPage()
@@ -311,7 +337,12 @@ bool TPFormFlRec::AddPalmFields()
                                      QStringLiteral("Please enter the correct Registration:"), regist, this);
     };
     hooks.addAircraft = [](const QString&) { nalvor::ExecAircraftEditor(true); };
-    hooks.confirm = [this](const QString& q) { return nalvor::ui::askYesNo(q, this); };
+    // The conversion's one question: whether to discard the staged records of an earlier import.
+    // Kept, they are what the review shows.
+    hooks.confirm = [this](const QString& q) {
+        m_earlierKept = !nalvor::ui::askYesNo(q, this);
+        return !m_earlierKept;
+    };
     hooks.warn = [this](const QString& text) { nalvor::ui::showWarning(text, this); };
     hooks.inform = [this](const QString& text) { nalvor::ui::showInformation(text, this); };
     hooks.dateText = [](const QDate& d) { return nalvor::Formats().formatDate(d); };
@@ -319,7 +350,9 @@ bool TPFormFlRec::AddPalmFields()
     nxTable1->close();
     auto reopen = qScopeGuard([this] { nxTable1->open(); });
     nalvor::ui::BusyCursor busy;
-    return handheld::AddPalmFields(FormDM->nxDatabase1, file, HandheldName, hooks);
+    const bool converted = handheld::AddPalmFields(FormDM->nxDatabase1, file, HandheldName, hooks);
+    // Kept records empty the companion's table on the append only when they are every row it holds.
+    return m_earlierKept ? handheld::stagedFrom(FormDM->nxDatabase1, file) : converted;
 }
 
 void TPFormFlRec::setCountLabel()
@@ -367,6 +400,7 @@ void TPFormFlRec::PageControl1Change(int page)
     GridPage = page == 1;
     MPalmRecords->setEnabled(GridPage);
     MPalmTable->setEnabled(!GridPage);
+    ActionDelete->setEnabled(!GridPage);
     PageControl1->setProperty("helpContext",
                               GridPage ? nalvor::help::FlightTable : nalvor::help::FlightRecords);
     if (!m_findActive)
@@ -380,6 +414,12 @@ void TPFormFlRec::nxTable1FieldChange(Dataset& ds, const QString& field)
     const QString name = field.toUpper();
     if (name == QLatin1String("DATE"))
         m_dateChanged = true;
+    if (name == QLatin1String("DEP") || name == QLatin1String("ARR")) {
+        const auto from = nalvor::parseClockTime(ds.value(QStringLiteral("DEP")).toString());
+        const auto to = nalvor::parseClockTime(ds.value(QStringLiteral("ARR")).toString());
+        if (from && to)
+            m_calcDuration = nalvor::flightDuration(*from, *to);
+    }
     if (nalvor::ApproachNames.contains(name))
         m_approachesChanged = true;
     if (nalvor::CapacityFields.contains(name)) {
@@ -458,9 +498,9 @@ void TPFormFlRec::nxTable1BeforePost(Dataset& ds)
         nalvor::ui::messageDlg(nalvor::kNoHoursQuestion, nalvor::ui::MsgKind::Warning,
                                nalvor::ui::MsgButtons::YesNo, this) != nalvor::ui::MsgResult::Yes)
         throw nalvor::ui::SilentAbort();
-    const auto from = nalvor::parseClockTime(dep);
-    const auto to = nalvor::parseClockTime(arr);
-    if (from && to && nalvor::durationMismatch(nalvor::flightDuration(*from, *to), entry.capacities) &&
+    // Only times typed in this edit are held against the durations, as in the flight editor.
+    const Minutes computed = nalvor::durationAsShown(m_calcDuration, durationForm());
+    if (nalvor::durationMismatch(computed, entry.capacities) &&
         nalvor::ui::messageDlg(nalvor::kDurationMismatchQuestion, nalvor::ui::MsgKind::Warning,
                                nalvor::ui::MsgButtons::YesNo, this) != nalvor::ui::MsgResult::Yes)
         throw nalvor::ui::SilentAbort();
@@ -499,6 +539,15 @@ void TPFormFlRec::nxTable1AfterCancel(Dataset&)
     HandheldRecordMode = 0;
 }
 
+void TPFormFlRec::DataSource1StateChange()
+{
+    const bool editing = nxTable1->state() == Dataset::State::Edit;
+    ActionPost->setEnabled(editing);
+    ActionCancel->setEnabled(editing);
+    if (nxTable1->state() == Dataset::State::Browse)
+        m_calcDuration = Minutes();
+}
+
 void TPFormFlRec::approachesExit()
 {
     AppBox->hide();
@@ -520,6 +569,8 @@ void TPFormFlRec::FormClose()
     }
     if (m_findActive)
         lcClick();
+    if (FormCalc)
+        FormCalc->close();
     if (const int left = nxTable1->recordCount(); left > 0)
         nalvor::ui::showWarning(QStringLiteral("%1 %2 records have not been added to your Flight Records "
                                                "Database. They stay staged, with your corrections, until the "
@@ -557,10 +608,19 @@ void TPFormFlRec::BtnPalmClick()
     nxTable1->open();
     if (added >= 0) {
         DataChanged = true;
+        // The appended flights may start the logbook earlier than every flight before them.
+        UpdateFirstDate();
         nalvor::ui::showInformation(QStringLiteral("%1 %2 Records added to your Flight Records Database.")
                                         .arg(added)
                                         .arg(HandheldName),
                                     this);
+        if (!HandheldConversionOK)
+            nalvor::ui::showWarning(
+                QStringLiteral("Your %1 synchronisation file no longer holds just the flights these records "
+                               "were staged from, so it has been left as it is. Check its flights against "
+                               "your Flight Records before you add them again.")
+                    .arg(HandheldName),
+                this);
     }
     Label30->setText(QStringLiteral("%1 %2 Flight Records").arg(nxTable1->recordCount()).arg(HandheldName));
     if (editorOpen) {

@@ -13,6 +13,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -47,6 +48,9 @@ public:
     void PageControl1Change(int page);
     // The masks of the duration edits, in the duration form of the settings.
     void SetTimeFormat();
+    // After the creation: there are staged records to show, converted now or kept from an earlier
+    // import at the pilot's word.
+    bool hasRecordsToReview() const { return HandheldConversionOK || m_earlierKept; }
 
     nalvor::db::Table* nxTable1 = nullptr; // the staged records
     nalvor::db::Table* nxTable2 = nullptr; // aircraft, without simulators
@@ -61,7 +65,7 @@ public:
     QTableView* wwDBGrid1 = nullptr;
     QPushButton *lc = nullptr, *BtnPalm = nullptr;
     QAction *MFind = nullptr, *MAllRecords = nullptr, *MPalmRecords = nullptr, *MPalmTable = nullptr,
-            *MAddPalm = nullptr;
+            *MAddPalm = nullptr, *ActionDelete = nullptr, *ActionPost = nullptr, *ActionCancel = nullptr;
     nalvor::ui::FieldBinder* Binder = nullptr;
     bool GridPage = false;
 
@@ -74,12 +78,15 @@ protected:
     void nxTable1BeforeDelete(nalvor::db::Dataset& ds) override;
     void nxTable1AfterDelete(nalvor::db::Dataset& ds) override;
     void nxTable1AfterCancel(nalvor::db::Dataset& ds) override;
+    void DataSource1StateChange() override;
     void FormClose() override;
 
 private:
     void FormCreate();
     bool AddPalmFields();
     void buildView();
+    void buildMenus(QMenuBar* menus);
+    void showHelp();
     QWidget* buildRecordPage();
     QWidget* buildTablePage();
     void setCountLabel();
@@ -88,6 +95,8 @@ private:
 
     bool m_findActive = false;
     bool m_dateChanged = false;
+    bool m_earlierKept = false;     // the pilot kept the staged records of an earlier import
+    nalvor::Minutes m_calcDuration; // from the times typed since the record was last saved
     nalvor::ApproachCounts m_writtenCounts{};
     bool m_approachesChanged = false;
     nalvor::FlightCalcFields m_calc;

@@ -194,9 +194,12 @@ RecordEditor::RecordMenu RecordEditor::addRecordMenu(QMenu* menu, const std::fun
     action("Prior1", QStringLiteral("&Previous"), QKeySequence(Qt::CTRL | Qt::Key_P),
            [this] { m_records->prior(); });
     RecordMenu commands{};
-    commands.insert =
-        action("Add1", QStringLiteral("&Add"), QKeySequence(Qt::Key_Insert), [this] { m_records->insert(); });
-    commands.copy = action("Copy1", QStringLiteral("&Copy Record"), QKeySequence(Qt::CTRL | Qt::Key_C), copy);
+    if (copy) {
+        commands.insert = action("Add1", QStringLiteral("&Add"), QKeySequence(Qt::Key_Insert),
+                                 [this] { m_records->insert(); });
+        commands.copy =
+            action("Copy1", QStringLiteral("&Copy Record"), QKeySequence(Qt::CTRL | Qt::Key_C), copy);
+    }
     commands.remove = action("Delete1", QStringLiteral("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
                              [this] { m_records->deleteRecord(); });
     commands.post = action("Save1", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),

@@ -95,7 +95,8 @@ protected:
     QAction* addRecordAction(QMenu* menu, const char* name, const QString& caption,
                              const std::function<void()>& work, const QKeySequence& key = {});
     // The record commands of a record menu, with their keys: first, last, next, previous, add, copy
-    // (which runs copy), delete, save and cancel (which drops the pending typing first).
+    // (which runs copy), delete, save and cancel (which drops the pending typing first). Without copy
+    // the form adds no records: add and copy are left out (and null).
     struct RecordMenu
     {
         QAction *insert, *copy, *remove, *post, *cancel;

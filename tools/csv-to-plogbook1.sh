@@ -7,15 +7,16 @@
 #
 # The CSV file has a header line naming its columns with the field names of the table (README.md,
 # "The handheld synchronisation file"), in any order and any case; fields it leaves out stay empty.
-# Cells are trimmed. An empty cell is an empty text for texts and durations and no value for dates
-# and numbers. Dates are yyyy-mm-dd, durations "H:MM" or decimal hours ("1:30", "1.5"), S_CREW is 1
-# for a single-pilot flight and 0 for a multi-pilot one, counts are whole numbers from 0 to 32767.
+# Cells are trimmed. An empty cell is an empty text for texts and no value for durations (no time)
+# and numbers. Every flight needs its date, a real date yyyy-mm-dd; durations are "H:MM" or decimal
+# hours ("1:30", "1.5"), S_CREW is 1 for a single-pilot flight and 0 for a multi-pilot one, counts
+# are whole numbers from 0 to 32767.
 # A value that does not fit its field stops the script with its line number and writes nothing. An
 # existing file is replaced only by a file written whole. Needs the sqlite3 command-line program.
 set -euo pipefail
 
 if [ "$#" -ne 2 ]; then
-  sed -n '3,13p' "$0" >&2
+  sed -n '3,14p' "$0" >&2
   exit 2
 fi
 csv=$1
@@ -38,8 +39,10 @@ for f in "${fields[@]}"; do
   read -r name _ _ <<<"$f"
   known+="${name,,} "
 done
+for i in "${!given[@]}"; do
+  given[i]=${given[i]//[\" ]/}
+done
 for c in "${given[@]}"; do
-  c=$(echo "$c" | tr -d ' "')
   if [[ "$known" != *" $c "* ]]; then
     echo "$csv: unknown column: $c" >&2
     exit 1
@@ -51,7 +54,7 @@ for f in "${fields[@]}"; do
   read -r name type width <<<"$f"
   present=no
   for c in "${given[@]}"; do
-    [ "$(echo "$c" | tr -d ' "')" = "${name,,}" ] && present=yes
+    [ "$c" = "${name,,}" ] && present=yes
   done
   v="trim(coalesce(\"$name\", ''))"
   [ "$present" = no ] && v="''"
@@ -59,13 +62,16 @@ for f in "${fields[@]}"; do
     TEXT)
       columns+=("\"$name\" TEXT($width) CONSTRAINT \"width:$name:$width\" CHECK (length(\"$name\") <= $width)")
       checks+=("SELECT 'line ' || (rowid + 1) || ': $name is longer than $width characters' FROM csv WHERE length($v) > $width")
-      case $name in Day* | Night* | Inst)
-        checks+=("SELECT 'line ' || (rowid + 1) || ': $name is a negative duration' FROM csv WHERE $v LIKE '%-%'") ;;
-      esac
-      values+=("$v") ;;
+      case $name in
+        Day* | Night* | Inst)
+          checks+=("SELECT 'line ' || (rowid + 1) || ': $name is a negative duration' FROM csv WHERE $v LIKE '%-%'")
+          values+=("nullif($v, '')") ;;
+        *) values+=("$v") ;;
+      esac ;;
     DATETEXT)
       columns+=("\"$name\" DATETEXT")
-      checks+=("SELECT 'line ' || (rowid + 1) || ': $name is not a date yyyy-mm-dd' FROM csv WHERE $v <> '' AND date($v) IS NOT $v")
+      # date() keeps a day past the month's end ("2012-02-30"); a day added and taken away does not.
+      checks+=("SELECT 'line ' || (rowid + 1) || ': $name is not a date yyyy-mm-dd' FROM csv WHERE date($v, '+0 days') IS NOT $v")
       values+=("nullif($v, '')") ;;
     FLOAT)
       columns+=("\"$name\" FLOAT")

@@ -9,6 +9,8 @@
 #include "db/Statement.h"
 #include "db/TableFile.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QUrl>
@@ -16,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace nalvor::handheld {
@@ -88,8 +91,9 @@ bool isDurationText(int position)
 // Why the value at position of a row is not of its field's kind; empty when it is.
 QString valueProblem(const db::Statement& st, int position, const FieldDef& field)
 {
+    // Every flight has a date; any other field may be left without a value.
     if (st.isNull(position))
-        return {};
+        return field.type == FieldType::Date ? QStringLiteral("is not a date") : QString();
     const int type = sqlite3_column_type(st.handle(), position);
     switch (field.type) {
     case FieldType::Date: {
@@ -236,9 +240,49 @@ void insertStaged(db::Database& db, const StagedFlight& s, double cost)
         values);
 }
 
+// The companion's file is read and emptied only where it lies: a link could lead the append to
+// empty a file outside the data folder.
+QString linkProblem(const QString& path)
+{
+    if (!QFileInfo(path).isSymLink())
+        return {};
+    return QStringLiteral("%1 is a link to another file; a synchronisation file is never read or emptied "
+                          "through it. Please remove the link.")
+        .arg(QFileInfo(path).fileName());
+}
+
+// Identifies the rows of a companion's file: the staged records of a complete conversion keep the
+// identity of the rows they came from, in the header of the staging table's file.
+qint32 rowsIdentity(const SyncFile& file)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << static_cast<quint64>(file.rows.size());
+    for (const SyncRow& row : file.rows) {
+        for (const QVariant& value : row)
+            out << value;
+    }
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    qint32 identity = 0;
+    std::memcpy(&identity, digest.constData(), sizeof identity);
+    return identity == 0 ? 1 : identity; // 0 stands for no complete conversion
+}
+
+QString stagingHeader(db::Database& db)
+{
+    return db::quoteName(db.tableInfo(kHandheldStagingTable).schema) + QStringLiteral(".user_version");
+}
+
+void setStagedIdentity(db::Database& db, qint32 identity)
+{
+    db.execute(QStringLiteral("PRAGMA %1 = %2").arg(stagingHeader(db)).arg(identity));
+}
+
 void emptyStaging(db::Database& db)
 {
     db.execute(QStringLiteral("DELETE FROM %1").arg(tableName(db, kHandheldStagingTable)));
+    setStagedIdentity(db, 0);
 }
 
 // Resolves the registration of a row with the pilot: nothing when the pilot cancelled.
@@ -280,6 +324,10 @@ SyncFile readSyncFile(const QString& path)
     const QString name = QFileInfo(path).fileName();
     const db::TableDef& def = syncTableDef();
     SyncFile result;
+    if (const QString problem = linkProblem(path); !problem.isEmpty()) {
+        result.problem = problem;
+        return result;
+    }
     sqlite3* raw = nullptr;
     const QByteArray uri =
         (QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro")).toUtf8();
@@ -402,6 +450,8 @@ StagedFlight stagedFlightFromRow(const SyncRow& row)
         (position == pDep ? s.dep : s.arr) = time;
     }
     auto duration = [&](int position) {
+        if (row.at(position).isNull())
+            return Minutes(); // a duration the companion left without a value is no time
         const QString text = textAt(row, position);
         const DurationText parsed = ParseDurationText(text);
         if (!parsed.valid)
@@ -490,12 +540,24 @@ bool AddPalmFields(db::Database& db, const SyncFile& file, const QString& device
         insertStaged(db, flight, cost);
         transaction.commit();
     }
+    setStagedIdentity(db, rowsIdentity(file));
     result = true;
     return result;
 }
 
+bool stagedFrom(db::Database& db, const SyncFile& file)
+{
+    return file.problem.isEmpty() &&
+           db.scalar(QStringLiteral("PRAGMA %1").arg(stagingHeader(db))).toInt() == rowsIdentity(file);
+}
+
 int appendStagedRecords(db::Database& db, bool emptySync, const std::function<void()>& beforeCommit)
 {
+    if (emptySync) {
+        if (const QString problem = linkProblem(db::Database::findTableFile(db.folder(), kHandheldSyncTable));
+            !problem.isEmpty())
+            throw db::DbError(db::DbError::Kind::General, problem);
+    }
     const bool attachSync = emptySync && !db.isAttached(kHandheldSyncTable);
     if (attachSync)
         db.attach(kHandheldSyncTable);

@@ -44,10 +44,10 @@ struct SyncFile
 };
 
 // Reads the companion's file at path on a read-only connection of its own, with the file's schema
-// untrusted: it must hold exactly the table of syncTableDef (no other table, index, trigger or view),
-// pass SQLite's integrity check, and every value must be of its field's kind: dates real dates, texts
-// within their widths, duration texts without a sign, counts and cost not negative and within range.
-// Nothing is written to the file.
+// untrusted: it may not be a symbolic link, it must hold exactly the table of syncTableDef (no other
+// table, index, trigger or view), pass SQLite's integrity check, and every value must be of its
+// field's kind: every row a real date, texts within their widths, duration texts without a sign,
+// counts and cost not negative and within range. Nothing is written to the file.
 SyncFile readSyncFile(const QString& path);
 
 // A duration text of the companion: "H:MM" (the hours before the first ':', the at most two
@@ -81,8 +81,8 @@ struct StagedFlight
 };
 
 // The fields of a row read by name and position; the registration is taken upper-cased and
-// trimmed, the aircraft fields are left empty. Throws Error when a time is not a time of day or a
-// day or night total is above the limit.
+// trimmed, the aircraft fields are left empty, a duration without a value is no time. Throws Error when a
+// time is not a time of day or a day or night total is above the limit.
 StagedFlight stagedFlightFromRow(const SyncRow& row);
 
 // The warnings a staged flight gives, in the order they are shown.
@@ -114,9 +114,14 @@ int stagedCount(db::Database& db);
 // aircraft record is asked about before that row's transaction begins, so an aircraft the pilot adds
 // meanwhile is never rolled back. True when every row was staged; false when the pilot cancelled
 // (the staged records of this conversion are deleted) or declined to replace staged records of an
-// earlier import. An error ends the conversion after the rows staged before it.
+// earlier import (they stay as they are). An error ends the conversion after the rows staged before
+// it.
 bool AddPalmFields(db::Database& db, const SyncFile& file, const QString& deviceName,
                    const ConversionHooks& hooks);
+
+// True when the staged records are those of a conversion that staged every row of file, with the
+// rows as file holds them now: appending them may empty the companion's table.
+bool stagedFrom(db::Database& db, const SyncFile& file);
 
 // Appends every staged record to LOGBOOK1 and empties TLOGBOOK1 and, when emptySync, the
 // companion's table (attached to db for the purpose and checked again under its lock), in one
