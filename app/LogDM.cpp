@@ -3,6 +3,7 @@
 
 #include "Catalogue.h"
 #include "DataFolder.h"
+#include "IndexRebuild.h"
 #include "Loglib.h"
 #include "db/DbError.h"
 #include "ui/Messages.h"
@@ -81,10 +82,14 @@ bool TFormDM::DataModuleCreate()
         return false;
     }
     try {
-        // Every table file must hold its whole schema before the program holds and writes it.
-        nxDatabase1.open(DataPath, programTables(), db::Access::Exclusive, [](const QString& table) {
-            return isCataloguedTable(table) ? &tableDef(table) : nullptr;
-        });
+        // Every table file must hold its schema before the program holds and writes it; indexes that
+        // differ the rebuild mends, first thing at start-up (indexesDiffer).
+        nxDatabase1.open(DataPath, programTables(), db::Access::Exclusive,
+                         [](const QString& table) -> db::Database::ExpectedTable {
+                             if (!isCataloguedTable(table))
+                                 return {};
+                             return {&tableDef(table), isIndexedLogbookTable(table)};
+                         });
     } catch (const db::DbError& e) {
         ui::showError(
             QStringLiteral("The logbook database cannot be opened.\n\n%1\n\n%2 will now close down.")
@@ -92,4 +97,9 @@ bool TFormDM::DataModuleCreate()
         return false;
     }
     return true;
+}
+
+bool TFormDM::indexesDiffer()
+{
+    return nxDatabase1.isOpen() && !nalvor::tablesWithOtherIndexes(nxDatabase1).isEmpty();
 }

@@ -70,6 +70,18 @@ TFormMain::TFormMain(nalvor::MainCommands commands, QWidget* parent)
 
 void TFormMain::FormCreate()
 {
+    const auto rebuildAfterUncleanExit = [this] {
+        nalvor::ui::showInformation(QStringLiteral(
+            "Nalvor did not close down correctly last time. Your data tables will now be rebuilt."));
+        Commands.indexBuild();
+    };
+    // Table files whose indexes differ from their definitions were let in for the rebuild to mend,
+    // as after an unclean exit; it comes before anything reads the tables by an index or any setting
+    // is written.
+    const bool rebuilt = FormDM->indexesDiffer();
+    if (rebuilt)
+        rebuildAfterUncleanExit();
+
     nalvor::Settings settings = UserSettings();
     RestoreFormPosition(this, QStringLiteral("FormMain"));
     LargeFonts = logicalDpiX() > 96;
@@ -90,16 +102,14 @@ void TFormMain::FormCreate()
     if (settings.nalClose()) {
         settings.setNalClose(false);
         const QStringList args = QCoreApplication::arguments();
-        if (args.size() > 1 && args[1] == QLatin1String("1") &&
+        if (!rebuilt && args.size() > 1 && args[1] == QLatin1String("1") &&
             settings.prodVer().compare(QLatin1String("6.05")) < 0) {
             nalvor::ui::showInformation(
                 QStringLiteral("Your database will now be rebuilt as part of the update process."));
             Commands.indexBuild();
         }
-    } else {
-        nalvor::ui::showInformation(QStringLiteral(
-            "Nalvor did not close down correctly last time. Your data tables will now be rebuilt."));
-        Commands.indexBuild();
+    } else if (!rebuilt) {
+        rebuildAfterUncleanExit();
     }
 
     ConfirmSaved = settings.confirmSaved();

@@ -11,6 +11,7 @@
 #include "ini/IniFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <optional>
 #include <stdexcept>
@@ -72,7 +73,9 @@ QStringList stepTables(int step)
     case kIndexes:
         return TableNames.mid(1); // the pilot's table has no named index
     case kAirports:
-        return {kConvertedAirportsTable};
+        // The flight records only to hold them: the program holds them while it runs, so the step
+        // is refused then, as every other step is.
+        return {kConvertedAirportsTable, TableNames[1]};
     case kBackup:
         return TableNames;
     default:
@@ -83,6 +86,23 @@ QStringList stepTables(int step)
 bool usesDataFolder(int step)
 {
     return step != kAppDataFolder && step != kPlatformFlag;
+}
+
+bool isStep(int step)
+{
+    switch (step) {
+    case kFlightRecords:
+    case kTablesWithoutFlights:
+    case kAllTablesByName:
+    case kIndexes:
+    case kAirports:
+    case kAppDataFolder:
+    case kBackup:
+    case kPlatformFlag:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The outcome of a step: failed, and for the tables copied by name the label of the table.
@@ -183,6 +203,15 @@ int runStep(const QStringList& arguments, const Say& say)
     }
     const QString installFolder = arguments[1];
     const QString dataFolder = usesDataFolder(step) ? arguments[2] : QString();
+    if (!isStep(step)) {
+        // Nothing to do; but a data folder that is not there says the command line is wrong.
+        if (!QFileInfo(dataFolder).isDir()) {
+            say(QStringLiteral("The data folder %1 does not exist.")
+                    .arg(QDir::toNativeSeparators(dataFolder)));
+            return kNotRun;
+        }
+        return kStepDone;
+    }
 
     std::optional<IniFile> ini;
     const QString key = resultKey(step);

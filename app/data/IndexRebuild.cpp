@@ -4,6 +4,7 @@
 #include "Catalogue.h"
 #include "db/DbError.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace nalvor {
@@ -52,6 +53,27 @@ std::vector<db::TableDef> indexedLogbookTables()
         const db::TableDef& def = tableDef(name);
         if (!def.indexes.empty())
             tables.push_back(def);
+    }
+    return tables;
+}
+
+bool isIndexedLogbookTable(const QString& table)
+{
+    const std::vector<db::TableDef> tables = indexedLogbookTables();
+    return std::any_of(tables.begin(), tables.end(), [&](const db::TableDef& def) {
+        return def.name.compare(table, Qt::CaseInsensitive) == 0;
+    });
+}
+
+QStringList tablesWithOtherIndexes(db::Database& database)
+{
+    QStringList tables;
+    for (const db::TableDef& def : indexedLogbookTables()) {
+        if (!database.isAttached(def.name))
+            continue;
+        const QString schema = database.tableInfo(def.name).schema;
+        if (!db::tableSchemaProblem(database.handle(), schema, def, database.filePath(def.name)).isEmpty())
+            tables << def.name;
     }
     return tables;
 }

@@ -48,6 +48,11 @@ std::vector<SalvagedTable> rebuildIndexes(db::Database& database, const std::vec
 
 // The logbook tables that have named indexes, in the order the rebuild walks them.
 std::vector<db::TableDef> indexedLogbookTables();
+bool isIndexedLogbookTable(const QString& table);
+
+// The attached tables of indexedLogbookTables() whose files' indexes are not those of their
+// definitions, for the rebuild to mend.
+QStringList tablesWithOtherIndexes(db::Database& database);
 
 // Sets every null Float and Smallint field at the flight records' positions 10 to 39 to 0, in one
 // transaction. Returns the number of fields corrected.

@@ -281,10 +281,12 @@ void Database::attachUnheld(const QString& table)
 
 void Database::requireSchema(const QString& table, const QString& path)
 {
-    const TableDef* expected = m_expected ? m_expected(table) : nullptr;
-    if (!expected)
+    const ExpectedTable expected = m_expected ? m_expected(table) : ExpectedTable();
+    if (!expected.def)
         return;
-    if (const QString problem = tableSchemaProblem(m_db, table, *expected, QDir::toNativeSeparators(path));
+    const IndexCheck indexes = expected.indexesMayDiffer ? IndexCheck::Skipped : IndexCheck::Exact;
+    if (const QString problem =
+            tableSchemaProblem(m_db, table, *expected.def, QDir::toNativeSeparators(path), indexes);
         !problem.isEmpty())
         throw DbError(DbError::Kind::General, problem);
 }

@@ -63,13 +63,25 @@ public:
     // Any file of a folder by name, matched the same way (an exact match wins).
     static QString findFile(const QString& folder, const QString& fileName);
 
-    // The definition the file of a table must hold; null for a table whose file is taken as it is.
-    using ExpectedSchema = std::function<const TableDef*(const QString& table)>;
+    // What the file of a table must hold: its definition (null for a file taken as it is) and
+    // whether its indexes may differ from the definition's. A file whose indexes alone differ is
+    // attached only when they may: its caller rebuilds them before it reads the table by an index.
+    struct ExpectedTable
+    {
+        // A definition alone asks for the whole of it, indexes included.
+        ExpectedTable(const TableDef* definition = nullptr, bool indexesRebuilt = false) // NOLINT
+            : def(definition), indexesMayDiffer(indexesRebuilt)
+        {
+        }
+        const TableDef* def;
+        bool indexesMayDiffer;
+    };
+    using ExpectedSchema = std::function<ExpectedTable(const QString& table)>;
 
     // Opens the connection and attaches the given tables. A missing table file throws
     // DbError(TableFileMissing) and leaves the database closed; so does a file another process holds
     // (DbError(InUse)). With expected, every table file attached by this connection must hold the
-    // whole schema of its definition, checked before anything is written to it (DbError(General)).
+    // schema it is expected to, checked before anything is written to it (DbError(General)).
     void open(const QString& folder, const QStringList& tables, Access access = Access::Exclusive,
               ExpectedSchema expected = {});
     void close();

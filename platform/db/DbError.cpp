@@ -7,6 +7,14 @@
 
 namespace nalvor::db {
 
+namespace {
+
+// How a failure of the database opens, in SQLite's own errors and in the message that asks for a
+// restart.
+const QString kDatabaseError = QStringLiteral("Database error");
+
+} // namespace
+
 DbError::DbError(Kind kind, const QString& text, const QString& field)
     : Error(text), m_kind(kind), m_field(field)
 {
@@ -30,14 +38,17 @@ QString DbError::shownText(const QObject* source) const
     Q_UNUSED(source);
     if (m_kind == Kind::NotBoolean)
         return QStringLiteral("Please enter Y or N in this field.");
-    if (needsRestart())
-        return QStringLiteral("Database error: ") + text() +
-               QStringLiteral(
-                   ". Please re-start Nalvor. If the problem persists, please re-boot your computer.");
+    // The text is a sentence of its own, shown as it stands elsewhere: its full stop and, for
+    // SQLite's failures, its opening "Database error" are said once here.
     QString shown = text();
     if (shown.endsWith(u'.'))
         shown.chop(1);
-    return shown + QStringLiteral(". See Help for valid entries.");
+    if (!needsRestart())
+        return shown + QStringLiteral(". See Help for valid entries.");
+    if (!shown.startsWith(kDatabaseError))
+        shown = kDatabaseError + QStringLiteral(": ") + shown;
+    return shown +
+           QStringLiteral(". Please re-start Nalvor. If the problem persists, please re-boot your computer.");
 }
 
 DbError DbError::tooLong(const QString& field, int width)
@@ -83,7 +94,7 @@ DbError DbError::fromSqlite(sqlite3* db, int rc, const QString& doing)
                        QStringLiteral("A table file cannot be opened while %1: %2").arg(doing, detail));
     if (primary == SQLITE_READONLY)
         return DbError(Kind::ReadOnly, QStringLiteral("The data files are read-only (%1).").arg(doing));
-    const QString text = QStringLiteral("Database error while %1: %2").arg(doing, detail);
+    const QString text = QStringLiteral("%1 while %2: %3").arg(kDatabaseError, doing, detail);
     return DbError(primary == SQLITE_CORRUPT ? Kind::Damaged : Kind::General, text);
 }
 

@@ -90,8 +90,9 @@ bool sameKeys(const QStringList& actual, const QStringList& expected)
 } // namespace
 
 QString tableSchemaProblem(sqlite3* db, const QString& schema, const TableDef& expected,
-                           const QString& fileName)
+                           const QString& fileName, IndexCheck indexes)
 {
+    const bool anyIndex = indexes == IndexCheck::Skipped;
     {
         Statement objects(
             db, QStringLiteral("SELECT type, name, tbl_name FROM %1.sqlite_master").arg(quoteName(schema)));
@@ -102,7 +103,7 @@ QString tableSchemaProblem(sqlite3* db, const QString& schema, const TableDef& e
             if (type == QLatin1String("table") && ofTable && object == objects.text(2))
                 continue;
             if (type == QLatin1String("index") && ofTable &&
-                (expected.index(object) || object.startsWith(QLatin1String("sqlite_autoindex_"))))
+                (anyIndex || expected.index(object) || object.startsWith(QLatin1String("sqlite_autoindex_"))))
                 continue;
             return QStringLiteral("%1 holds %2 %3, which does not belong in it.").arg(fileName, type, object);
         }
@@ -118,6 +119,8 @@ QString tableSchemaProblem(sqlite3* db, const QString& schema, const TableDef& e
     }
     if (!same)
         return QStringLiteral("The fields of %1 are not those of the table %2.").arg(fileName, expected.name);
+    if (anyIndex)
+        return {};
     for (const IndexDef& index : expected.indexes) {
         const IndexDef* held = actual->index(index.name);
         if (!held)

@@ -25,10 +25,16 @@ void createTableFile(const QString& path, const TableDef& def, bool withEmptyRec
 // Whether a schema of a connection ("main" or an attached name) holds exactly the table of the
 // definition: the same fields with the same declared types, in order, every index of the definition
 // with its key fields and filter, and nothing else (no other table or index, no trigger, no view).
-// Returns what is wrong, naming the file as fileName, or an empty text when the schema is whole.
-// Only reads: a file that is refused is left as it was.
+// With IndexCheck::Skipped the table's own indexes may be any (missing, extra or on other keys):
+// what an index rebuild mends. Returns what is wrong, naming the file as fileName, or an empty text
+// when the schema is whole. Only reads: a file that is refused is left as it was.
+enum class IndexCheck
+{
+    Exact,
+    Skipped
+};
 QString tableSchemaProblem(sqlite3* db, const QString& schema, const TableDef& expected,
-                           const QString& fileName);
+                           const QString& fileName, IndexCheck indexes = IndexCheck::Exact);
 
 // Checks a table file that came from outside before it may replace a live one, on a read-only
 // connection of its own: SQLite's integrity check passes, and the file holds exactly the table of

@@ -15,10 +15,11 @@
 
 // The file is held as its lines, each with the bytes it had on disk. A line the program does not
 // change is written back with exactly those bytes, so comments, hand edits, lines this reader does not
-// understand and even damaged bytes survive every save; only the line ending becomes "\n". Lines the
-// program writes are UTF-8. Each line is decoded on its own: UTF-8 when its bytes are valid UTF-8,
-// otherwise Windows-1252, which is what the Windows version of the program wrote. Deciding per line
-// rather than per file keeps a UTF-8 file readable after someone adds a line in a Latin editor.
+// understand and even damaged bytes survive every save; every line ends as the file's first line does
+// ("\r\n" or "\n"; "\n" in a new file). Lines the program writes are UTF-8. Each line is decoded on its
+// own: UTF-8 when its bytes are valid UTF-8, otherwise Windows-1252, which is what the Windows version
+// of the program wrote. Deciding per line rather than per file keeps a UTF-8 file readable after
+// someone adds a line in a Latin editor.
 //
 // A change is made on a copy of the lines, saved, and only then taken over, so a failed save leaves
 // both the file and this object as they were.
@@ -173,8 +174,9 @@ std::optional<std::size_t> findKey(const Lines& lines, const QString& section, c
 struct IniFile::Impl
 {
     Lines lines;
-    bool bom = false; // a UTF-8 byte order mark opened the file and is written back
-    QString refusal;  // why the file on disk was refused when last read: no save over it
+    QByteArray lineEnd = "\n"; // that of the file's first line
+    bool bom = false;          // a UTF-8 byte order mark opened the file and is written back
+    QString refusal;           // why the file on disk was refused when last read: no save over it
 
     // Saves `next` in place of the file and takes it over; throws, changing nothing, on failure.
     void save(const QString& path, Lines next);
@@ -234,6 +236,8 @@ void IniFile::reload()
             impl->bom = true;
             data.remove(0, kUtf8Bom.size());
         }
+        if (const qsizetype firstEnd = data.indexOf('\n'); firstEnd > 0 && data[firstEnd - 1] == '\r')
+            impl->lineEnd = "\r\n";
         if (!data.isEmpty()) {
             if (data.endsWith('\n'))
                 data.chop(1);
@@ -371,7 +375,7 @@ void IniFile::Impl::save(const QString& path, Lines next)
         data += kUtf8Bom;
     for (const Line& line : next) {
         data += line.bytes;
-        data += '\n';
+        data += lineEnd;
     }
 
     const bool isNew = !QFileInfo::exists(path);

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -487,6 +488,31 @@ TEST_F(MainWindowTest, ExceptionsBecomeThePilotsMessages)
          QStringLiteral(
              "Database error: The data files are in use. Please re-start Nalvor. If the problem persists, "
              "please re-boot your computer."),
+         true},
+        // The database's own failures, each said once: one full stop, one "Database error".
+        {"read-only",
+         [] {
+             nalvor::test::TempDataFolder elsewhere;
+             nalvor::createMissingTableFiles(elsewhere.path(), {QStringLiteral("LOGBOOK2")});
+             nalvor::db::Database readOnly;
+             readOnly.open(elsewhere.path(), {QStringLiteral("LOGBOOK2")}, nalvor::db::Access::ReadOnly);
+             readOnly.execute(QStringLiteral("DELETE FROM LOGBOOK2"));
+         },
+         QStringLiteral("Database error: The data files are read-only (running a statement). Please re-start "
+                        "Nalvor. If the problem persists, please re-boot your computer."),
+         true},
+        {"disk full",
+         [] {
+             nalvor::db::Database& db = FormDM->nxDatabase1;
+             const auto unlimited = qScopeGuard(
+                 [&db] { db.execute(QStringLiteral("PRAGMA LOGBOOK2.max_page_count = 1073741823")); });
+             db.execute(QStringLiteral("PRAGMA LOGBOOK2.max_page_count = 1"));
+             db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                                       "i < 5000) INSERT INTO LOGBOOK2 (REGIST, TYPE) SELECT 'G-' || i, "
+                                       "'PA28' FROM n"));
+         },
+         QStringLiteral("Database error while running a statement: database or disk is full. Please re-start "
+                        "Nalvor. If the problem persists, please re-boot your computer."),
          true},
         {"time box", [] { throw EEditMaskError(QStringLiteral("DBEdit5")); },
          QStringLiteral("Please enter a valid time in format 'HH:MM'.")},

@@ -2,6 +2,7 @@
 #include "Startup.h"
 #include "Catalogue.h"
 #include "DataFolder.h"
+#include "IndexRebuild.h"
 #include "LogDM.h"
 #include "Logabout.h"
 #include "Logdatst.h"
@@ -9,6 +10,7 @@
 #include "Loglib.h"
 #include "Logmain.h"
 #include "Logsel.h"
+#include "Settings.h"
 #include "SingleInstance.h"
 #include "TableFiles.h"
 #include "db/Database.h"
@@ -308,12 +310,26 @@ TEST_F(StartupTest, TableFileWithoutItsSchemaIsRefusedUnwritten)
          [](const QString& path) {
              nalvor::db::createTableFile(path, nalvor::tableDef(QStringLiteral("LOGBOOK2")));
          }},
-        {"index missing",
+        // What an index rebuild cannot mend.
+        {"a field missing",
+         [&](const QString& path) {
+             nalvor::db::TableDef def = nalvor::tableDef(table);
+             def.fields.pop_back();
+             nalvor::db::createTableFile(path, def);
+         }},
+        {"a foreign field",
+         [&](const QString& path) {
+             nalvor::db::TableDef def = nalvor::tableDef(table);
+             def.fields.push_back({QStringLiteral("EXTRA"), nalvor::db::FieldType::Integer, 0});
+             nalvor::db::createTableFile(path, def);
+         }},
+        {"a trigger",
          [&](const QString& path) {
              nalvor::db::createTableFile(path, nalvor::tableDef(table));
              Database db;
              db.open(QFileInfo(path).path(), {table}, nalvor::db::Access::Shared);
-             db.execute(QStringLiteral("DROP INDEX \"LOGBOOK1\".\"Date\""));
+             db.execute(QStringLiteral("CREATE TRIGGER \"LOGBOOK1\".\"Stamp\" AFTER INSERT ON \"LOGBOOK1\" "
+                                       "BEGIN SELECT 1; END"));
          }},
     };
     prepareDataFolder();
@@ -332,6 +348,82 @@ TEST_F(StartupTest, TableFileWithoutItsSchemaIsRefusedUnwritten)
         EXPECT_TRUE(text.contains(QStringLiteral("Nalvor will now close down."))) << text.toStdString();
         EXPECT_EQ(bytesOf(path), bytes);
         EXPECT_EQ(QDir(dataFolder).entryList(QDir::Files | QDir::Hidden), files) << "no journal";
+    }
+}
+
+// A logbook table file whose indexes alone differ from its definition is what the index rebuild
+// mends: the program starts, says so as after an unclean exit and rebuilds the indexes before it
+// reads a table by an index or writes anything else, once, whatever the previous run's end.
+TEST_F(StartupTest, TableFileWhoseIndexesDifferStartsAndIsRebuiltFirst)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList changes; // made to the prepared tables
+        bool cleanExitBefore;
+        bool firstDateKnown; // unknown, the start finds it through the index Date
+    };
+    const Case cases[] = {
+        {"an index missing", {QStringLiteral("DROP INDEX \"LOGBOOK1\".\"Capt\"")}, true, true},
+        {"an extra index",
+         {QStringLiteral("CREATE INDEX \"LOGBOOK4\".\"Remarks\" ON \"LOGBOOK4\" (\"REMARKS\")")},
+         true,
+         true},
+        {"an index on other keys, after an unclean exit",
+         {QStringLiteral("DROP INDEX \"LOGBOOK2\".\"Regist\""),
+          QStringLiteral("CREATE INDEX \"LOGBOOK2\".\"Regist\" ON \"LOGBOOK2\" (\"TYPE\")")},
+         false,
+         true},
+        {"the index Date missing, the first date unknown",
+         {QStringLiteral("DROP INDEX \"LOGBOOK1\".\"Date\"")},
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepareDataFolder();
+        {
+            Database db;
+            db.open(dataFolder, nalvor::programTables(), nalvor::db::Access::Shared);
+            db.execute(QStringLiteral("INSERT INTO LOGBOOK1 (DATE, REGIST, TYPE, CAT, CAPT) VALUES "
+                                      "('2024-03-02', 'G-BBBB', 'C152', 'FSP', 'SELF'), "
+                                      "('2024-03-01', 'G-AAAA', 'PA28', 'FSP', 'SELF')"));
+            for (const QString& change : c.changes)
+                db.execute(change);
+            EXPECT_FALSE(nalvor::tablesWithOtherIndexes(db).isEmpty());
+        }
+        {
+            nalvor::IniFile ini(QDir(dataFolder).filePath(QStringLiteral("Nalvor.Ini")));
+            nalvor::Settings settings(ini);
+            settings.setNalClose(c.cleanExitBefore);
+            settings.setCheckUpdate(QDate::currentDate().addDays(30));
+            if (c.firstDateKnown)
+                settings.setFirstDate(QDate(2024, 3, 1));
+        }
+
+        {
+            ScriptedDialogs dialogs;
+            dialogs.expectMessage(MsgKind::Information, QStringLiteral("did not close down correctly"))
+                .expectMessage(MsgKind::Information, QStringLiteral("Nalvor's Tables Re-built."));
+            auto startup = std::make_unique<Startup>(programFolder);
+            ASSERT_EQ(startup->start({}), std::nullopt);
+            ASSERT_NE(FormMain, nullptr);
+            EXPECT_EQ(dialogs.pendingCount(), 0);
+            // The rebuild came first: what the start showed before it was its message only.
+            ASSERT_GE(dialogs.shown().size(), 2U);
+            EXPECT_EQ(dialogs.shown()[1].type, nalvor::ui::ShownDialog::Type::Progress);
+            EXPECT_EQ(nalvor::tablesWithOtherIndexes(FormDM->nxDatabase1), QStringList());
+            EXPECT_EQ(FormDM->nxDatabase1.scalar(QStringLiteral("SELECT count(*) FROM LOGBOOK1")).toInt(), 2);
+            EXPECT_EQ(FirstDate, QDate(2024, 3, 1));
+        }
+
+        // Mended, the next start is an ordinary one.
+        ScriptedDialogs next;
+        auto startup = std::make_unique<Startup>(programFolder);
+        EXPECT_EQ(startup->start({}), std::nullopt);
+        startup.reset();
+        EXPECT_EQ(next.shownTexts(), QStringList());
+        QDir(dataFolder).removeRecursively();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "ini/IniFile.h"
 #include "support/TempDataFolder.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -477,6 +478,13 @@ TEST(ConverterSteps, FolderAndPlatformStepsUseNoDataFolderAndKeepTheInstallersFi
     EXPECT_EQ(ini.readString(kInstallSection, QStringLiteral("AppDataDir")),
               qEnvironmentVariable("XDG_DATA_HOME"));
     EXPECT_EQ(ini.readString(QStringLiteral("Setup"), QStringLiteral("Name")), QStringLiteral("Nalvor"));
+    {
+        // Written on Windows, the file keeps its line ends.
+        QFile file(iniPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "[Setup]\r\nName=Nalvor\r\n[installation]\r\nVista=T\r\nAppDataDir=" +
+                                      qgetenv("XDG_DATA_HOME") + "\r\n");
+    }
 
     // A folder whose name holds a line break cannot be a value of the file.
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
@@ -495,6 +503,7 @@ TEST(ConverterSteps, OtherStepsAndBadArgumentsWriteNothing)
         const char* what;
         std::function<QStringList(const Installation&)> arguments;
         int exitCode;
+        const char* said = nullptr;
     };
     const std::vector<Case> cases = {
         {"a step that does not exist",
@@ -502,6 +511,12 @@ TEST(ConverterSteps, OtherStepsAndBadArgumentsWriteNothing)
              return QStringList{QStringLiteral("4"), i.install.path(), i.data.path()};
          },
          kStepDone},
+        {"a step that does not exist, with a data folder that does not exist",
+         [](const Installation& i) {
+             return QStringList{QStringLiteral("4"), i.install.path(),
+                                i.data.file(QStringLiteral("missing"))};
+         },
+         kNotRun, "does not exist"},
         {"no step number",
          [](const Installation& i) {
              return QStringList{QStringLiteral("x"), i.install.path(), i.data.path()};
@@ -523,7 +538,52 @@ TEST(ConverterSteps, OtherStepsAndBadArgumentsWriteNothing)
         Installation inst;
         EXPECT_EQ(inst.run(c.arguments(inst)), c.exitCode);
         EXPECT_FALSE(QFile::exists(inst.install.file(kInstallIniName)));
+        if (c.said) {
+            EXPECT_TRUE(inst.said(QLatin1String(c.said))) << inst.messages.join(u'\n').toStdString();
+        }
     }
+}
+
+// While the program holds the data folder, every step that uses it fails and leaves it as it was.
+TEST(ConverterSteps, NoStepRunsWhileTheProgramHoldsTheDataFolder)
+{
+    Installation inst;
+    writeShippedAirports(inst, {airport("LGAV", "ATH")});
+    writeOldTable(inst.old(QStringLiteral("Logbook8.dbf")), kOldAirportFields, {});
+    inst.writeFlightTables({oldFlight("20240105", "P1", 60, 0)});
+    const auto tableFiles = [&inst] {
+        QStringList files;
+        const QDir dir(inst.data.path());
+        for (const QString& name : dir.entryList({QStringLiteral("*.nx1")}, QDir::Files)) {
+            QFile file(dir.filePath(name));
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            files << name + QLatin1Char(' ') +
+                         QString::fromLatin1(
+                             QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        }
+        return files;
+    };
+    const QStringList before = tableFiles();
+    db::Database program;
+    program.open(inst.data.path(), programTables(), db::Access::Exclusive);
+
+    const std::pair<int, const char*> steps[] = {{3, "FlightResult"},   {5, "ConvResult"},
+                                                 {6, "ConvResult"},     {9, "IndexResult"},
+                                                 {17, "AirportResult"}, {20, "BackupResult"}};
+    for (const auto& [step, key] : steps) {
+        SCOPED_TRACE(step);
+        QProcess converter;
+        converter.start(QStringLiteral(NALCONV32_PATH),
+                        {QString::number(step), inst.install.path(), inst.data.path()});
+        ASSERT_TRUE(converter.waitForFinished(60000));
+        const QString errors = QString::fromLocal8Bit(converter.readAllStandardError());
+        EXPECT_EQ(converter.exitCode(), kStepFailed) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("in use"))) << errors.toStdString();
+        EXPECT_EQ(inst.result(QLatin1String(key)), QStringLiteral("F"));
+    }
+    program.close();
+    EXPECT_EQ(tableFiles(), before);
+    EXPECT_FALSE(QFile::exists(inst.data.file(QStringLiteral("NewFiles"))));
 }
 
 TEST(ConverterSteps, TheProgramRunsWithoutADisplay)

@@ -102,19 +102,20 @@ TEST(IniFile, HandEditedFileReadsBackAndKeepsItsEditsOnWrite)
     ini.writeString(QStringLiteral("Settings"), QStringLiteral("Units"), QStringLiteral("Metric"));
     ini.writeString(QStringLiteral("Settings"), QStringLiteral("Language"), QStringLiteral("EN"));
     ini.writeString(QStringLiteral("Printer"), QStringLiteral("Copies"), QStringLiteral("2"));
-    EXPECT_EQ(readBytes(path), "; Nalvor settings\n"
-                               "[SETTINGS]\n"
-                               "units=Metric\n"
-                               "PILOT=A. Smith\n"
-                               "# the old theme\n"
-                               ";Theme=Dark\n"
-                               "Language=EN\n"
-                               "\n"
-                               "[ window ]\n"
-                               "Left=10\n"
-                               "\n"
-                               "[Printer]\n"
-                               "Copies=2\n");
+    // The Windows line ends stay, on the new lines too.
+    EXPECT_EQ(readBytes(path), "; Nalvor settings\r\n"
+                               "[SETTINGS]\r\n"
+                               "units=Metric\r\n"
+                               "PILOT=A. Smith\r\n"
+                               "# the old theme\r\n"
+                               ";Theme=Dark\r\n"
+                               "Language=EN\r\n"
+                               "\r\n"
+                               "[ window ]\r\n"
+                               "Left=10\r\n"
+                               "\r\n"
+                               "[Printer]\r\n"
+                               "Copies=2\r\n");
     const IniFile again(path);
     EXPECT_EQ(again.readString(QStringLiteral("settings"), QStringLiteral("units")),
               QStringLiteral("Metric"));
@@ -222,9 +223,8 @@ TEST(IniFile, ReadsWindows1252LinesAndKeepsThemOnWrite)
     }
 
     ini.writeString(QStringLiteral("Money"), QStringLiteral("Symbol"), QStringLiteral("€"));
-    EXPECT_EQ(
-        readBytes(path),
-        "[Money]\nCurrency=\xA3\nEuro=\x80 5\nQuote=\x93ok\x94\nPilot=Zo\xC3\xAB\nSymbol=\xE2\x82\xAC\n");
+    EXPECT_EQ(readBytes(path), "[Money]\r\nCurrency=\xA3\r\nEuro=\x80 "
+                               "5\r\nQuote=\x93ok\x94\r\nPilot=Zo\xC3\xAB\r\nSymbol=\xE2\x82\xAC\r\n");
     const IniFile again(path);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key.toStdString());
