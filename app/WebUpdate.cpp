@@ -2,7 +2,6 @@
 #include "WebUpdate.h"
 
 #include "Catalogue.h"
-#include "Ed25519.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/TableFile.h"
@@ -154,14 +153,14 @@ const UpdateControl& WebUpdate::check()
     QByteArray signature;
     try {
         text = fetch(kUpdateControlFileName, kMaxControlFileBytes, kUpdateControlFileName);
-        signature = fetch(kUpdateSignatureFileName, ed25519::kSignatureSize, kUpdateSignatureFileName);
+        signature = fetch(kUpdateSignatureFileName, kUpdateSignatureBytes, kUpdateSignatureFileName);
     } catch (const UpdateError& e) {
         cannotConnect(e.text());
     }
-    if (m_server.publicKey.size() != ed25519::kPublicKeySize)
+    if (m_server.publicKey.size() != kUpdateKeyBytes)
         throw UpdateError(QStringLiteral("This build of Nalvor has no key to check updates with; install new "
                                          "versions from the maker's web site."));
-    if (!ed25519::verify(signature, text, m_server.publicKey))
+    if (!isSignedBy(text, signature, m_server.publicKey))
         throw UpdateError(QStringLiteral("The update information on the server is not signed by the maker of "
                                          "Nalvor. Nothing was downloaded or installed."));
     UpdateControl control = parseUpdateControl(text, QFileInfo(m_places.programFile).fileName());

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <sodium.h>
+
 namespace nalvor {
 
 namespace {
@@ -58,6 +60,21 @@ UpdateFile parseFile(const QStringList& fields, const QString& programName, int 
 }
 
 } // namespace
+
+bool isSignedBy(const QByteArray& text, const QByteArray& signature, const QByteArray& publicKey)
+{
+    static_assert(kUpdateKeyBytes == crypto_sign_PUBLICKEYBYTES &&
+                  kUpdateSignatureBytes == crypto_sign_BYTES);
+    if (signature.size() != kUpdateSignatureBytes || publicKey.size() != kUpdateKeyBytes)
+        return false;
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        return false;
+    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
+                                       reinterpret_cast<const unsigned char*>(text.constData()),
+                                       static_cast<unsigned long long>(text.size()),
+                                       reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
+}
 
 const UpdateFile* UpdateControl::file(UpdateTarget target) const
 {

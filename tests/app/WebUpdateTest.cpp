@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WebUpdate.h"
 #include "Catalogue.h"
-#include "Ed25519.h"
 #include "ShippedAirports.h"
 #include "TableFiles.h"
+#include "UpdateSigning.h"
 #include "UpdateWizard.h"
 #include "db/Database.h"
 #include "db/TableFile.h"
@@ -168,14 +168,14 @@ public:
     void publish(const QByteArray& control, const QByteArray& seed = kSeed)
     {
         server.files[QStringLiteral("nalvor.update")] = control;
-        server.files[QStringLiteral("nalvor.update.sig")] = nalvor::ed25519::sign(control, seed);
+        server.files[QStringLiteral("nalvor.update.sig")] = nalvor::test::signWith(seed, control);
         server.files[QStringLiteral("nalvor-6.06")] = programSource;
         server.files[QStringLiteral("airports.nx1")] = airportSource;
     }
 
     nalvor::UpdateServer updateServer() const
     {
-        return {server.folder(), nalvor::ed25519::publicKey(kSeed), {HttpsServer::certificate()}};
+        return {server.folder(), nalvor::test::publicKeyOf(kSeed), {HttpsServer::certificate()}};
     }
 
     // Runs the whole update as the wizard does; what the restart was asked to start.
