@@ -14,13 +14,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
-#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 #ifndef NALVOR_UPDATE_PUBLIC_KEY
@@ -51,6 +51,16 @@ QByteArray sha256OfFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return sha256Of(file);
+}
+
+// Makes the renames in folder durable.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 [[noreturn]] void cannotConnect(const QString& detail)
@@ -269,7 +279,7 @@ void WebUpdate::requireUnchanged(const UpdateFile& file) const
         throw UpdateError(corruptedDownloadText(QFileInfo(targetPath(file.target)).fileName()));
 }
 
-void WebUpdate::installAirportTable(db::Database& live)
+void WebUpdate::checkAirportTable(db::Database& live) const
 {
     const UpdateFile* file = m_control.file(UpdateTarget::AirportTable);
     if (!file || !hasDownloaded(UpdateTarget::AirportTable))
@@ -285,11 +295,80 @@ void WebUpdate::installAirportTable(db::Database& live)
         throw UpdateError(
             QStringLiteral("The airport table %1 is a link to another file; it is not replaced.")
                 .arg(native(live.filePath(kAirportTable))));
+}
+
+void WebUpdate::installAirportTable(db::Database& live)
+{
+    checkAirportTable(live);
     try {
-        live.replaceTableFiles({{kAirportTable, path}});
+        live.replaceTableFiles({{kAirportTable, m_downloaded.at(UpdateTarget::AirportTable)}});
     } catch (const db::DbError& e) {
         throw UpdateError(e.text());
     }
+}
+
+void WebUpdate::install(db::Database* live, const ProgramStarter& start)
+{
+    const bool program = hasDownloaded(UpdateTarget::Program);
+    const bool airports = hasDownloaded(UpdateTarget::AirportTable) && live;
+    if (!program && !hasDownloaded(UpdateTarget::AirportTable))
+        throw UpdateError(QStringLiteral("No files selected for the update"));
+    if (airports)
+        checkAirportTable(*live);
+    if (program)
+        installProgramAndRestart(start);
+    if (!airports)
+        return;
+    try {
+        installAirportTable(*live);
+    } catch (const UpdateError& e) {
+        if (!program)
+            throw;
+        throw UpdateError(
+            QStringLiteral("The new version of Nalvor is installed, but the airport table could "
+                           "not be replaced; your airport table is kept.\n\n") +
+            e.text());
+    }
+}
+
+QString WebUpdate::stageProgram(const UpdateFile& file) const
+{
+    const QString program = m_places.programFile;
+    const QString folder = QFileInfo(program).absolutePath();
+    const UpdateError cannotWrite(
+        QStringLiteral("The new program cannot be written to %1.").arg(native(program)));
+    QFile in(m_downloaded.at(UpdateTarget::Program));
+    if (!in.open(QIODevice::ReadOnly))
+        throw cannotWrite;
+    QFile out;
+    for (int attempt = 0; attempt < 100 && !out.isOpen(); ++attempt) {
+        out.setFileName(folder + QStringLiteral("/.nalvor-update-") +
+                        QString::number(QRandomGenerator::global()->generate(), 16));
+        out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (!out.isOpen())
+        throw cannotWrite;
+    auto removeStaged = qScopeGuard([&out] {
+        out.close();
+        QFile::remove(out.fileName());
+    });
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+            throw cannotWrite;
+    }
+    if (!out.flush() || ::fsync(out.handle()) != 0 ||
+        !out.setPermissions(QFile::permissions(program) | QFile::ReadOwner | QFile::ExeOwner))
+        throw cannotWrite;
+    // Closed for good, not only flushed: a file that some process holds open for writing cannot be
+    // started (execve fails with ETXTBSY).
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        throw cannotWrite;
+    if (QFileInfo(out.fileName()).size() != file.size || sha256OfFile(out.fileName()) != file.sha256)
+        throw UpdateError(corruptedDownloadText(QFileInfo(program).fileName()));
+    removeStaged.dismiss();
+    return out.fileName();
 }
 
 void WebUpdate::installProgramAndRestart(const ProgramStarter& start)
@@ -305,33 +384,26 @@ void WebUpdate::installProgramAndRestart(const ProgramStarter& start)
         throw UpdateError(
             QStringLiteral("%1 is a link to another file; it is not replaced.").arg(native(program)));
 
-    // The new program is written beside the old one, so the rename that installs it is atomic.
-    QTemporaryFile staged(QFileInfo(program).absolutePath() + QStringLiteral("/.nalvor-update-XXXXXX"));
-    QFile downloaded(m_downloaded.at(UpdateTarget::Program));
-    if (!staged.open() || !downloaded.open(QIODevice::ReadOnly) ||
-        staged.write(downloaded.readAll()) != file->size || !staged.flush())
-        throw UpdateError(QStringLiteral("The new program cannot be written to %1.").arg(native(program)));
-    staged.setPermissions(QFile::permissions(program) | QFile::ReadOwner | QFile::ExeOwner);
-    staged.close();
-    if (sha256OfFile(staged.fileName()) != file->sha256)
-        throw UpdateError(corruptedDownloadText(QFileInfo(program).fileName()));
-
+    // Written beside the old program, so the rename that installs it is atomic.
+    const QString staged = stageProgram(*file);
     const QString previous = program + QStringLiteral(".previous");
     QFile::remove(previous);
     if (::link(QFile::encodeName(program).constData(), QFile::encodeName(previous).constData()) != 0 ||
-        std::rename(QFile::encodeName(staged.fileName()).constData(),
-                    QFile::encodeName(program).constData()) != 0) {
+        std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(program).constData()) != 0) {
+        QFile::remove(staged);
         QFile::remove(previous);
         throw UpdateError(QStringLiteral("The new program cannot be installed in %1.").arg(native(program)));
     }
-    staged.setAutoRemove(false);
+    syncFolder(QFileInfo(program).absolutePath());
 
     if (!start(program, {QStringLiteral("1")})) {
         std::rename(QFile::encodeName(previous).constData(), QFile::encodeName(program).constData());
+        syncFolder(QFileInfo(program).absolutePath());
         throw UpdateError(
             QStringLiteral("The new version of Nalvor could not be started; the old one is kept."));
     }
     QFile::remove(previous);
+    m_restarted = true;
 }
 
 } // namespace nalvor

@@ -29,6 +29,8 @@
 #include <functional>
 #include <map>
 
+#include <sys/stat.h>
+
 namespace {
 
 using nalvor::UpdateError;
@@ -120,7 +122,9 @@ private:
 
 const QByteArray kSeed(32, '\x5a');
 const QByteArray kOldProgram = "#!/bin/sh\necho nalvor 6.05\n";
-const QByteArray kNewProgram = "#!/bin/sh\necho nalvor 6.06\n";
+// The new program stands in for the real one: started, it writes its arguments into the pipe
+// "started" of the test's folder.
+const QByteArray kNewProgram = "#!/bin/sh\n# nalvor 6.06\necho \"$*\" > \"${0%/*}/../started\"\n";
 
 QByteArray hexSha(const QByteArray& bytes)
 {
@@ -137,6 +141,7 @@ public:
         EXPECT_TRUE(QDir().mkpath(folder.file(QStringLiteral("bin"))));
         writeFile(programFile(), kOldProgram);
         QFile::setPermissions(programFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(::mkfifo(QFile::encodeName(startedPipe()).constData(), 0600), 0);
         nalvor::setUpDataFolder(dataFolder());
         live.open(dataFolder(), {QStringLiteral("LOGBOOK8")});
 
@@ -154,6 +159,10 @@ public:
     }
 
     QString programFile() const { return folder.file(QStringLiteral("bin/nalvor")); }
+    QString startedPipe() const { return folder.file(QStringLiteral("started")); }
+
+    // What the started new program wrote into the pipe; waits until it has written.
+    QByteArray startedWith() const { return readFile(startedPipe()).trimmed(); }
     QString dataFolder() const { return folder.file(QStringLiteral("data")); }
 
     static QByteArray controlText(const QByteArray& version, const QByteArray& program,
@@ -186,13 +195,11 @@ public:
         update.download({UpdateTarget::Program, UpdateTarget::AirportTable});
         downloadFolder = QFileInfo(update.downloadedFile(UpdateTarget::Program)).absolutePath();
         downloadFolderPermissions = QFile::permissions(downloadFolder);
-        update.installAirportTable(live);
-        update.installProgramAndRestart(
-            [this, startSucceeds](const QString& program, const QStringList& args) {
-                started = program + u' ' + args.join(u' ');
-                oldProgramKeptAtStart = readFile(program + QStringLiteral(".previous")) == kOldProgram;
-                return startSucceeds;
-            });
+        update.install(&live, [this, startSucceeds](const QString& program, const QStringList& args) {
+            started = program + u' ' + args.join(u' ');
+            oldProgramKeptAtStart = readFile(program + QStringLiteral(".previous")) == kOldProgram;
+            return startSucceeds;
+        });
     }
 
     int airportRows(const char* icao)
@@ -248,6 +255,7 @@ TEST(WebUpdateTest, ANewProgramThatDoesNotStartPutsTheOldOneBack)
     }
     EXPECT_EQ(readFile(t.programFile()), kOldProgram);
     EXPECT_EQ(t.programFolderFiles(), QStringList{QStringLiteral("nalvor")});
+    EXPECT_EQ(t.airportRows("ZZZZ"), 0); // the airport table is not left half updated
 }
 
 TEST(WebUpdateTest, EveryBadUpdateLeavesEveryFileAsItWas)
@@ -507,6 +515,64 @@ TEST(UpdateWizardTest, ClosingTheWizardDuringTheDownloadStopsItQuietly)
     EXPECT_EQ(readFile(t.programFile()), kOldProgram);
     EXPECT_EQ(t.airportRows("ZZZZ"), 0);
     EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
+// The update as it really happens: the installed program is started as a new process.
+TEST(UpdateWizardTest, TheInstalledProgramStartsAndAProgramThatCannotStartChangesNothing)
+{
+    using nalvor::ui::MsgKind;
+    using nalvor::ui::MsgResult;
+    struct Case
+    {
+        const char* name;
+        QByteArray program;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"a good program", kNewProgram, true},
+        {"a program whose interpreter is missing", "#!/nonexistent/sh\n# nalvor 6.06 " + QByteArray(40, 'x'),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene t;
+        t.programSource = c.program;
+        t.publish(Scene::controlText("6.06", c.program, t.newAirports));
+        WebUpdate update(t.updateServer(), {t.programFile(), t.dataFolder()}, QStringLiteral("6.05"));
+        bool closed = false;
+        nalvor::UpdateWizard wizard(update, {&t.live, nalvor::startDetached, [&closed] { closed = true; }});
+        nalvor::ui::ScriptedDialogs dialogs;
+        dialogs
+            .expectMessage(MsgKind::Information, QStringLiteral("update your Airport Records database"),
+                           MsgResult::Yes)
+            .expectMessage(MsgKind::Information, QStringLiteral("Nalvor will now be restarted"),
+                           MsgResult::Yes);
+        if (!c.starts)
+            dialogs.expectMessage(
+                MsgKind::Warning,
+                QStringLiteral("The new version of Nalvor could not be started; the old one is "
+                               "kept."));
+        walkToComponents(wizard);
+        wizard.next();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(wizard.currentId(), nalvor::UpdateWizard::CompletePage);
+        wizard.button(QWizard::FinishButton)->click();
+
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        EXPECT_EQ(t.programFolderFiles(), QStringList{QStringLiteral("nalvor")});
+        EXPECT_EQ(wizard.result(), c.starts ? QDialog::Accepted : QDialog::Rejected);
+        if (c.starts) {
+            ASSERT_TRUE(closed);
+            EXPECT_EQ(t.startedWith(), "1");
+            EXPECT_EQ(readFile(t.programFile()), kNewProgram);
+            EXPECT_EQ(t.airportRows("ZZZZ"), 1);
+        } else {
+            EXPECT_FALSE(closed);
+            EXPECT_EQ(readFile(t.programFile()), kOldProgram);
+            EXPECT_EQ(t.airportRows("ZZZZ"), 0);
+            EXPECT_EQ(t.airportRows("EGLL"), 1);
+        }
+    }
 }
 
 } // namespace
