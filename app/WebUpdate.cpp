@@ -69,6 +69,25 @@ void syncFolder(const QString& folder)
         QStringLiteral("Could not connect to update server or no update found on server ...\n\n") + detail);
 }
 
+// Why a file could not be read from the server; each caller words it for what it was reading.
+class FetchError : public UpdateError
+{
+public:
+    enum class Kind
+    {
+        NotHttps,
+        Unreachable, // no connection, or the server answered with another error
+        NotFound,
+        TooLong,
+        Cancelled
+    };
+    FetchError(Kind kind, const QString& text) : UpdateError(text), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
 } // namespace
 
 UpdateServer defaultUpdateServer(const QString& address)
@@ -104,8 +123,11 @@ QByteArray WebUpdate::fetch(const QString& name, qint64 maxBytes, const QString&
                             const std::function<void(qint64)>& received)
 {
     if (m_server.folder.scheme() != QLatin1String("https"))
-        cannotConnect(QStringLiteral("The update server's address %1 is not an https address.")
-                          .arg(m_server.folder.toString()));
+        throw FetchError(
+            FetchError::Kind::NotHttps,
+            QStringLiteral("The update server's address %1 (UpdateServer in Nalvor.Ini) is not an "
+                           "https address; updates are only downloaded over https.")
+                .arg(m_server.folder.toString()));
     QNetworkRequest request(m_server.folder.resolved(QUrl(name)));
     request.setRawHeader("User-Agent", "Nalvor/" NALVOR_VERSION);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
@@ -126,7 +148,9 @@ QByteArray WebUpdate::fetch(const QString& name, qint64 maxBytes, const QString&
         if (!reply->isOpen())
             return;
         const QByteArray chunk = reply->readAll();
-        if (chunk.isEmpty() || tooLong)
+        // The page a server sends with an error status is not the file.
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (chunk.isEmpty() || tooLong || (status.isValid() && status.toInt() / 100 != 2))
             return;
         count += chunk.size();
         if (count > maxBytes) {
@@ -149,30 +173,53 @@ QByteArray WebUpdate::fetch(const QString& name, qint64 maxBytes, const QString&
     m_reply = nullptr;
     reply->deleteLater();
     if (m_cancelled)
-        throw UpdateError(QStringLiteral("The update was cancelled; nothing was installed."));
+        throw FetchError(FetchError::Kind::Cancelled,
+                         QStringLiteral("The update was cancelled; nothing was installed."));
     if (tooLong)
-        throw UpdateError(corruptedDownloadText(shownName));
+        throw FetchError(FetchError::Kind::TooLong, corruptedDownloadText(shownName));
+    if (reply->error() == QNetworkReply::ContentNotFoundError ||
+        reply->error() == QNetworkReply::ContentGoneError)
+        throw FetchError(FetchError::Kind::NotFound, reply->errorString());
     if (reply->error() != QNetworkReply::NoError)
-        throw UpdateError(reply->errorString());
+        throw FetchError(FetchError::Kind::Unreachable, reply->errorString());
     return body;
 }
 
 const UpdateControl& WebUpdate::check()
 {
+    const UpdateError notSigned(
+        QStringLiteral("The update information on the server is not signed by the maker "
+                       "of Nalvor. Nothing was downloaded or installed."));
     QByteArray text;
-    QByteArray signature;
     try {
         text = fetch(kUpdateControlFileName, kMaxControlFileBytes, kUpdateControlFileName);
+    } catch (const FetchError& e) {
+        if (e.kind() == FetchError::Kind::TooLong)
+            throw UpdateError(QStringLiteral("The update information on the server is too large."));
+        if (e.kind() != FetchError::Kind::NotFound && e.kind() != FetchError::Kind::Unreachable)
+            throw;
+        cannotConnect(e.text());
+    }
+    QByteArray signature;
+    try {
         signature = fetch(kUpdateSignatureFileName, kUpdateSignatureBytes, kUpdateSignatureFileName);
-    } catch (const UpdateError& e) {
+    } catch (const FetchError& e) {
+        if (e.kind() == FetchError::Kind::NotFound)
+            throw UpdateError(
+                QStringLiteral("The update information on the server is not signed: the server has "
+                               "no %1. Nothing was downloaded or installed.")
+                    .arg(kUpdateSignatureFileName));
+        if (e.kind() == FetchError::Kind::TooLong)
+            throw notSigned;
+        if (e.kind() != FetchError::Kind::Unreachable)
+            throw;
         cannotConnect(e.text());
     }
     if (m_server.publicKey.size() != kUpdateKeyBytes)
         throw UpdateError(QStringLiteral("This build of Nalvor has no key to check updates with; install new "
                                          "versions from the maker's web site."));
     if (!isSignedBy(text, signature, m_server.publicKey))
-        throw UpdateError(QStringLiteral("The update information on the server is not signed by the maker of "
-                                         "Nalvor. Nothing was downloaded or installed."));
+        throw notSigned;
     UpdateControl control = parseUpdateControl(text, QFileInfo(m_places.programFile).fileName());
     for (const UpdateFile& file : control.files) {
         if (QFileInfo(targetPath(file.target)).isSymLink())
@@ -259,8 +306,8 @@ void WebUpdate::download(const std::vector<UpdateTarget>& targets,
                 if (progress)
                     progress(state);
             });
-        } catch (const UpdateError& e) {
-            if (m_cancelled || e.text() == corruptedDownloadText(shownName))
+        } catch (const FetchError& e) {
+            if (e.kind() == FetchError::Kind::Cancelled || e.kind() == FetchError::Kind::TooLong)
                 throw;
             throw UpdateError(QStringLiteral("Failed to download updates\n\n") + e.text());
         }

@@ -116,7 +116,8 @@ private:
     // Writes the downloaded program beside the running one, checked and closed; its path.
     QString stageProgram(const UpdateFile& file) const;
 
-    // Reads the server's file name; one longer than maxBytes is the corrupted file shownName.
+    // Reads the server's file name; one longer than maxBytes is the corrupted file shownName. Throws
+    // an UpdateError that tells why it failed (FetchError, WebUpdate.cpp).
     QByteArray fetch(const QString& name, qint64 maxBytes, const QString& shownName,
                      QIODevice* into = nullptr, const std::function<void(qint64)>& received = {});
     QString targetPath(UpdateTarget target) const;

@@ -99,7 +99,11 @@ private:
             const QString name = QString::fromUtf8(path.mid(path.lastIndexOf('/') + 1));
             const auto it = files.find(name);
             if (!path.startsWith("/v6/") || it == files.end()) {
-                socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                // An error page, as web servers send with a 404.
+                const QByteArray page = "<html><head><title>404 Not Found</title></head><body><h1>Not "
+                                        "Found</h1></body></html>\n";
+                socket->write("HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: " +
+                              QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
                 socket->disconnectFromHost();
                 return;
             }
@@ -279,7 +283,9 @@ TEST(WebUpdateTest, EveryBadUpdateLeavesEveryFileAsItWas)
          [](Scene& t, auto&) { t.server.files[QStringLiteral("nalvor.update")].replace("6.06", "6.07"); },
          "not signed"},
         {"no signature", [](Scene& t, auto&) { t.server.files.erase(QStringLiteral("nalvor.update.sig")); },
-         "Could not connect"},
+         "not signed"},
+        {"signature too long",
+         [](Scene& t, auto&) { t.server.files[QStringLiteral("nalvor.update.sig")] += 'x'; }, "not signed"},
         {"program one byte short",
          [](Scene& t, auto&) { t.server.files[QStringLiteral("nalvor-6.06")].chop(1); },
          "The downloaded file nalvor has been corrupted"},
@@ -572,6 +578,43 @@ TEST(UpdateWizardTest, TheInstalledProgramStartsAndAProgramThatCannotStartChange
             EXPECT_EQ(t.airportRows("ZZZZ"), 0);
             EXPECT_EQ(t.airportRows("EGLL"), 1);
         }
+    }
+}
+
+// A check that fails says what happened, once.
+TEST(UpdateWizardTest, AFailedCheckSaysWhatHappenedOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Scene&, nalvor::UpdateServer&)> spoil;
+        const char* says;
+        int couldNotConnect; // how often "Could not connect" is said
+    };
+    const Case cases[] = {
+        {"no signature on the server",
+         [](Scene& t, auto&) { t.server.files.erase(QStringLiteral("nalvor.update.sig")); },
+         "The update information on the server is not signed: the server has no nalvor.update.sig.", 0},
+        {"no control file on the server",
+         [](Scene& t, auto&) { t.server.files.erase(QStringLiteral("nalvor.update")); },
+         "Could not connect to update server or no update found on server ...", 1},
+        {"plain http", [](Scene&, nalvor::UpdateServer& s) { s.folder.setScheme(QStringLiteral("http")); },
+         "is not an https address", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene t;
+        nalvor::UpdateServer config = t.updateServer();
+        c.spoil(t, config);
+        WebUpdate update(config, {t.programFile(), t.dataFolder()}, QStringLiteral("6.05"));
+        nalvor::UpdateWizard wizard(update, {&t.live, {}, {}});
+        wizard.show();
+        wizard.next();
+        const QString shown = wizard.findChild<QLabel*>(QStringLiteral("UpdateStatus"))->text();
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(c.says))) << shown.toStdString();
+        EXPECT_EQ(shown.count(QStringLiteral("Could not connect")), c.couldNotConnect) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("corrupted"))) << shown.toStdString();
+        EXPECT_FALSE(wizard.button(QWizard::NextButton)->isEnabled());
     }
 }
 
