@@ -92,6 +92,7 @@ TEST(UpdateControlTest, VersionsCompareByTheirNumbers)
     const Case cases[] = {
         {"6.06", "6.05", 1}, {"6.05", "6.05", 0},  {"6.5", "6.05", 0}, {"6.10", "6.09", 1},
         {"7.00", "6.99", 1}, {"6.04", "6.05", -1}, {"0", "6.05", -1},  {"junk", "0.01", -1},
+        {"0", "junk", 1},    {"6", "6.00", 0},     {"6.1.2", "0", -1}, {" 6.06 ", "6.05", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
