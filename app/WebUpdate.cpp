@@ -408,7 +408,8 @@ QString WebUpdate::stageProgram(const UpdateFile& file) const
         !out.setPermissions(QFile::permissions(program) | QFile::ReadOwner | QFile::ExeOwner))
         throw cannotWrite;
     // Closed for good, not only flushed: a file that some process holds open for writing cannot be
-    // started (execve fails with ETXTBSY).
+    // started (execve fails with ETXTBSY). That is why this is a plain QFile under a name of our
+    // own: QTemporaryFile keeps its descriptor open after close().
     out.close();
     if (out.error() != QFileDevice::NoError)
         throw cannotWrite;
