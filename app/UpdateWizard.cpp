@@ -335,17 +335,17 @@ void UpdateWizard::accept()
         return;
     }
     try {
-        if (m_update.hasDownloaded(UpdateTarget::AirportTable) && m_hooks.live)
-            m_update.installAirportTable(*m_hooks.live);
-        if (program)
-            m_update.installProgramAndRestart(m_hooks.start);
+        m_update.install(m_hooks.live, m_hooks.start);
     } catch (const UpdateError& e) {
         ui::showWarning(e.text(), this);
-        reject();
-        return;
+        // A new program that started waits for this one to close, whatever else failed.
+        if (!m_update.restarted()) {
+            reject();
+            return;
+        }
     }
     QWizard::accept();
-    if (program && m_hooks.closeProgram)
+    if (m_update.restarted() && m_hooks.closeProgram)
         m_hooks.closeProgram();
 }
 

@@ -2,7 +2,6 @@
 #include "WebUpdate.h"
 
 #include "Catalogue.h"
-#include "Ed25519.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/TableFile.h"
@@ -15,13 +14,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
-#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 #ifndef NALVOR_UPDATE_PUBLIC_KEY
@@ -54,11 +53,40 @@ QByteArray sha256OfFile(const QString& path)
     return sha256Of(file);
 }
 
+// Makes the renames in folder durable.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 [[noreturn]] void cannotConnect(const QString& detail)
 {
     throw UpdateError(
         QStringLiteral("Could not connect to update server or no update found on server ...\n\n") + detail);
 }
+
+// Why a file could not be read from the server; each caller words it for what it was reading.
+class FetchError : public UpdateError
+{
+public:
+    enum class Kind
+    {
+        NotHttps,
+        Unreachable, // no connection, or the server answered with another error
+        NotFound,
+        TooLong,
+        Cancelled
+    };
+    FetchError(Kind kind, const QString& text) : UpdateError(text), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
 
 } // namespace
 
@@ -95,8 +123,11 @@ QByteArray WebUpdate::fetch(const QString& name, qint64 maxBytes, const QString&
                             const std::function<void(qint64)>& received)
 {
     if (m_server.folder.scheme() != QLatin1String("https"))
-        cannotConnect(QStringLiteral("The update server's address %1 is not an https address.")
-                          .arg(m_server.folder.toString()));
+        throw FetchError(
+            FetchError::Kind::NotHttps,
+            QStringLiteral("The update server's address %1 (UpdateServer in Nalvor.Ini) is not an "
+                           "https address; updates are only downloaded over https.")
+                .arg(m_server.folder.toString()));
     QNetworkRequest request(m_server.folder.resolved(QUrl(name)));
     request.setRawHeader("User-Agent", "Nalvor/" NALVOR_VERSION);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
@@ -117,7 +148,9 @@ QByteArray WebUpdate::fetch(const QString& name, qint64 maxBytes, const QString&
         if (!reply->isOpen())
             return;
         const QByteArray chunk = reply->readAll();
-        if (chunk.isEmpty() || tooLong)
+        // The page a server sends with an error status is not the file.
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (chunk.isEmpty() || tooLong || (status.isValid() && status.toInt() / 100 != 2))
             return;
         count += chunk.size();
         if (count > maxBytes) {
@@ -140,30 +173,53 @@ QByteArray WebUpdate::fetch(const QString& name, qint64 maxBytes, const QString&
     m_reply = nullptr;
     reply->deleteLater();
     if (m_cancelled)
-        throw UpdateError(QStringLiteral("The update was cancelled; nothing was installed."));
+        throw FetchError(FetchError::Kind::Cancelled,
+                         QStringLiteral("The update was cancelled; nothing was installed."));
     if (tooLong)
-        throw UpdateError(corruptedDownloadText(shownName));
+        throw FetchError(FetchError::Kind::TooLong, corruptedDownloadText(shownName));
+    if (reply->error() == QNetworkReply::ContentNotFoundError ||
+        reply->error() == QNetworkReply::ContentGoneError)
+        throw FetchError(FetchError::Kind::NotFound, reply->errorString());
     if (reply->error() != QNetworkReply::NoError)
-        throw UpdateError(reply->errorString());
+        throw FetchError(FetchError::Kind::Unreachable, reply->errorString());
     return body;
 }
 
 const UpdateControl& WebUpdate::check()
 {
+    const UpdateError notSigned(
+        QStringLiteral("The update information on the server is not signed by the maker "
+                       "of Nalvor. Nothing was downloaded or installed."));
     QByteArray text;
-    QByteArray signature;
     try {
         text = fetch(kUpdateControlFileName, kMaxControlFileBytes, kUpdateControlFileName);
-        signature = fetch(kUpdateSignatureFileName, ed25519::kSignatureSize, kUpdateSignatureFileName);
-    } catch (const UpdateError& e) {
+    } catch (const FetchError& e) {
+        if (e.kind() == FetchError::Kind::TooLong)
+            throw UpdateError(QStringLiteral("The update information on the server is too large."));
+        if (e.kind() != FetchError::Kind::NotFound && e.kind() != FetchError::Kind::Unreachable)
+            throw;
         cannotConnect(e.text());
     }
-    if (m_server.publicKey.size() != ed25519::kPublicKeySize)
+    QByteArray signature;
+    try {
+        signature = fetch(kUpdateSignatureFileName, kUpdateSignatureBytes, kUpdateSignatureFileName);
+    } catch (const FetchError& e) {
+        if (e.kind() == FetchError::Kind::NotFound)
+            throw UpdateError(
+                QStringLiteral("The update information on the server is not signed: the server has "
+                               "no %1. Nothing was downloaded or installed.")
+                    .arg(kUpdateSignatureFileName));
+        if (e.kind() == FetchError::Kind::TooLong)
+            throw notSigned;
+        if (e.kind() != FetchError::Kind::Unreachable)
+            throw;
+        cannotConnect(e.text());
+    }
+    if (m_server.publicKey.size() != kUpdateKeyBytes)
         throw UpdateError(QStringLiteral("This build of Nalvor has no key to check updates with; install new "
                                          "versions from the maker's web site."));
-    if (!ed25519::verify(signature, text, m_server.publicKey))
-        throw UpdateError(QStringLiteral("The update information on the server is not signed by the maker of "
-                                         "Nalvor. Nothing was downloaded or installed."));
+    if (!isSignedBy(text, signature, m_server.publicKey))
+        throw notSigned;
     UpdateControl control = parseUpdateControl(text, QFileInfo(m_places.programFile).fileName());
     for (const UpdateFile& file : control.files) {
         if (QFileInfo(targetPath(file.target)).isSymLink())
@@ -250,8 +306,8 @@ void WebUpdate::download(const std::vector<UpdateTarget>& targets,
                 if (progress)
                     progress(state);
             });
-        } catch (const UpdateError& e) {
-            if (m_cancelled || e.text() == corruptedDownloadText(shownName))
+        } catch (const FetchError& e) {
+            if (e.kind() == FetchError::Kind::Cancelled || e.kind() == FetchError::Kind::TooLong)
                 throw;
             throw UpdateError(QStringLiteral("Failed to download updates\n\n") + e.text());
         }
@@ -270,7 +326,7 @@ void WebUpdate::requireUnchanged(const UpdateFile& file) const
         throw UpdateError(corruptedDownloadText(QFileInfo(targetPath(file.target)).fileName()));
 }
 
-void WebUpdate::installAirportTable(db::Database& live)
+void WebUpdate::checkAirportTable(db::Database& live) const
 {
     const UpdateFile* file = m_control.file(UpdateTarget::AirportTable);
     if (!file || !hasDownloaded(UpdateTarget::AirportTable))
@@ -286,11 +342,81 @@ void WebUpdate::installAirportTable(db::Database& live)
         throw UpdateError(
             QStringLiteral("The airport table %1 is a link to another file; it is not replaced.")
                 .arg(native(live.filePath(kAirportTable))));
+}
+
+void WebUpdate::installAirportTable(db::Database& live)
+{
+    checkAirportTable(live);
     try {
-        live.replaceTableFiles({{kAirportTable, path}});
+        live.replaceTableFiles({{kAirportTable, m_downloaded.at(UpdateTarget::AirportTable)}});
     } catch (const db::DbError& e) {
         throw UpdateError(e.text());
     }
+}
+
+void WebUpdate::install(db::Database* live, const ProgramStarter& start)
+{
+    const bool program = hasDownloaded(UpdateTarget::Program);
+    const bool airports = hasDownloaded(UpdateTarget::AirportTable) && live;
+    if (!program && !hasDownloaded(UpdateTarget::AirportTable))
+        throw UpdateError(QStringLiteral("No files selected for the update"));
+    if (airports)
+        checkAirportTable(*live);
+    if (program)
+        installProgramAndRestart(start);
+    if (!airports)
+        return;
+    try {
+        installAirportTable(*live);
+    } catch (const UpdateError& e) {
+        if (!program)
+            throw;
+        throw UpdateError(
+            QStringLiteral("The new version of Nalvor is installed, but the airport table could "
+                           "not be replaced; your airport table is kept.\n\n") +
+            e.text());
+    }
+}
+
+QString WebUpdate::stageProgram(const UpdateFile& file) const
+{
+    const QString program = m_places.programFile;
+    const QString folder = QFileInfo(program).absolutePath();
+    const UpdateError cannotWrite(
+        QStringLiteral("The new program cannot be written to %1.").arg(native(program)));
+    QFile in(m_downloaded.at(UpdateTarget::Program));
+    if (!in.open(QIODevice::ReadOnly))
+        throw cannotWrite;
+    QFile out;
+    for (int attempt = 0; attempt < 100 && !out.isOpen(); ++attempt) {
+        out.setFileName(folder + QStringLiteral("/.nalvor-update-") +
+                        QString::number(QRandomGenerator::global()->generate(), 16));
+        out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (!out.isOpen())
+        throw cannotWrite;
+    auto removeStaged = qScopeGuard([&out] {
+        out.close();
+        QFile::remove(out.fileName());
+    });
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+            throw cannotWrite;
+    }
+    if (!out.flush() || ::fsync(out.handle()) != 0 ||
+        !out.setPermissions(QFile::permissions(program) | QFile::ReadOwner | QFile::ExeOwner))
+        throw cannotWrite;
+    // Closed for good, not only flushed: a file that some process holds open for writing cannot be
+    // started (execve fails with ETXTBSY). That is why this is a plain QFile under a name of our
+    // own: QTemporaryFile keeps its descriptor open after close().
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        throw cannotWrite;
+    if (QFileInfo(out.fileName()).size() != file.size || sha256OfFile(out.fileName()) != file.sha256)
+        throw UpdateError(corruptedDownloadText(QFileInfo(program).fileName()));
+    removeStaged.dismiss();
+    return out.fileName();
 }
 
 void WebUpdate::installProgramAndRestart(const ProgramStarter& start)
@@ -306,33 +432,26 @@ void WebUpdate::installProgramAndRestart(const ProgramStarter& start)
         throw UpdateError(
             QStringLiteral("%1 is a link to another file; it is not replaced.").arg(native(program)));
 
-    // The new program is written beside the old one, so the rename that installs it is atomic.
-    QTemporaryFile staged(QFileInfo(program).absolutePath() + QStringLiteral("/.nalvor-update-XXXXXX"));
-    QFile downloaded(m_downloaded.at(UpdateTarget::Program));
-    if (!staged.open() || !downloaded.open(QIODevice::ReadOnly) ||
-        staged.write(downloaded.readAll()) != file->size || !staged.flush())
-        throw UpdateError(QStringLiteral("The new program cannot be written to %1.").arg(native(program)));
-    staged.setPermissions(QFile::permissions(program) | QFile::ReadOwner | QFile::ExeOwner);
-    staged.close();
-    if (sha256OfFile(staged.fileName()) != file->sha256)
-        throw UpdateError(corruptedDownloadText(QFileInfo(program).fileName()));
-
+    // Written beside the old program, so the rename that installs it is atomic.
+    const QString staged = stageProgram(*file);
     const QString previous = program + QStringLiteral(".previous");
     QFile::remove(previous);
     if (::link(QFile::encodeName(program).constData(), QFile::encodeName(previous).constData()) != 0 ||
-        std::rename(QFile::encodeName(staged.fileName()).constData(),
-                    QFile::encodeName(program).constData()) != 0) {
+        std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(program).constData()) != 0) {
+        QFile::remove(staged);
         QFile::remove(previous);
         throw UpdateError(QStringLiteral("The new program cannot be installed in %1.").arg(native(program)));
     }
-    staged.setAutoRemove(false);
+    syncFolder(QFileInfo(program).absolutePath());
 
     if (!start(program, {QStringLiteral("1")})) {
         std::rename(QFile::encodeName(previous).constData(), QFile::encodeName(program).constData());
+        syncFolder(QFileInfo(program).absolutePath());
         throw UpdateError(
             QStringLiteral("The new version of Nalvor could not be started; the old one is kept."));
     }
     QFile::remove(previous);
+    m_restarted = true;
 }
 
 } // namespace nalvor

@@ -7,9 +7,12 @@
 // Nothing downloaded is trusted before it is checked: the control file's Ed25519 signature by the
 // key built into the program, then each file's size (a download that grows past it is stopped) and
 // SHA-256. Only HTTPS with the server's certificate verified is spoken, and only two files can ever
-// be replaced: the running program and the data folder's airport table. The airport table is
-// swapped while the program runs (detached, replaced, attached again); the program file is renamed
-// over the old one just before the restart, and the old one is kept until the new one started.
+// be replaced: the running program and the data folder's airport table.
+//
+// An update is installed whole or not at all. Every file is checked again before anything changes;
+// the program file is then renamed over the old one, which is kept until the new program has
+// started, and only then is the airport table swapped while the program runs (detached, replaced,
+// attached again). A new program that does not start leaves both files as they were.
 
 #include "UpdateControl.h"
 
@@ -94,17 +97,27 @@ public:
         return hasDownloaded(target) ? m_downloaded.at(target) : QString();
     }
 
-    // Replaces the live airport table by the downloaded one after it checked out (SQLite's quick
-    // check, exactly the airport table's definition); live keeps it attached.
-    void installAirportTable(db::Database& live);
-
-    // Renames the downloaded program over the running program's file and starts the new program
-    // with the argument "1"; it waits for this instance's lock, which goes when this program has
-    // closed its data. When it does not start, the old program is put back and UpdateError thrown.
-    void installProgramAndRestart(const ProgramStarter& start = startDetached);
+    // Installs what was downloaded: the program, started with the argument "1" (it waits for this
+    // instance's lock, which goes when this program has closed its data), then the airport table
+    // into live (skipped when live is null). Throws UpdateError; restarted() tells whether the new
+    // program was started all the same, with only the airport table left as it was.
+    void install(db::Database* live, const ProgramStarter& start = startDetached);
+    bool restarted() const { return m_restarted; }
 
 private:
-    // Reads the server's file name; one longer than maxBytes is the corrupted file shownName.
+    // Throws unless the downloaded airport table is unchanged, passes SQLite's quick check and holds
+    // exactly the airport table's definition, and the live one can be replaced.
+    void checkAirportTable(db::Database& live) const;
+    // Replaces the live airport table by the downloaded one; live keeps it attached.
+    void installAirportTable(db::Database& live);
+    // Renames the downloaded program over the running program's file and starts it; when it does
+    // not start, the old program is put back and UpdateError thrown.
+    void installProgramAndRestart(const ProgramStarter& start);
+    // Writes the downloaded program beside the running one, checked and closed; its path.
+    QString stageProgram(const UpdateFile& file) const;
+
+    // Reads the server's file name; one longer than maxBytes is the corrupted file shownName. Throws
+    // an UpdateError that tells why it failed (FetchError, WebUpdate.cpp).
     QByteArray fetch(const QString& name, qint64 maxBytes, const QString& shownName,
                      QIODevice* into = nullptr, const std::function<void(qint64)>& received = {});
     QString targetPath(UpdateTarget target) const;
@@ -119,6 +132,7 @@ private:
     std::map<UpdateTarget, QString> m_downloaded; // target -> downloaded file
     QNetworkReply* m_reply = nullptr;
     bool m_cancelled = false;
+    bool m_restarted = false;
 };
 
 // The wizard's texts for what went wrong.

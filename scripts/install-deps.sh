@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libqt6svg6
   libgl-dev libsqlite3-dev sqlite3
-  libzip-dev zlib1g-dev libxlsxwriter-dev libshp-dev
+  libzip-dev zlib1g-dev libxlsxwriter-dev libshp-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fontconfig
   poppler-utils xvfb xauth zip

@@ -6,6 +6,9 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QVersionNumber>
+
+#include <sodium.h>
 
 namespace nalvor {
 
@@ -58,6 +61,21 @@ UpdateFile parseFile(const QStringList& fields, const QString& programName, int 
 }
 
 } // namespace
+
+bool isSignedBy(const QByteArray& text, const QByteArray& signature, const QByteArray& publicKey)
+{
+    static_assert(kUpdateKeyBytes == crypto_sign_PUBLICKEYBYTES &&
+                  kUpdateSignatureBytes == crypto_sign_BYTES);
+    if (signature.size() != kUpdateSignatureBytes || publicKey.size() != kUpdateKeyBytes)
+        return false;
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        return false;
+    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
+                                       reinterpret_cast<const unsigned char*>(text.constData()),
+                                       static_cast<unsigned long long>(text.size()),
+                                       reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
+}
 
 const UpdateFile* UpdateControl::file(UpdateTarget target) const
 {
@@ -120,21 +138,17 @@ UpdateControl parseUpdateControl(const QByteArray& text, const QString& programN
 
 int compareVersions(const QString& a, const QString& b)
 {
-    auto parts = [](const QString& v) -> std::pair<int, int> {
-        const QStringList p = v.trimmed().split(u'.');
-        bool okMajor = false;
-        bool okMinor = false;
-        const int major = p.value(0).toInt(&okMajor);
-        const int minor = p.size() == 2 ? p[1].toInt(&okMinor) : 0;
-        if (!okMajor || p.size() > 2 || (p.size() == 2 && !okMinor))
-            return {-1, -1};
-        return {major, minor};
+    // "6" is 6.0; a text that is not one or two numbers is the null version, below every version.
+    auto parsed = [](const QString& text) {
+        const QString v = text.trimmed();
+        qsizetype end = 0;
+        const QVersionNumber number = QVersionNumber::fromString(v, &end);
+        if (number.isNull() || end != v.size() || number.segmentCount() > 2)
+            return QVersionNumber();
+        return QVersionNumber(number.majorVersion(), number.minorVersion());
     };
-    const auto pa = parts(a);
-    const auto pb = parts(b);
-    if (pa != pb)
-        return pa < pb ? -1 : 1;
-    return 0;
+    const int c = QVersionNumber::compare(parsed(a), parsed(b));
+    return (c > 0) - (c < 0);
 }
 
 } // namespace nalvor

@@ -46,6 +46,15 @@ struct UpdateControl
     const UpdateFile* file(UpdateTarget target) const;
 };
 
+inline constexpr int kUpdateKeyBytes = 32;
+inline constexpr int kUpdateSignatureBytes = 64;
+
+// Whether signature is the Ed25519 signature of text by publicKey, checked by libsodium, which also
+// refuses what a signature forged around the algebra looks like: an S not below the group order, a
+// key or R that is not the canonical encoding of a point, or one of small order. A signature or key
+// of another size is refused.
+bool isSignedBy(const QByteArray& text, const QByteArray& signature, const QByteArray& publicKey);
+
 inline const QString kDataFolderPrefix = QStringLiteral("{DF}");
 inline const QString kProgramFolderPrefix = QStringLiteral("{APP}");
 inline constexpr qint64 kMaxControlFileBytes = 1 << 20;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UpdateControl.h"
-#include "Ed25519.h"
+#include "UpdateSigning.h"
 
 #include <QRegularExpression>
 
@@ -92,6 +92,7 @@ TEST(UpdateControlTest, VersionsCompareByTheirNumbers)
     const Case cases[] = {
         {"6.06", "6.05", 1}, {"6.05", "6.05", 0},  {"6.5", "6.05", 0}, {"6.10", "6.09", 1},
         {"7.00", "6.99", 1}, {"6.04", "6.05", -1}, {"0", "6.05", -1},  {"junk", "0.01", -1},
+        {"0", "junk", 1},    {"6", "6.00", 0},     {"6.1.2", "0", -1}, {" 6.06 ", "6.05", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
@@ -108,75 +109,124 @@ TEST(UpdateControlTest, TheCompiledVersionComparesAsTheSettingsTestReadsIt)
     EXPECT_GE(version.compare(QLatin1String("6.05")), 0);
 }
 
-// RFC 8032, section 7.1, tests 1 and 2.
-TEST(Ed25519Test, SignsAndVerifiesTheStandardVectors)
+// RFC 8032 (section 7.1, tests 1 and 2), and a control file signed by OpenSSL as the README tells
+// the maker to sign it.
+TEST(UpdateSignatureTest, AcceptsTheStandardVectorsAndTheMakersOpenSslSignature)
 {
-    struct Case
-    {
-        const char* seed;
-        const char* key;
-        const char* message;
-        const char* signature;
-    };
-    const Case cases[] = {
-        {"9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60",
-         "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", "",
-         "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25"
-         "bf5f0595"
-         "bbe24655141438e7a100b"},
-        {"4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb",
-         "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c", "72",
-         "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387"
-         "b2eaeb43"
-         "02aeeb00d291612bb0c00"},
-    };
-    namespace ed = nalvor::ed25519;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
-        const QByteArray seed = QByteArray::fromHex(c.seed);
-        const QByteArray key = QByteArray::fromHex(c.key);
-        const QByteArray message = QByteArray::fromHex(c.message);
-        const QByteArray signature = QByteArray::fromHex(c.signature);
-        EXPECT_EQ(ed::publicKey(seed), key);
-        EXPECT_EQ(ed::sign(message, seed), signature);
-        EXPECT_TRUE(ed::verify(signature, message, key));
-    }
-}
-
-TEST(Ed25519Test, RefusesAnyChange)
-{
-    namespace ed = nalvor::ed25519;
-    const QByteArray seed(32, '\x07');
-    const QByteArray message = "nalvor-update 1\nversion 6.06\n";
-    const QByteArray key = ed::publicKey(seed);
-    const QByteArray signature = ed::sign(message, seed);
-    ASSERT_TRUE(ed::verify(signature, message, key));
-
-    auto flipped = [](QByteArray b, int at) {
-        b[at] = char(b[at] ^ 0x01);
-        return b;
-    };
-    QByteArray highS = signature; // S + L is the same scalar but not the canonical one
-    highS[63] = char(highS[63] | 0xf0);
     struct Case
     {
         const char* name;
-        QByteArray signature, message, key;
+        const char* key;
+        QByteArray message;
+        const char* signature;
     };
     const Case cases[] = {
-        {"message", signature, message + ' ', key},
-        {"R", flipped(signature, 3), message, key},
-        {"S", flipped(signature, 40), message, key},
-        {"S above the order", highS, message, key},
-        {"key", signature, message, flipped(key, 0)},
-        {"other key", signature, message, ed::publicKey(QByteArray(32, '\x08'))},
-        {"short signature", signature.left(63), message, key},
-        {"no key", signature, message, QByteArray()},
+        {"RFC 8032 test 1", "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", "",
+         "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25"
+         "bf5f0"
+         "595bbe24655141438e7a100b"},
+        {"RFC 8032 test 2", "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c", "\x72",
+         "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387"
+         "b2eae"
+         "b4302aeeb00d291612bb0c00"},
+        {"openssl pkeyutl -sign -rawin", "3f2c804a570a883982648d54366d9bbaeb85eaad685b8e850dcff8a42b0f1546",
+         "nalvor-update 1\nversion 6.06\nfile {APP}/nalvor 28 "
+         "2d711642b726b04401627ca9fbac32f5c8530fb1903cc4db02258717921a4881 nalvor-6.06\n",
+         "165674cb413223372e4f940100ca32413a82e5092e01b278880f3cfa76c5055a9296aff3269441b499467c61b00562c5597"
+         "eaa"
+         "1f9bb1df20924e08fa1cb1bc05"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(ed::verify(c.signature, c.message, c.key));
+        EXPECT_TRUE(
+            nalvor::isSignedBy(c.message, QByteArray::fromHex(c.signature), QByteArray::fromHex(c.key)));
     }
+}
+
+// Signatures that a careless verifier takes: each satisfies the verification equation read loosely
+// (S taken modulo the group order, encodings decoded modulo p, small-order points allowed).
+TEST(UpdateSignatureTest, RefusesForgedAndMisshapenSignatures)
+{
+    using nalvor::test::bytes;
+    const QByteArray seed(32, '\x07');
+    const QByteArray message = "nalvor-update 1\nversion 6.06\n";
+    const QByteArray key = nalvor::test::publicKeyOf(seed);
+    const QByteArray signature = nalvor::test::signWith(seed, message);
+    ASSERT_TRUE(nalvor::isSignedBy(message, signature, key));
+
+    // S + L: the same scalar modulo the group order L, written as a larger number.
+    const QByteArray order =
+        QByteArray::fromHex("edd3f55c1a631258d69cf7a2def9de14000000000000000000000000000000"
+                            "10");
+    QByteArray sPlusL = signature;
+    for (int i = 0, carry = 0; i < 32; ++i) {
+        const int sum = quint8(sPlusL[32 + i]) + quint8(order[i]) + carry;
+        sPlusL[32 + i] = char(sum & 0xff);
+        carry = sum >> 8;
+    }
+    QByteArray reduced(32, '\0');
+    crypto_core_ed25519_scalar_reduce(bytes(reduced), bytes(sPlusL.mid(32) + QByteArray(32, '\0')));
+    ASSERT_EQ(reduced, signature.mid(32));
+
+    // The identity point, canonically (y = 1) and as y = p + 1.
+    const QByteArray identity = QByteArray::fromHex("01") + QByteArray(31, '\0');
+    const QByteArray identityAbove =
+        QByteArray::fromHex("ee") + QByteArray(30, '\xff') + QByteArray::fromHex("7f");
+    const QByteArray zero(32, '\0');
+
+    // R the identity written above p, S = h * a with a the key's secret scalar: the equation
+    // [S]B = R + [h]A holds, only R's encoding is not the one the signer would compute.
+    QByteArray secretScalar(32, '\0');
+    crypto_sign_ed25519_sk_to_curve25519(bytes(secretScalar), bytes(nalvor::test::keyPair(seed).second));
+    QByteArray digest(crypto_hash_sha512_BYTES, '\0');
+    const QByteArray hashed = identityAbove + key + message;
+    crypto_hash_sha512(bytes(digest), bytes(hashed), quint64(hashed.size()));
+    QByteArray h(32, '\0');
+    crypto_core_ed25519_scalar_reduce(bytes(h), bytes(digest));
+    QByteArray s(32, '\0');
+    crypto_core_ed25519_scalar_mul(bytes(s), bytes(h), bytes(secretScalar));
+
+    struct Case
+    {
+        const char* name;
+        QByteArray signature, key;
+    };
+    const Case cases[] = {
+        {"S not below the group order", sPlusL, key},
+        {"R not canonical", identityAbove + s, key},
+        // With the identity for a key, R the identity and S zero sign every message.
+        {"key not canonical", identity + zero, identityAbove},
+        {"key of small order", identity + zero, identity},
+        {"signature truncated", signature.left(63), key},
+        {"signature overlong", signature + '\0', key},
+        {"no signature", QByteArray(), key},
+        {"key truncated", signature, key.left(31)},
+        {"key overlong", signature, key + '\0'},
+        {"no key", signature, QByteArray()},
+        {"another key", signature, nalvor::test::publicKeyOf(QByteArray(32, '\x08'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(nalvor::isSignedBy(message, c.signature, c.key));
+    }
+}
+
+TEST(UpdateSignatureTest, RefusesEveryFlippedBit)
+{
+    const QByteArray seed(32, '\x07');
+    const QByteArray message = "nalvor-update 1\nversion 6.06\n";
+    const QByteArray key = nalvor::test::publicKeyOf(seed);
+    const QByteArray signature = nalvor::test::signWith(seed, message);
+    auto flipped = [](QByteArray b, int bit) {
+        b[bit / 8] = char(b[bit / 8] ^ (1 << (bit % 8)));
+        return b;
+    };
+    for (int bit = 0; bit < message.size() * 8; ++bit)
+        EXPECT_FALSE(nalvor::isSignedBy(flipped(message, bit), signature, key)) << "message bit " << bit;
+    for (int bit = 0; bit < signature.size() * 8; ++bit)
+        EXPECT_FALSE(nalvor::isSignedBy(message, flipped(signature, bit), key)) << "signature bit " << bit;
+    for (int bit = 0; bit < key.size() * 8; ++bit)
+        EXPECT_FALSE(nalvor::isSignedBy(message, signature, flipped(key, bit))) << "key bit " << bit;
 }
 
 } // namespace

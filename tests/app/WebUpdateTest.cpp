@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WebUpdate.h"
 #include "Catalogue.h"
-#include "Ed25519.h"
 #include "ShippedAirports.h"
 #include "TableFiles.h"
+#include "UpdateSigning.h"
 #include "UpdateWizard.h"
 #include "db/Database.h"
 #include "db/TableFile.h"
@@ -28,6 +28,8 @@
 
 #include <functional>
 #include <map>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -97,7 +99,11 @@ private:
             const QString name = QString::fromUtf8(path.mid(path.lastIndexOf('/') + 1));
             const auto it = files.find(name);
             if (!path.startsWith("/v6/") || it == files.end()) {
-                socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                // An error page, as web servers send with a 404.
+                const QByteArray page = "<html><head><title>404 Not Found</title></head><body><h1>Not "
+                                        "Found</h1></body></html>\n";
+                socket->write("HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: " +
+                              QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
                 socket->disconnectFromHost();
                 return;
             }
@@ -120,7 +126,9 @@ private:
 
 const QByteArray kSeed(32, '\x5a');
 const QByteArray kOldProgram = "#!/bin/sh\necho nalvor 6.05\n";
-const QByteArray kNewProgram = "#!/bin/sh\necho nalvor 6.06\n";
+// The new program stands in for the real one: started, it writes its arguments into the pipe
+// "started" of the test's folder.
+const QByteArray kNewProgram = "#!/bin/sh\n# nalvor 6.06\necho \"$*\" > \"${0%/*}/../started\"\n";
 
 QByteArray hexSha(const QByteArray& bytes)
 {
@@ -137,6 +145,7 @@ public:
         EXPECT_TRUE(QDir().mkpath(folder.file(QStringLiteral("bin"))));
         writeFile(programFile(), kOldProgram);
         QFile::setPermissions(programFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(::mkfifo(QFile::encodeName(startedPipe()).constData(), 0600), 0);
         nalvor::setUpDataFolder(dataFolder());
         live.open(dataFolder(), {QStringLiteral("LOGBOOK8")});
 
@@ -154,6 +163,10 @@ public:
     }
 
     QString programFile() const { return folder.file(QStringLiteral("bin/nalvor")); }
+    QString startedPipe() const { return folder.file(QStringLiteral("started")); }
+
+    // What the started new program wrote into the pipe; waits until it has written.
+    QByteArray startedWith() const { return readFile(startedPipe()).trimmed(); }
     QString dataFolder() const { return folder.file(QStringLiteral("data")); }
 
     static QByteArray controlText(const QByteArray& version, const QByteArray& program,
@@ -168,14 +181,14 @@ public:
     void publish(const QByteArray& control, const QByteArray& seed = kSeed)
     {
         server.files[QStringLiteral("nalvor.update")] = control;
-        server.files[QStringLiteral("nalvor.update.sig")] = nalvor::ed25519::sign(control, seed);
+        server.files[QStringLiteral("nalvor.update.sig")] = nalvor::test::signWith(seed, control);
         server.files[QStringLiteral("nalvor-6.06")] = programSource;
         server.files[QStringLiteral("airports.nx1")] = airportSource;
     }
 
     nalvor::UpdateServer updateServer() const
     {
-        return {server.folder(), nalvor::ed25519::publicKey(kSeed), {HttpsServer::certificate()}};
+        return {server.folder(), nalvor::test::publicKeyOf(kSeed), {HttpsServer::certificate()}};
     }
 
     // Runs the whole update as the wizard does; what the restart was asked to start.
@@ -186,13 +199,11 @@ public:
         update.download({UpdateTarget::Program, UpdateTarget::AirportTable});
         downloadFolder = QFileInfo(update.downloadedFile(UpdateTarget::Program)).absolutePath();
         downloadFolderPermissions = QFile::permissions(downloadFolder);
-        update.installAirportTable(live);
-        update.installProgramAndRestart(
-            [this, startSucceeds](const QString& program, const QStringList& args) {
-                started = program + u' ' + args.join(u' ');
-                oldProgramKeptAtStart = readFile(program + QStringLiteral(".previous")) == kOldProgram;
-                return startSucceeds;
-            });
+        update.install(&live, [this, startSucceeds](const QString& program, const QStringList& args) {
+            started = program + u' ' + args.join(u' ');
+            oldProgramKeptAtStart = readFile(program + QStringLiteral(".previous")) == kOldProgram;
+            return startSucceeds;
+        });
     }
 
     int airportRows(const char* icao)
@@ -248,6 +259,7 @@ TEST(WebUpdateTest, ANewProgramThatDoesNotStartPutsTheOldOneBack)
     }
     EXPECT_EQ(readFile(t.programFile()), kOldProgram);
     EXPECT_EQ(t.programFolderFiles(), QStringList{QStringLiteral("nalvor")});
+    EXPECT_EQ(t.airportRows("ZZZZ"), 0); // the airport table is not left half updated
 }
 
 TEST(WebUpdateTest, EveryBadUpdateLeavesEveryFileAsItWas)
@@ -271,7 +283,9 @@ TEST(WebUpdateTest, EveryBadUpdateLeavesEveryFileAsItWas)
          [](Scene& t, auto&) { t.server.files[QStringLiteral("nalvor.update")].replace("6.06", "6.07"); },
          "not signed"},
         {"no signature", [](Scene& t, auto&) { t.server.files.erase(QStringLiteral("nalvor.update.sig")); },
-         "Could not connect"},
+         "not signed"},
+        {"signature too long",
+         [](Scene& t, auto&) { t.server.files[QStringLiteral("nalvor.update.sig")] += 'x'; }, "not signed"},
         {"program one byte short",
          [](Scene& t, auto&) { t.server.files[QStringLiteral("nalvor-6.06")].chop(1); },
          "The downloaded file nalvor has been corrupted"},
@@ -507,6 +521,101 @@ TEST(UpdateWizardTest, ClosingTheWizardDuringTheDownloadStopsItQuietly)
     EXPECT_EQ(readFile(t.programFile()), kOldProgram);
     EXPECT_EQ(t.airportRows("ZZZZ"), 0);
     EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
+// The update as it really happens: the installed program is started as a new process.
+TEST(UpdateWizardTest, TheInstalledProgramStartsAndAProgramThatCannotStartChangesNothing)
+{
+    using nalvor::ui::MsgKind;
+    using nalvor::ui::MsgResult;
+    struct Case
+    {
+        const char* name;
+        QByteArray program;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"a good program", kNewProgram, true},
+        {"a program whose interpreter is missing", "#!/nonexistent/sh\n# nalvor 6.06 " + QByteArray(40, 'x'),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene t;
+        t.programSource = c.program;
+        t.publish(Scene::controlText("6.06", c.program, t.newAirports));
+        WebUpdate update(t.updateServer(), {t.programFile(), t.dataFolder()}, QStringLiteral("6.05"));
+        bool closed = false;
+        nalvor::UpdateWizard wizard(update, {&t.live, nalvor::startDetached, [&closed] { closed = true; }});
+        nalvor::ui::ScriptedDialogs dialogs;
+        dialogs
+            .expectMessage(MsgKind::Information, QStringLiteral("update your Airport Records database"),
+                           MsgResult::Yes)
+            .expectMessage(MsgKind::Information, QStringLiteral("Nalvor will now be restarted"),
+                           MsgResult::Yes);
+        if (!c.starts)
+            dialogs.expectMessage(
+                MsgKind::Warning,
+                QStringLiteral("The new version of Nalvor could not be started; the old one is "
+                               "kept."));
+        walkToComponents(wizard);
+        wizard.next();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(wizard.currentId(), nalvor::UpdateWizard::CompletePage);
+        wizard.button(QWizard::FinishButton)->click();
+
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        EXPECT_EQ(t.programFolderFiles(), QStringList{QStringLiteral("nalvor")});
+        EXPECT_EQ(wizard.result(), c.starts ? QDialog::Accepted : QDialog::Rejected);
+        if (c.starts) {
+            ASSERT_TRUE(closed);
+            EXPECT_EQ(t.startedWith(), "1");
+            EXPECT_EQ(readFile(t.programFile()), kNewProgram);
+            EXPECT_EQ(t.airportRows("ZZZZ"), 1);
+        } else {
+            EXPECT_FALSE(closed);
+            EXPECT_EQ(readFile(t.programFile()), kOldProgram);
+            EXPECT_EQ(t.airportRows("ZZZZ"), 0);
+            EXPECT_EQ(t.airportRows("EGLL"), 1);
+        }
+    }
+}
+
+// A check that fails says what happened, once.
+TEST(UpdateWizardTest, AFailedCheckSaysWhatHappenedOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Scene&, nalvor::UpdateServer&)> spoil;
+        const char* says;
+        int couldNotConnect; // how often "Could not connect" is said
+    };
+    const Case cases[] = {
+        {"no signature on the server",
+         [](Scene& t, auto&) { t.server.files.erase(QStringLiteral("nalvor.update.sig")); },
+         "The update information on the server is not signed: the server has no nalvor.update.sig.", 0},
+        {"no control file on the server",
+         [](Scene& t, auto&) { t.server.files.erase(QStringLiteral("nalvor.update")); },
+         "Could not connect to update server or no update found on server ...", 1},
+        {"plain http", [](Scene&, nalvor::UpdateServer& s) { s.folder.setScheme(QStringLiteral("http")); },
+         "is not an https address", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene t;
+        nalvor::UpdateServer config = t.updateServer();
+        c.spoil(t, config);
+        WebUpdate update(config, {t.programFile(), t.dataFolder()}, QStringLiteral("6.05"));
+        nalvor::UpdateWizard wizard(update, {&t.live, {}, {}});
+        wizard.show();
+        wizard.next();
+        const QString shown = wizard.findChild<QLabel*>(QStringLiteral("UpdateStatus"))->text();
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(c.says))) << shown.toStdString();
+        EXPECT_EQ(shown.count(QStringLiteral("Could not connect")), c.couldNotConnect) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("corrupted"))) << shown.toStdString();
+        EXPECT_FALSE(wizard.button(QWizard::NextButton)->isEnabled());
+    }
 }
 
 } // namespace
