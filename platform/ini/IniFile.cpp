@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ini/IniFile.h"
+#include "ini/IniSaveFault.h"
 
 #include <QDir>
 #include <QFile>

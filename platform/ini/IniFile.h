@@ -12,7 +12,6 @@
 #include <QStringList>
 
 #include <memory>
-#include <optional>
 #include <stdexcept>
 
 namespace nalvor {
@@ -60,21 +59,5 @@ private:
     QString m_path;
     std::unique_ptr<Impl> m_impl;
 };
-
-// For tests: makes every save of a settings file fail at the step, with the error number the system
-// gives there (ENOSPC for a full disk, EROFS for a read-only folder); nullopt ends it.
-enum class IniSaveStep
-{
-    Create,
-    Write,
-    Sync,
-    Rename
-};
-struct IniSaveFault
-{
-    IniSaveStep step;
-    int error;
-};
-void setIniSaveFault(std::optional<IniSaveFault> fault);
 
 } // namespace nalvor
