@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Loglib.h"
+#include "SettingsFailure.h"
 
 #include "DataFolder.h"
 #include "Duration.h"
@@ -82,6 +83,10 @@ nalvor::Settings UserSettings()
     return nalvor::Settings(*IniFile);
 }
 
+namespace {
+bool SettingsFailureShown = false; // for the open settings file
+} // namespace
+
 QString InitUserSettings()
 {
     if (!PilotName.isEmpty())
@@ -91,6 +96,7 @@ QString InitUserSettings()
         if (path.isEmpty())
             path = QDir(DataPath).filePath(kSettingsFileName);
         IniFile = new nalvor::IniFile(path);
+        SettingsFailureShown = false;
     }
     TimeInHHMM = UserSettings().mins();
 
@@ -160,7 +166,19 @@ void SaveFormPosition(QWidget* form, const QString& key)
         pos.State = 0;
     pos.Top = std::max(0, form->y());
     pos.Left = std::max(0, form->x());
-    IniFile->writeString(kPositions, key, FormatPosition(pos));
+    try {
+        IniFile->writeString(kPositions, key, FormatPosition(pos));
+    } catch (const nalvor::Error& e) {
+        SettingsNotSaved(e.text());
+    }
+}
+
+void SettingsNotSaved(const QString& text)
+{
+    if (SettingsFailureShown)
+        return;
+    SettingsFailureShown = true;
+    nalvor::ui::showError(text);
 }
 
 void ReleaseRecordForm(QWidget* form, nalvor::db::Dataset& dataset, const QString& key)

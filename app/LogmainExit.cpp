@@ -6,6 +6,7 @@
 #include "ExpiryWarnings.h"
 #include "Formats.h"
 #include "Loglib.h"
+#include "SettingsFailure.h"
 #include "core/Clock.h"
 #include "ui/Messages.h"
 
@@ -22,6 +23,8 @@ TFormMain::~TFormMain()
             UserSettings().setNalClose(true);
             if (ResetWindows)
                 IniFile->eraseSection(QStringLiteral("Positions"));
+        } catch (const nalvor::Error& e) {
+            SettingsNotSaved(e.text());
         } catch (const std::exception& e) {
             nalvor::ui::showError(QString::fromUtf8(e.what()));
         }

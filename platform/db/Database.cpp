@@ -6,11 +6,12 @@
 #include "db/DbError.h"
 #include "db/TableFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <cstdio>
@@ -125,6 +126,51 @@ void readingFile(const QString& path, const std::function<void()>& read)
     }
 }
 
+// The session files of connections: the main database of each (see the header) and the
+// super-journals SQLite writes beside it.
+const QString kSessionPrefix = QStringLiteral(".nalvor-session-");
+const QString kSuperJournalMark = QStringLiteral("-mj");
+const QString kJournalSuffix = QStringLiteral("-journal");
+
+QString newSessionName()
+{
+    return kSessionPrefix + QStringLiteral("%1-%2")
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+// Whether a connection, of this process or another, holds the session file: it keeps an exclusive
+// lock on it while open.
+bool sessionInUse(const QString& path)
+{
+    sqlite3* raw = nullptr;
+    const QByteArray native = QFile::encodeName(path);
+    const int rc = sqlite3_open_v2(native.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+    if (rc != SQLITE_OK)
+        return true; // not ours to judge
+    sqlite3_busy_timeout(raw, 0);
+    if (sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return true;
+    sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+// A super-journal names the journals of its commit. While one of them is left, SQLite still reads
+// the super-journal to decide whether that file rolls back; once none is, nothing reads it again.
+bool superJournalNeeded(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray data = file.readAll();
+    for (const QByteArray& child : data.split('\0')) {
+        if (!child.isEmpty() && QFile::exists(QFile::decodeName(child)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Database::Database() = default;
@@ -165,25 +211,9 @@ void Database::open(const QString& folder, const QStringList& tables, Access acc
     close();
     if (access == Access::Exclusive)
         recoverReplace(folder);
-    auto scratch = std::make_unique<QTemporaryDir>();
-    if (!scratch->isValid())
-        throw DbError(DbError::Kind::General,
-                      QStringLiteral("No temporary folder is available for the database."));
-
-    sqlite3* db = nullptr;
-    const QByteArray mainPath = scratch->filePath(QStringLiteral("session.db")).toUtf8();
-    const int rc = sqlite3_open_v2(
-        mainPath.constData(), &db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        DbError error = DbError::fromSqlite(db, rc, QStringLiteral("opening the database"));
-        sqlite3_close(db);
-        throw error;
-    }
-    m_db = db;
-    m_scratch = std::move(scratch);
     m_folder = folder;
     m_access = access;
+    openMain();
     m_expected = std::move(expected);
     auto closeAgain = qScopeGuard([this] { close(); });
     sqlite3_extended_result_codes(m_db, 1);
@@ -197,9 +227,44 @@ void Database::open(const QString& folder, const QStringList& tables, Access acc
             ++static_cast<Database*>(self)->m_rowWrites[QByteArray(schema)];
         },
         this);
-    runSql(m_db, QStringLiteral("PRAGMA main.journal_mode=DELETE"));
     attachTables(tables);
     closeAgain.dismiss();
+    // After the attach, which rolled back what a killed commit left in the table files.
+    if (access != Access::ReadOnly)
+        removeStaleSessionFiles(folder);
+}
+
+void Database::openMain()
+{
+    const auto openAt = [this](const QByteArray& path) {
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(
+            path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            DbError error = DbError::fromSqlite(db, rc, QStringLiteral("opening the database"));
+            sqlite3_close(db);
+            throw error;
+        }
+        m_db = db;
+    };
+    if (m_access != Access::ReadOnly) {
+        const QString path = QDir(m_folder).filePath(newSessionName());
+        try {
+            openAt(QFile::encodeName(path));
+            m_sessionFile = path;
+            // Held for the connection's life: the lock tells other processes the file is in use.
+            runSql(m_db, QStringLiteral("PRAGMA main.journal_mode=DELETE"));
+            runSql(m_db, QStringLiteral("PRAGMA main.locking_mode=EXCLUSIVE"));
+            runSql(m_db, QStringLiteral("BEGIN EXCLUSIVE"));
+            runSql(m_db, QStringLiteral("COMMIT"));
+            return;
+        } catch (const DbError&) {
+            // A folder that takes no new file: a private temporary database serves, since no
+            // table file there can be written either (its journal would not be created).
+            close();
+        }
+    }
+    openAt(QByteArray());
 }
 
 void Database::close()
@@ -210,7 +275,36 @@ void Database::close()
     m_db = nullptr;
     m_attached.clear();
     m_info.clear();
-    m_scratch.reset();
+    if (!m_sessionFile.isEmpty())
+        QFile::remove(m_sessionFile);
+    m_sessionFile.clear();
+}
+
+void Database::removeStaleSessionFiles(const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList entries =
+        dir.entryList({kSessionPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden, QDir::Name);
+    const auto sessionOf = [](const QString& name) {
+        const qsizetype mark = name.indexOf(kSuperJournalMark);
+        if (mark >= 0)
+            return name.left(mark);
+        return name.endsWith(kJournalSuffix) ? name.chopped(kJournalSuffix.size()) : name;
+    };
+    QStringList stale;
+    for (const QString& name : entries) {
+        if (sessionOf(name) == name && !sessionInUse(dir.filePath(name)) && QFile::remove(dir.filePath(name)))
+            stale << name;
+    }
+    for (const QString& name : entries) {
+        const QString session = sessionOf(name);
+        if (session == name || (entries.contains(session) && !stale.contains(session)))
+            continue; // the session's own file, or one of a live session
+        // A super-journal is read while a journal it names is left: only then it decides whether that
+        // table file rolls back. The session's own journal holds nothing of a table.
+        if (!name.contains(kSuperJournalMark) || !superJournalNeeded(dir.filePath(name)))
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 quint64 Database::rowWrites(const QString& schema) const

@@ -10,8 +10,12 @@
 // - locks are taken lazily, so an exclusive hold is forced at attach time (locking_mode=EXCLUSIVE
 //   plus an exclusive transaction) and kept until the file is detached;
 // - a transaction over several attached files is only atomic when the main database is a named
-//   file and the journal is a rollback journal: the main database is a scratch file in a private
-//   temporary folder, and journal_mode stays DELETE;
+//   file and the journal is a rollback journal (journal_mode stays DELETE). SQLite then writes a
+//   super-journal beside the main database and the commit point is that journal's removal, so the
+//   main database is a session file in the data folder itself: in a temporary folder that a reboot
+//   empties, the journals of the table files would all read as committed after a power cut, each
+//   file keeping whatever part of the commit reached it. Session files of a killed process are
+//   removed by the next open of the folder;
 // - index names repeat across files, so statements about a table name its schema.
 
 #include "db/Schema.h"
@@ -29,7 +33,6 @@
 #include <utility>
 #include <vector>
 
-class QTemporaryDir;
 struct sqlite3;
 
 namespace nalvor::db {
@@ -120,6 +123,14 @@ public:
     void replaceTableFiles(const std::vector<std::pair<QString, QString>>& replacements,
                            const std::function<void(int step)>& afterStep = {});
 
+    // Removes the session files (and super-journals no table file needs any more) that connections
+    // of processes no longer running left in folder; open() calls it. The files of a live connection
+    // are left alone, whichever process holds them.
+    static void removeStaleSessionFiles(const QString& folder);
+    // The session file of this connection in the data folder; empty when it has none (read-only
+    // access, or a folder that cannot take one: no write can be journaled there either).
+    const QString& sessionFile() const { return m_sessionFile; }
+
     // Finishes a replace of table files in folder that was interrupted after its journal was written,
     // and removes staged files of one that was not; open() calls it for exclusive access. Returns
     // whether a swap was finished.
@@ -131,6 +142,9 @@ public:
 
 private:
     void requireOpen() const;
+    // Opens the connection's main database: a new session file in the data folder where the folder
+    // takes one, otherwise a private temporary database.
+    void openMain();
     QString schemaName(const QString& table) const; // canonical attached name, throws when absent
     void holdExclusively();
     // Attaches the tables not attached yet, each checked against its expected schema, and in
@@ -143,7 +157,7 @@ private:
     sqlite3* m_db = nullptr;
     QString m_folder;
     Access m_access = Access::Exclusive;
-    std::unique_ptr<QTemporaryDir> m_scratch;
+    QString m_sessionFile;
     ExpectedSchema m_expected;
     QStringList m_attached;                               // schema names as attached
     std::map<QString, std::unique_ptr<TableInfo>> m_info; // keyed by upper-case table name; stable addresses

@@ -1,17 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ini/IniFile.h"
+#include "ini/IniSaveFault.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The file is held as its lines, each with the bytes it had on disk. A line the program does not
 // change is written back with exactly those bytes, so comments, hand edits, lines this reader does not
@@ -366,6 +372,47 @@ void IniFile::Batch::commit()
         impl.save(m_ini.m_path, std::move(*gathered));
 }
 
+namespace {
+
+std::optional<IniSaveFault> g_saveFault;
+
+// Runs a step of a save (a system call), unless a test made the step fail.
+template <typename Call> auto step(IniSaveStep which, Call call) -> decltype(call())
+{
+    if (g_saveFault && g_saveFault->step == which) {
+        errno = g_saveFault->error;
+        return -1;
+    }
+    return call();
+}
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = step(IniSaveStep::Write, [&] {
+            return ::write(fd, data.constData() + done, std::size_t(data.size() - done));
+        });
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+void setIniSaveFault(std::optional<IniSaveFault> fault)
+{
+    g_saveFault = fault;
+}
+
+// The new text goes to a temporary file beside the old one, which replaces the old file only once
+// every byte was written and synced to the disk. A full disk often refuses a write only when it is
+// flushed (QSaveFile lets that failure pass and puts the empty file in place), so nothing here is
+// buffered and every step's result is checked; on any failure the old file stays as it was.
 void IniFile::Impl::save(const QString& path, Lines next)
 {
     if (!refusal.isEmpty())
@@ -378,21 +425,61 @@ void IniFile::Impl::save(const QString& path, Lines next)
         data += lineEnd;
     }
 
-    const bool isNew = !QFileInfo::exists(path);
-    QSaveFile file(path);
-    const auto fail = [&](const QString& step) {
-        throw IniError(QStringLiteral("Cannot save the settings file \"%1\": %2 (%3).")
-                           .arg(QDir::toNativeSeparators(path), step, file.errorString()));
+    // A link to the settings file stays a link: its target is what is replaced.
+    const QFileInfo link(path);
+    const QFileInfo info(link.isSymLink() && !link.canonicalFilePath().isEmpty() ? link.canonicalFilePath()
+                                                                                 : path);
+    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                        QStringLiteral(".XXXXXX"));
+    const auto fail = [&](const QString& what, int error) {
+        throw IniError(
+            QStringLiteral("Cannot save the settings file \"%1\": %2 (%3). The file keeps its "
+                           "earlier settings.")
+                .arg(QDir::toNativeSeparators(path), what, QString::fromLocal8Bit(std::strerror(error))));
     };
-    if (!file.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("it cannot be opened for writing"));
-    // Settings are personal: a new file is for its owner only. An existing one keeps its mode.
-    if (isNew && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        fail(QStringLiteral("its permissions cannot be set"));
-    if (file.write(data) != data.size())
-        fail(QStringLiteral("writing failed"));
-    if (!file.commit())
-        fail(QStringLiteral("it cannot be replaced"));
+    const int fd = step(IniSaveStep::Create, [&] { return ::mkostemp(temp.data(), O_CLOEXEC); });
+    if (fd < 0)
+        fail(QStringLiteral("it cannot be opened for writing"), errno);
+    int error = 0;
+    QString failedStep;
+    {
+        // Settings are personal: a new file is for its owner only (mkostemp made it so). An existing
+        // one keeps its mode.
+        struct stat old = {};
+        if (::stat(QFile::encodeName(info.filePath()).constData(), &old) == 0 &&
+            ::fchmod(fd, old.st_mode & 07777) != 0) {
+            error = errno;
+            failedStep = QStringLiteral("its permissions cannot be set");
+        } else if (!writeAll(fd, data)) {
+            error = errno;
+            failedStep = QStringLiteral("writing failed");
+        } else if (step(IniSaveStep::Sync, [&] { return ::fsync(fd); }) != 0) {
+            error = errno;
+            failedStep = QStringLiteral("writing failed");
+        }
+        if (::close(fd) != 0 && failedStep.isEmpty()) {
+            error = errno;
+            failedStep = QStringLiteral("writing failed");
+        }
+        if (failedStep.isEmpty() && step(IniSaveStep::Rename, [&] {
+                                        return ::rename(temp.constData(),
+                                                        QFile::encodeName(info.filePath()).constData());
+                                    }) != 0) {
+            error = errno;
+            failedStep = QStringLiteral("it cannot be replaced");
+        }
+    }
+    if (!failedStep.isEmpty()) {
+        ::unlink(temp.constData());
+        fail(failedStep, error);
+    }
+    // The rename itself reaches the disk with its folder.
+    if (const int dir =
+            ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     lines = std::move(next);
 }
 

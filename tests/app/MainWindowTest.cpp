@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FormErrors.h"
 #include "LogDM.h"
+#include "Logact.h"
 #include "Logdatst.h"
 #include "Loglib.h"
 #include "Logmain.h"
@@ -16,6 +17,7 @@
 #include "core/Clock.h"
 #include "db/DbError.h"
 #include "ini/IniFile.h"
+#include "ini/IniSaveFault.h"
 #include "report/ReportDocument.h"
 #include "ui/DateEdit.h"
 #include "ui/Guard.h"
@@ -24,13 +26,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <stdexcept>
 
@@ -39,6 +44,12 @@ using nalvor::ui::MsgResult;
 using nalvor::ui::ScriptedDialogs;
 
 namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QString launcherName(nalvor::ReportLauncher launcher)
 {
@@ -460,6 +471,52 @@ TEST_F(MainWindowTest, ExitWithoutChangesOrOldBackupAsksNothing)
         EXPECT_EQ(settings().backupDate(), c.expectedBackupDate);
         EXPECT_EQ(calls.isEmpty(), !c.dataChanged);
         endRun();
+    }
+}
+
+// A settings file that cannot be saved, in a read-only data folder or on a full disk: a record
+// window and the main window still close (their positions are saved as they are destroyed), the
+// pilot is told once, and the file keeps the settings it held.
+TEST_F(MainWindowTest, SettingsThatCannotBeSavedAreReportedOnceAndTheFileIsKept)
+{
+    struct Case
+    {
+        const char* what;
+        nalvor::IniSaveFault fault;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"read-only folder", {nalvor::IniSaveStep::Create, EROFS}, "Read-only file system"},
+        {"full disk", {nalvor::IniSaveStep::Write, ENOSPC}, "No space left on device"},
+        {"full disk at the sync", {nalvor::IniSaveStep::Sync, ENOSPC}, "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openAfterCleanExit();
+        auto editor = std::make_unique<TFormAct>();
+        editor->show();
+        const QString path = IniFile->fileName();
+        const QByteArray before = fileBytes(path);
+        ASSERT_FALSE(before.isEmpty());
+
+        nalvor::setIniSaveFault(c.fault);
+        auto clearFault = qScopeGuard([] { nalvor::setIniSaveFault(std::nullopt); });
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(MsgKind::Error, QStringLiteral("Cannot save the settings file"));
+        editor.reset();
+        window.reset();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        ASSERT_EQ(dialogs.shownTexts().size(), 1);
+        EXPECT_TRUE(dialogs.shownTexts()[0].contains(QLatin1String(c.reason)))
+            << dialogs.shownTexts()[0].toStdString();
+        nalvor::setIniSaveFault(std::nullopt);
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_EQ(QDir(QFileInfo(path).path())
+                      .entryList(QDir::Files | QDir::Hidden)
+                      .filter(QStringLiteral(".Ini.")),
+                  QStringList());
+        PilotName.clear();
+        InitUserSettings();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "db/Table.h"
 #include "db/TableFile.h"
 #include "ini/IniFile.h"
+#include "support/PowerCut.h"
 #include "support/TempDataFolder.h"
 
 #include <QCryptographicHash>
@@ -296,6 +297,32 @@ TEST(ConverterTablesByName, RunTwiceKeepsOneCopyOfEachTable)
     }
     const auto flight = inst.rows(QStringLiteral("LOGBOOK1"))[0];
     EXPECT_EQ(flight[tableDef(QStringLiteral("LOGBOOK1")).fieldIndex(QStringLiteral("ILS1"))].toInt(), 1);
+}
+
+// The steps that copy several tables do so in one commit over their files: a power cut at any
+// sync point, and a reboot that empties the temporary folder, leave every table as before the step
+// or every table as after it.
+TEST(ConverterTablesByName, APowerCutLeavesEveryTableBeforeOrAfterTheStep)
+{
+    const QStringList tables = {QStringLiteral("LOGBOOK"),  QStringLiteral("LOGBOOK1"),
+                                QStringLiteral("LOGBOOK2"), QStringLiteral("LOGBOOK3"),
+                                QStringLiteral("LOGBOOK4"), QStringLiteral("LOGBOOK7")};
+    for (const int step : {5, 6}) {
+        SCOPED_TRACE(step);
+        Installation inst;
+        writeNamedTables(inst);
+        writeOldTable(inst.old(QStringLiteral("LOGBOOK1.dbf")), oldFlightFields(),
+                      {oldFlight("20240105", "P1", 60, 0), oldFlight("20240106", "P2", 45, 15)});
+        writeOldTable(inst.old(QStringLiteral("LOGBOOK7.dbf")), oldFlightFields(true),
+                      {oldFlight("20240301", "P1", 30, 0, true)});
+        test::PowerCut cut(inst.data.path(), tables);
+        cut.record([&] { EXPECT_EQ(inst.run(step), kStepDone) << inst.messages.join(u'\n').toStdString(); });
+        const QStringList mixed = cut.check();
+        EXPECT_GT(cut.points(), 0);
+        EXPECT_TRUE(mixed.isEmpty()) << mixed.size() << " of " << cut.points()
+                                     << " sync points leave a mix:\n"
+                                     << mixed.join(u'\n').toStdString();
+    }
 }
 
 void writeShippedAirports(const Installation& inst, const std::vector<AirportEntry>& airports)

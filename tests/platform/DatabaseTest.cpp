@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -282,4 +284,87 @@ TEST(Database, FileShortOfItsSchemaIsRefusedBeforeAnythingIsWritten)
         EXPECT_EQ(file.readAll(), bytes);
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("FLIGHTS.nx1")});
     }
+}
+
+namespace {
+
+// A file in the state a killed process leaves it: written, and held by no one.
+void writeLeftover(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList hiddenEntries(const QString& folder)
+{
+    return QDir(folder)
+        .entryList(QDir::Files | QDir::Hidden, QDir::Name)
+        .filter(QRegularExpression(QStringLiteral("^\\.")));
+}
+
+} // namespace
+
+// The main database of a connection, beside which SQLite writes the super-journal of a commit over
+// several table files, is in the data folder, not in a temporary folder that a reboot may empty; it
+// goes with the connection. A connection that only reads needs none.
+TEST(Database, SessionFileIsInTheDataFolderForTheConnectionsLife)
+{
+    TempDataFolder folder;
+    nalvor::db::createTableFile(folder.file(QStringLiteral("PLANES.nx1")), nalvor::test::planesDef());
+    nalvor::db::createTableFile(folder.file(QStringLiteral("FLIGHTS.nx1")), nalvor::test::flightsDef());
+    const QStringList tables{QStringLiteral("PLANES"), QStringLiteral("FLIGHTS")};
+    for (const Access access : {Access::Exclusive, Access::Shared}) {
+        Database db;
+        db.open(folder.path(), tables, access);
+        EXPECT_EQ(QFileInfo(db.sessionFile()).path(), folder.path());
+        const QString session = QFileInfo(db.sessionFile()).fileName();
+        EXPECT_EQ(hiddenEntries(folder.path()), (QStringList{session, session + QStringLiteral("-journal")}));
+        {
+            Transaction tx(db);
+            db.execute(QStringLiteral("INSERT INTO planes (regist) VALUES ('G-ABCD')"));
+            db.execute(QStringLiteral("INSERT INTO flights (regist) VALUES ('G-ABCD')"));
+            tx.commit();
+        }
+        db.close();
+        EXPECT_EQ(hiddenEntries(folder.path()), QStringList());
+    }
+    Database reader;
+    reader.open(folder.path(), tables, Access::ReadOnly);
+    EXPECT_TRUE(reader.sessionFile().isEmpty());
+    EXPECT_EQ(hiddenEntries(folder.path()), QStringList());
+}
+
+// What a killed process leaves (its session file, a super-journal whose table files were already
+// mended) is removed by the next open; the files of a live connection, and a super-journal a table
+// file's journal still needs, stay.
+TEST(Database, SessionFilesOfKilledProcessesAreRemovedAtTheNextOpen)
+{
+    TempDataFolder folder;
+    nalvor::db::createTableFile(folder.file(QStringLiteral("PLANES.nx1")), nalvor::test::planesDef());
+    nalvor::db::createTableFile(folder.file(QStringLiteral("FLIGHTS.nx1")), nalvor::test::flightsDef());
+    Database live;
+    live.open(folder.path(), {QStringLiteral("PLANES")}, Access::Shared);
+    const QString liveName = QFileInfo(live.sessionFile()).fileName();
+    const QString liveJournal = liveName + QStringLiteral("-mj0A1B2C9D");
+
+    const QString killed = QStringLiteral(".nalvor-session-4242-0badf00d");
+    const QString mended = killed + QStringLiteral("-mj1234569A");
+    const QString needed = killed + QStringLiteral("-mjABCDEF9B");
+    const QString stillHot = folder.file(QStringLiteral("OTHER.nx1-journal"));
+    writeLeftover(folder.file(killed), {});
+    writeLeftover(folder.file(killed + QStringLiteral("-journal")), {});
+    writeLeftover(folder.file(mended),
+                  QFile::encodeName(folder.file(QStringLiteral("FLIGHTS.nx1-journal"))) + '\0');
+    writeLeftover(folder.file(needed), QFile::encodeName(stillHot) + '\0');
+    writeLeftover(stillHot, "journal");
+    writeLeftover(folder.file(liveJournal), {});
+
+    Database db;
+    db.open(folder.path(), {QStringLiteral("FLIGHTS")}, Access::Exclusive);
+    const QString session = QFileInfo(db.sessionFile()).fileName();
+    QStringList expected{liveName, liveName + QStringLiteral("-journal"), liveJournal, needed,
+                         session,  session + QStringLiteral("-journal")};
+    expected.sort();
+    EXPECT_EQ(hiddenEntries(folder.path()), expected);
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ini/IniFile.h"
+#include "ini/IniSaveFault.h"
 #include "support/QtPrinters.h"
 #include "support/TempDataFolder.h"
 
@@ -10,9 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using nalvor::IniError;
@@ -571,5 +577,82 @@ TEST(IniFile, BatchNotCommittedOrFailedLeavesFileAndValuesAsTheyWere)
         EXPECT_THROW(batch.commit(), IniError);
         unchanged(ini);
         EXPECT_EQ(snapshot(root.path()), disk);
+    }
+}
+
+namespace {
+
+// While it lives the kernel refuses every byte this process writes to a file (the error a full disk
+// gives when buffered data is flushed), as setrlimit allows any process without privileges.
+class NoRoomForBytes
+{
+public:
+    NoRoomForBytes()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = m_old;
+        none.rlim_cur = 0;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    }
+    ~NoRoomForBytes()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+    NoRoomForBytes(const NoRoomForBytes&) = delete;
+    NoRoomForBytes& operator=(const NoRoomForBytes&) = delete;
+
+private:
+    rlimit m_old = {};
+    void (*m_oldSignal)(int) = nullptr;
+};
+
+} // namespace
+
+// A full disk or a read-only folder: the save fails with the system's reason and says the file
+// keeps its earlier settings, which it does, and no temporary file is left beside it.
+TEST(IniFile, AFullDiskOrAReadOnlyFolderKeepsTheEarlierFile)
+{
+    using nalvor::IniSaveStep;
+    struct Case
+    {
+        const char* what;
+        std::optional<nalvor::IniSaveFault> fault; // none: the kernel itself refuses the bytes
+        int reason;
+    };
+    const Case cases[] = {
+        {"bytes refused by the kernel", std::nullopt, EFBIG},
+        {"no space for the bytes", nalvor::IniSaveFault{IniSaveStep::Write, ENOSPC}, ENOSPC},
+        {"no space when synced", nalvor::IniSaveFault{IniSaveStep::Sync, ENOSPC}, ENOSPC},
+        {"read-only folder", nalvor::IniSaveFault{IniSaveStep::Create, EROFS}, EROFS},
+        {"read-only at the rename", nalvor::IniSaveFault{IniSaveStep::Rename, EROFS}, EROFS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDataFolder folder;
+        const QString path = folder.file(QStringLiteral("Nalvor.Ini"));
+        writeBytes(path, "[Settings]\nUnits=Metric\n");
+        IniFile ini(path);
+        const auto disk = snapshot(folder.path());
+        {
+            std::optional<NoRoomForBytes> noRoom;
+            if (c.fault)
+                nalvor::setIniSaveFault(c.fault);
+            else
+                noRoom.emplace();
+            try {
+                ini.writeString(QStringLiteral("Settings"), QStringLiteral("Units"),
+                                QStringLiteral("Imperial"));
+                ADD_FAILURE() << "the save succeeded";
+            } catch (const IniError& e) {
+                EXPECT_TRUE(e.text().contains(QString::fromLocal8Bit(std::strerror(c.reason)))) << e.what();
+                EXPECT_TRUE(e.text().contains(QStringLiteral("keeps its earlier settings"))) << e.what();
+            }
+            nalvor::setIniSaveFault(std::nullopt);
+        }
+        EXPECT_EQ(snapshot(folder.path()), disk);
+        EXPECT_EQ(ini.readString(QStringLiteral("Settings"), QStringLiteral("Units")),
+                  QStringLiteral("Metric"));
     }
 }
