@@ -315,7 +315,7 @@ void TFormFlRec::nxTable1AfterPost(Dataset& ds)
             info(QStringLiteral("Cumulative Hours record added to Logbook."));
         else if (FlRecDefaultTime)
             info(QStringLiteral(
-                "Flight added to Logbook.\r\rPlease note a default time '00:00' has been entered in "
+                "Flight added to Logbook.\n\nPlease note a default time '00:00' has been entered in "
                 "the empty Departure and/or Arrival Time field"));
         else
             info(QStringLiteral("Flight added to Logbook."));

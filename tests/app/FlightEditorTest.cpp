@@ -323,7 +323,8 @@ TEST_F(FlightEditorTest, QuestionsAndTheSelfRuleBeforeAFlightIsSaved)
         // with the added notices switched off.
         ScriptedDialogs dialogs;
         dialogs.expectMessage(nalvor::kNoHoursQuestion, MsgResult::Yes)
-            .expectMessage(QStringLiteral("Please note a default time '00:00' has been entered"));
+            .expectMessage(QStringLiteral(
+                "Flight added to Logbook.\n\nPlease note a default time '00:00' has been entered"));
         flights.post();
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK1")), before + 1);
