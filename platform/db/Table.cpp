@@ -230,6 +230,20 @@ Statement Table::prepareSelectRecord(qint64 id)
     return select(id);
 }
 
+Statement Table::prepareSelectIds()
+{
+    return select(std::nullopt, true);
+}
+
+Statement Table::prepareFetchRecord()
+{
+    QStringList columns;
+    for (const auto& f : info().def.fields)
+        columns << quoteName(f.name);
+    return m_database->prepare(QStringLiteral("SELECT %1, rowid FROM %2 WHERE rowid = ?1")
+                                   .arg(columns.join(QStringLiteral(", ")), qualifiedName()));
+}
+
 // The in-memory order matches ORDER BY for every key type but one of no declared type, whose
 // values SQLite orders by their storage class first.
 bool Table::canReadRecord() const
@@ -252,12 +266,14 @@ quint64 Table::tableWrites() const
     return m_database->rowWrites(info().schema);
 }
 
-Statement Table::select(std::optional<qint64> onlyId)
+Statement Table::select(std::optional<qint64> onlyId, bool idsOnly)
 {
     const TableDef& def = info().def;
     QStringList columns;
-    for (const auto& f : def.fields)
-        columns << quoteName(f.name);
+    if (!idsOnly) {
+        for (const auto& f : def.fields)
+            columns << quoteName(f.name);
+    }
     columns << QStringLiteral("rowid");
 
     QVariantMap bound;
