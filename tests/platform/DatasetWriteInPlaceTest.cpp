@@ -39,8 +39,8 @@ protected:
 // Flights and planes in one data folder, the flights a detail of the planes when linked.
 struct Rig
 {
-    // windowRows: the rows of a window fetched in place (0: as the dataset chooses), two kept.
-    explicit Rig(bool inPlace, int windowRows = 0)
+    // windowRows: the rows of a window fetched in place (0: as the dataset chooses), windows of them kept.
+    explicit Rig(bool inPlace, int windowRows = 0, int windows = 2)
         : flights(inPlace ? std::make_unique<Table>(&fx.database)
                           : std::make_unique<ReloadingTable>(&fx.database)),
           planes(inPlace ? std::make_unique<Table>(&fx.database)
@@ -65,8 +65,8 @@ struct Rig
         planes->setTableName(QStringLiteral("PLANES"));
         planes->setIndexName(QStringLiteral("Regist"));
         if (windowRows > 0) {
-            flights->setFetchWindow(windowRows, 2);
-            planes->setFetchWindow(windowRows, 2);
+            flights->setFetchWindow(windowRows, windows);
+            planes->setFetchWindow(windowRows, windows);
         }
     }
 
@@ -315,7 +315,7 @@ TEST(DatasetWriteInPlaceTest, ModelMovesTheInsertRowToThePostedRecord)
     EXPECT_EQ(resets, 0);
 }
 
-// Rows fetched in windows of two, two windows kept: moves, writes and a filter change across the
+// Rows fetched in windows of two, two or four windows kept: moves, writes and a filter change across the
 // windows' edges, each checked against the oracle, and the rows held stay bounded.
 TEST(DatasetWriteInPlaceTest, FetchesRowsInWindowsAsAFreshReadShowsThem)
 {
@@ -342,6 +342,10 @@ TEST(DatasetWriteInPlaceTest, FetchesRowsInWindowsAsAFreshReadShowsThem)
         {"a post moves a row back", {at(5), editFlight("DATE", QDate(2023, 1, 1)), at(4)}},
         {"an insert lands in a window not fetched",
          {at(0), insertFlight(QDate(2024, 4, 15), "G-NEW", "A"), at(1)}},
+        // The rows checked last (the windows at the end) are still kept when the record is written.
+        {"an insert ahead of the windows kept",
+         {at(5), insertFlight(QDate(2023, 12, 1), "G-NEW", "A"), at(6)}},
+        {"a delete ahead of the windows kept", {at(0), deleteFlight(), at(4)}},
         {"the last row of a window deleted", {at(1), deleteFlight(), at(2), at(0)}},
         {"the last row deleted", {at(5), deleteFlight(), at(0)}},
         {"the filter changed while scrolled", {at(4), filterSelf, at(1)}, true},
@@ -349,25 +353,32 @@ TEST(DatasetWriteInPlaceTest, FetchesRowsInWindowsAsAFreshReadShowsThem)
          {at(3), [](Rig& r) { r.flights->setIndexName(QStringLiteral("Name")); }, at(5)},
          true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Rig inPlace(true, 2);
-        Rig oracle(false);
-        for (Rig* r : {&inPlace, &oracle}) {
-            r->planes->open();
-            r->flights->open();
+    // Two windows kept are dropped and fetched again all the time; four keep every row, and follow
+    // each write.
+    for (const Case& c : cases)
+        for (const int windows : {2, 4}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(windows);
+            Rig inPlace(true, 2, windows);
+            Rig oracle(false);
+            for (Rig* r : {&inPlace, &oracle}) {
+                r->planes->open();
+                r->flights->open();
+            }
+            DatasetModel model(inPlace.flights.get());
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+            int resets = 0;
+            QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+            for (const Step& step : c.steps) {
+                step(inPlace);
+                step(oracle);
+                // The record shown first, before a walk over every row refreshes the windows kept.
+                for (int f = 0; f < oracle.flights->fieldCount(); ++f)
+                    EXPECT_EQ(inPlace.flights->value(f), oracle.flights->value(f)) << "field " << f;
+                expectSameRows(*inPlace.flights, *oracle.flights);
+                EXPECT_LE(inPlace.flights->cachedRows(), windows * 2 * 2);
+            }
+            expectModelShowsRows(model, *inPlace.flights);
+            EXPECT_EQ(resets > 0, c.resetsGrid);
         }
-        DatasetModel model(inPlace.flights.get());
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-        int resets = 0;
-        QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
-        for (const Step& step : c.steps) {
-            step(inPlace);
-            step(oracle);
-            expectSameRows(*inPlace.flights, *oracle.flights);
-            EXPECT_LE(inPlace.flights->cachedRows(), 2 * 2 * 2);
-        }
-        expectModelShowsRows(model, *inPlace.flights);
-        EXPECT_EQ(resets > 0, c.resetsGrid);
-    }
 }
