@@ -553,6 +553,22 @@ TEST_F(DatasetTest, ModelShowsAndEditsTheRecords)
     EXPECT_EQ(fx.count(QStringLiteral("FLIGHTS")), 6);
 }
 
+// A grid paints rows not kept in memory by fetching them: with the database closed under it, a
+// cell is shown empty and painting raises nothing.
+TEST_F(DatasetTest, ModelShowsAnEmptyCellWhenTheRowCannotBeFetched)
+{
+    flights.setFetchWindow(2, 1);
+    flights.open();
+    DatasetModel model(&flights);
+    ASSERT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("2024-01-01"));
+    fx.database.close();
+    QVariant shown;
+    EXPECT_NO_THROW(shown = model.data(model.index(4, 0)));
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_NO_THROW(shown = model.data(model.index(4, 0), Qt::EditRole));
+    EXPECT_TRUE(shown.isNull());
+}
+
 TEST_F(DatasetTest, AroundDeleteRemovesTheRecordWithItsOwnRowsOrNothing)
 {
     fx.addPlane(QStringLiteral("G-AAAA"), QStringLiteral("PA28"));
