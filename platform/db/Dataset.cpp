@@ -297,6 +297,12 @@ QVariant Dataset::cell(int row, int index) const
     return w.columns[size_t(index)].get(size_t(row - w.first));
 }
 
+int Dataset::rowOfRecord(qint64 id) const
+{
+    const auto it = std::find(m_ids.begin(), m_ids.end(), id);
+    return it == m_ids.end() ? -1 : int(it - m_ids.begin());
+}
+
 void Dataset::setFetchWindow(int rows, int windows)
 {
     m_windowRows = std::max(1, rows);

@@ -257,6 +257,8 @@ protected:
     void requireBrowseOrOpen() const;
     int requireField(const QString& name) const;
     void reload(qint64 keepId);
+    // The row of the record with this id among the rows shown, -1 when it is not one of them.
+    int rowOfRecord(qint64 id) const;
 
 private:
     // Consecutive rows from first, the fields of each in typed columns.

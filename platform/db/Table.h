@@ -88,6 +88,7 @@ private:
     Statement prepareBound(const QString& sql, const QVariantMap& bound) const;
     Statement select(std::optional<qint64> onlyId, bool idsOnly = false);
     int compareKey(int row, const std::vector<FieldDef>& keys, const QVariantList& key) const;
+    int firstRowNotBelow(const std::vector<FieldDef>& keys, const QVariantList& key);
     void reopenIfOpen();
 
     Database* m_database = nullptr;
