@@ -223,6 +223,11 @@ void TFormFlRec::RebuildQueries()
 
 void TFormFlRec::fillLookupLists()
 {
+    if (m_lookupsStale) {
+        m_lookupsStale = false;
+        RebuildQueries();
+        return;
+    }
     auto fill = [](QComboBox* combo, nalvor::db::Dataset& source, int column) {
         const QString text = combo->currentText();
         QSignalBlocker block(combo);

@@ -186,6 +186,7 @@ private:
     QList<QLineEdit*> durationEntryEdits(int page) const;
     void placeDurationCaret(QLineEdit* edit);
     void fillLookupLists();
+    void addWrittenLookups(const nalvor::db::Dataset& ds);
     void updateCountLabel();
     void setFindActive(bool active);
     void timeEdited();
@@ -221,6 +222,7 @@ private:
     nalvor::FlightCalcFields m_calcFields;
     TableOpening m_tableOpening = TableOpening::AtCreation;
     bool m_tablesInUse = false;
+    bool m_lookupsStale = false; // a value a saved record no longer uses may still be offered
     bool m_built = false;
 };
 

@@ -12,10 +12,12 @@
 #include "Logmain.h"
 #include "RecordEditorParts.h"
 #include "core/Clock.h"
+#include "db/Collation.h"
 #include "ui/Messages.h"
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QSignalBlocker>
 
 using nalvor::Minutes;
 using nalvor::db::Dataset;
@@ -326,11 +328,40 @@ void TFormFlRec::nxTable1AfterPost(Dataset& ds)
     FlRecRecordMode = 0;
     FlRecChanged = false;
     DataChanged = true;
-    RebuildQueries();
+    addWrittenLookups(ds);
     // A flight dated before the logbook's first date moves it back at once.
     const QDate date = ds.value(QStringLiteral("DATE")).toDate();
     if (date.isValid() && (!FirstDate.isValid() || date < FirstDate))
         UpdateFirstDate();
+}
+
+// The lookup lists take the places and the pilot in command of the record saved, so a save reads no
+// other flight; a value the record no longer uses goes when the lists are next filled afresh.
+void TFormFlRec::addWrittenLookups(const Dataset& ds)
+{
+    m_lookupsStale = true;
+    const QDate date = ds.value(QStringLiteral("DATE")).toDate();
+    if (!date.isValid() || date < (LookupDate.isValid() ? LookupDate : QDate(1900, 1, 1)))
+        return;
+    const auto add = [&ds](QComboBox* combo, const char* field) {
+        const QString value = ds.value(QString::fromLatin1(field)).toString();
+        if (!combo || value.isEmpty() ||
+            combo->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+            return;
+        int at = 0;
+        while (at < combo->count() && nalvor::db::compareNoCase(combo->itemText(at), value) <= 0)
+            ++at;
+        const QString text = combo->currentText();
+        QSignalBlocker block(combo);
+        combo->insertItem(at, value);
+        combo->setCurrentIndex(-1);
+        combo->setEditText(text);
+    };
+    add(wwDBLookupCombo4, "CAPT");
+    if (FRLookup == 0) {
+        add(wwDBLookupCombo2, "FROM");
+        add(wwDBLookupCombo3, "TO");
+    }
 }
 
 void TFormFlRec::nxTable1BeforeCancel(Dataset&)

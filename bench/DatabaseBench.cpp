@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Database layer figures on a logbook of 50,000 generated flights: the time to open the data
-// folder; the scan of the flight table as the flight editor opens it (rows read in date order, the
-// calculated fields computed for each), and its re-read into the same columns, against a plain loop
-// over sqlite3_step that reads the same rows in the same order and computes the same fields; and
-// reading every value of every row through the dataset's cursor (opened without calculated fields)
-// against the same rows read as one raw SQLite query on the same connection.
+// folder; the opening of the flight table as the flight editor opens it (the record ids read in
+// date order and the first window of rows fetched with its calculated fields), and its refresh,
+// against a plain loop over sqlite3_step that reads every row in the same order and computes the same
+// fields; reading every value of every row through the dataset's cursor (opened without calculated
+// fields, the rows fetched window by window) against the same rows read as one raw SQLite query on
+// the same connection; and the memory a table holds once open (its ids and the first window).
 
 #include "BenchSupport.h"
 #include "Catalogue.h"
@@ -97,7 +98,8 @@ int main(int argc, char** argv)
         sink = sink + sum;
     });
 
-    // The scan: the editor's table with its calculated fields, against the plain loop doing the same.
+    // The editor's table opened with its calculated fields (ids and a first window), against the plain
+    // loop reading and calculating every row.
     nalvor::FlightCalcFields calcFields;
     const auto editorTable = [&](nalvor::db::Table& t) {
         t.setTableName(QStringLiteral("LOGBOOK1"));
@@ -111,8 +113,7 @@ int main(int argc, char** argv)
         t.open();
         sink = sink + t.recordCount();
     });
-    // Read again into the columns it holds already (a refresh, a re-read after a write): the same
-    // work without the first touch of fresh memory, which a first load pays to the kernel.
+    // Refreshed (a re-read after a write): its record ids read again, the windows fetched afresh.
     nalvor::db::Table reread(&db);
     editorTable(reread);
     reread.open();
@@ -159,14 +160,15 @@ int main(int argc, char** argv)
     const long after = nalvor::bench::residentKiB();
 
     std::printf("open_database_%d_flights: %.2f ms\n", kFlights, openMs);
-    std::printf("scan_dataset_%d_flights: %.2f ms\n", kFlights, scanMs);
+    std::printf("open_editor_table_%d_flights: %.2f ms\n", kFlights, scanMs);
     std::printf("scan_plain_loop_%d_flights: %.2f ms\n", kFlights, plainScanMs);
-    std::printf("scan_dataset_ratio: %.2f\n", scanMs / plainScanMs);
-    std::printf("rescan_dataset_%d_flights: %.2f ms\n", kFlights, rescanMs);
-    std::printf("rescan_dataset_ratio: %.2f\n", rescanMs / plainScanMs);
+    std::printf("open_editor_table_vs_plain_scan_ratio: %.2f\n", scanMs / plainScanMs);
+    std::printf("refresh_editor_table_%d_flights: %.2f ms\n", kFlights, rescanMs);
+    std::printf("refresh_editor_table_vs_plain_scan_ratio: %.2f\n", rescanMs / plainScanMs);
     std::printf("read_values_dataset_%d_flights: %.2f ms\n", kFlights, readValuesMs);
     std::printf("read_values_raw_sqlite_%d_flights: %.2f ms\n", kFlights, rawReadValuesMs);
     std::printf("read_values_ratio: %.2f\n", readValuesMs / rawReadValuesMs);
-    std::printf("dataset_memory_%d_flights: %.1f MiB\n", kFlights, double(after - before) / 1024.0);
+    std::printf("table_open_memory_ids_first_window_%d_flights: %.1f MiB\n", kFlights,
+                double(after - before) / 1024.0);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "DataFolder.h"
 #include "FlightFill.h"
 #include "Logmain.h"
+#include "ProgramRun.h"
 #include "Startup.h"
 #include "TableFiles.h"
 #include "ui/Messages.h"
@@ -52,10 +53,7 @@ long peakKiB()
 int reportShown(QWidget& window)
 {
     window.show();
-    QElapsedTimer waited;
-    waited.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    nalvor::bench::waitExposed(window);
     std::printf("%s %ld\n", kShown, peakKiB());
     std::fflush(stdout);
     return 0;
@@ -67,18 +65,6 @@ int runEmpty(int argc, char** argv)
     QWidget window;
     window.resize(800, 600);
     return reportShown(window);
-}
-
-int runSettle(int argc, char** argv, const QString& programFolder)
-{
-    nalvor::NalvorApplication app(argc, argv);
-    nalvor::ui::ScriptedDialogs dialogs;
-    dialogs.expectMessage(nalvor::ui::MsgKind::Information, QStringLiteral("did not close down correctly"))
-        .expectMessage(nalvor::ui::MsgKind::Information, QStringLiteral("Nalvor's Tables Re-built."))
-        .expectMessage(nalvor::ui::MsgKind::Confirmation, QStringLiteral("Check for a free update"),
-                       nalvor::ui::MsgResult::No);
-    nalvor::Startup startup(programFolder);
-    return startup.start({}) ? 1 : 0;
 }
 
 int runNalvor(int argc, char** argv, const QString& programFolder)
@@ -161,28 +147,15 @@ int runBenchmark(int argc, char** argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
-    // The children inherit these: one home, and the platform every child uses.
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/.local/share")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    nalvor::bench::useOwnHome(home.path()); // the children inherit it
     QCoreApplication app(argc, argv);
 
     const std::vector<int> sizes = {50000, 200000};
     std::vector<Runs> kinds = {Runs({QStringLiteral("--empty")})};
     for (const int flights : sizes) {
-        const QString programFolder = home.path() + QStringLiteral("/Logbook%1").arg(flights);
-        const QString dataFolder = nalvor::dataFolderFor(programFolder, nalvor::localApplicationDataFolder());
-        QDir().mkpath(dataFolder);
-        nalvor::createMissingTableFiles(dataFolder, nalvor::installedTables());
-        nalvor::bench::fillFlights(dataFolder, flights);
-        QProcess settle;
-        settle.setProcessChannelMode(QProcess::ForwardedChannels);
-        settle.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--settle"), programFolder});
-        if (!settle.waitForFinished(kChildTimeoutMs) || settle.exitCode() != 0) {
-            std::fprintf(stderr, "the first start on %d flights failed\n", flights);
+        const QString programFolder = nalvor::bench::settledLogbook(home.path(), flights, kChildTimeoutMs);
+        if (programFolder.isEmpty())
             return 1;
-        }
         kinds.emplace_back(QStringList{QStringLiteral("--nalvor"), programFolder});
     }
     if (!runInTurns(kinds)) {
@@ -213,7 +186,7 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("--empty"))
         return runEmpty(argc, argv);
     if (mode == QLatin1String("--settle"))
-        return runSettle(argc, argv, folder);
+        return nalvor::bench::runSettle(argc, argv, folder);
     if (mode == QLatin1String("--nalvor"))
         return runNalvor(argc, argv, folder);
     return runBenchmark(argc, argv);

@@ -125,17 +125,17 @@ void Dataset::open()
     fields.insert(fields.end(), m_calculated.begin(), m_calculated.end());
     m_fields = std::move(fields);
     indexFieldNames();
-    m_columns.clear();
-    const auto arena = std::make_shared<ColumnArena>();
-    for (const auto& f : m_fields)
-        m_columns.emplace_back(f.type, arena);
+    m_windows.clear();
+    m_windowed = canFetchRecords() && hasRecordIds();
     auto forget = qScopeGuard([this] {
         m_fields.clear();
         m_fieldPositions.clear();
-        m_columns.clear();
+        m_windows.clear();
         m_ids.clear();
     });
     loadRows();
+    if (!isEmpty())
+        windowOf(0); // the first rows are shown first; a calculation that fails, fails the open
     forget.dismiss();
     m_state = State::Browse;
     m_row = isEmpty() ? -1 : 0;
@@ -157,7 +157,7 @@ void Dataset::close()
     m_state = State::Inactive;
     m_fields.clear();
     m_fieldPositions.clear();
-    m_columns.clear();
+    m_windows.clear();
     m_ids.clear();
     m_buffer.clear();
     m_old.clear();
@@ -180,13 +180,17 @@ void Dataset::refresh()
 void Dataset::loadRows()
 {
     beforeLoad();
+    m_windows.clear();
+    if (m_windowed) {
+        loadIds();
+        return;
+    }
     // Reserving from a count spares the columns growing (and copying) step by step.
     const qint64 counted = countRows();
     const size_t expected = counted >= 0 ? size_t(counted) : m_ids.size();
-    for (auto& c : m_columns) {
-        c.clear();
+    auto all = newWindow(0, std::make_shared<ColumnArena>());
+    for (auto& c : all->columns)
         c.reserve(expected);
-    }
     m_ids.clear();
     m_ids.reserve(expected);
     Statement st = prepareSelect();
@@ -194,18 +198,125 @@ void Dataset::loadRows()
     const bool withIds = hasRecordIds();
     while (st.step()) {
         m_ids.push_back(withIds ? st.integer(idColumn) : qint64(m_ids.size()) + 1);
-        for (int i = 0; i < m_storedFieldCount; ++i)
-            m_columns[size_t(i)].appendFrom(st, i);
+        appendFetched(*all, st, true);
     }
-    for (size_t i = size_t(m_storedFieldCount); i < m_columns.size(); ++i) {
-        m_columns[i].reserve(m_ids.size());
-        for (size_t r = 0; r < m_ids.size(); ++r)
-            m_columns[i].appendNull();
+    calculateRows(*all, 0);
+    m_windows.push_back(std::move(all));
+}
+
+void Dataset::loadIds()
+{
+    m_ids.clear();
+    Statement st = prepareSelectIds();
+    while (st.step())
+        m_ids.push_back(st.integer(0));
+}
+
+std::unique_ptr<Dataset::RowWindow> Dataset::newWindow(int first, std::shared_ptr<ColumnArena> arena) const
+{
+    auto window = std::make_unique<RowWindow>();
+    window->first = first;
+    window->columns.reserve(m_fields.size());
+    for (const auto& f : m_fields)
+        window->columns.emplace_back(f.type, arena);
+    return window;
+}
+
+// Adds a row to the window: the stored fields from the statement (nulls when not found), the
+// calculated fields null until calculated.
+void Dataset::appendFetched(RowWindow& window, const Statement& st, bool found) const
+{
+    for (int i = 0; i < m_storedFieldCount; ++i) {
+        if (found)
+            window.columns[size_t(i)].appendFrom(st, i);
+        else
+            window.columns[size_t(i)].appendNull();
     }
-    if (!m_calculated.empty() && events.onCalcFields) {
-        for (int r = 0; r < rowCount(); ++r)
-            calculateRow(r);
+    for (size_t i = size_t(m_storedFieldCount); i < window.columns.size(); ++i)
+        window.columns[i].appendNull();
+    ++window.rows;
+}
+
+// The cache of rows is no part of the dataset's state: filling it calculates rows through the
+// handlers, which are handed the dataset itself.
+void Dataset::calculateRows(RowWindow& window, int from) const
+{
+    if (m_calculated.empty() || !events.onCalcFields)
+        return;
+    auto* self = const_cast<Dataset*>(this);
+    for (int r = from; r < window.rows; ++r)
+        self->calculateRow(window, r);
+}
+
+Dataset::RowWindow& Dataset::windowOf(int row) const
+{
+    for (const auto& w : m_windows) {
+        if (row >= w->first && row < w->first + w->rows) {
+            w->used = ++m_useClock;
+            return *w;
+        }
     }
+    return fetchWindow(row);
+}
+
+// Fetches the window of rows around row by their record ids, making room by dropping the window
+// used longest ago.
+Dataset::RowWindow& Dataset::fetchWindow(int row) const
+{
+    if (!m_windowed || row < 0 || row >= rowCount())
+        throw DbError(DbError::Kind::General, QStringLiteral("There is no row %1.").arg(row));
+    const int first = row - row % m_windowRows;
+    const int last = std::min(first + m_windowRows, rowCount());
+    auto window = newWindow(first);
+    for (auto& c : window->columns)
+        c.reserve(size_t(last - first));
+    {
+        Statement st = const_cast<Dataset*>(this)->prepareFetchRecord();
+        for (int r = first; r < last; ++r) {
+            st.bind(1, m_ids[size_t(r)]);
+            appendFetched(*window, st, st.step());
+            st.reset();
+        }
+    }
+    calculateRows(*window, 0);
+    while (int(m_windows.size()) >= m_windowLimit) {
+        auto oldest = std::min_element(m_windows.begin(), m_windows.end(),
+                                       [](const auto& a, const auto& b) { return a->used < b->used; });
+        if (oldest->get() == m_calcWindow)
+            break;
+        m_windows.erase(oldest);
+    }
+    window->used = ++m_useClock;
+    m_windows.push_back(std::move(window));
+    return *m_windows.back();
+}
+
+QVariant Dataset::cell(int row, int index) const
+{
+    const RowWindow& w = windowOf(row);
+    return w.columns[size_t(index)].get(size_t(row - w.first));
+}
+
+int Dataset::rowOfRecord(qint64 id) const
+{
+    const auto it = std::find(m_ids.begin(), m_ids.end(), id);
+    return it == m_ids.end() ? -1 : int(it - m_ids.begin());
+}
+
+void Dataset::setFetchWindow(int rows, int windows)
+{
+    m_windowRows = std::max(1, rows);
+    m_windowLimit = std::max(1, windows);
+    if (m_windowed)
+        m_windows.clear();
+}
+
+int Dataset::cachedRows() const
+{
+    int rows = 0;
+    for (const auto& w : m_windows)
+        rows += w->rows;
+    return rows;
 }
 
 void Dataset::reload(qint64 keepId)
@@ -238,66 +349,136 @@ Statement Dataset::prepareSelectRecord(qint64)
     throw DbError(DbError::Kind::General, QStringLiteral("This dataset cannot read one record."));
 }
 
-void Dataset::appendRow(const Statement& st, qint64 id)
+Statement Dataset::prepareSelectIds()
 {
-    m_ids.push_back(id);
-    for (int i = 0; i < m_storedFieldCount; ++i)
-        m_columns[size_t(i)].appendFrom(st, i);
-    for (size_t i = size_t(m_storedFieldCount); i < m_columns.size(); ++i)
-        m_columns[i].appendNull();
-    if (!m_calculated.empty() && events.onCalcFields)
-        calculateRow(int(m_ids.size()) - 1);
+    throw DbError(DbError::Kind::General, QStringLiteral("This dataset cannot fetch its rows by record id."));
 }
 
-void Dataset::moveRow(int from, int to)
+Statement Dataset::prepareFetchRecord()
 {
-    for (auto& c : m_columns)
-        c.moveRow(size_t(from), size_t(to));
-    moveElement(m_ids, size_t(from), size_t(to));
+    return prepareSelectIds();
 }
 
-void Dataset::removeRow(int row)
+// The written record enters at row: the windows after it move down one, the one it falls in takes it.
+void Dataset::insertRowAt(int row, qint64 id, const RowWindow& values)
 {
-    for (auto& c : m_columns)
-        c.eraseRow(size_t(row));
+    m_ids.insert(m_ids.begin() + row, id);
+    for (auto it = m_windows.begin(); it != m_windows.end();) {
+        RowWindow& w = **it;
+        const bool within = row >= w.first && (row < w.first + w.rows || (!m_windowed && row == w.rows));
+        if (!within) {
+            if (w.first > row)
+                ++w.first;
+            ++it;
+            continue;
+        }
+        if (m_windowed && w.rows >= 2 * m_windowRows) {
+            it = m_windows.erase(it); // grown by inserts: fetched afresh when next needed
+            continue;
+        }
+        for (size_t i = 0; i < w.columns.size(); ++i) {
+            w.columns[i].appendNull();
+            w.columns[i].set(size_t(w.rows), values.columns[i].get(0));
+            w.columns[i].moveRow(size_t(w.rows), size_t(row - w.first));
+        }
+        ++w.rows;
+        ++it;
+    }
+}
+
+void Dataset::eraseRowAt(int row)
+{
     m_ids.erase(m_ids.begin() + row);
+    for (auto it = m_windows.begin(); it != m_windows.end();) {
+        RowWindow& w = **it;
+        if (row >= w.first && row < w.first + w.rows) {
+            for (auto& c : w.columns)
+                c.eraseRow(size_t(row - w.first));
+            if (--w.rows == 0 && m_windowed) {
+                it = m_windows.erase(it);
+                continue;
+            }
+        } else if (w.first > row) {
+            --w.first;
+        }
+        ++it;
+    }
+}
+
+void Dataset::replaceRowValues(int row, const RowWindow& values)
+{
+    for (const auto& w : m_windows) {
+        if (row < w->first || row >= w->first + w->rows)
+            continue;
+        for (size_t i = 0; i < w->columns.size(); ++i)
+            w->columns[i].set(size_t(row - w->first), values.columns[i].get(0));
+    }
 }
 
 // Removes the current record's row, which no longer belongs to the rows shown.
 void Dataset::dropRow(int row)
 {
     Q_EMIT rowAboutToBeRemoved(row);
-    removeRow(row);
+    eraseRowAt(row);
     settleOn(-1, row);
     Q_EMIT rowRemoved(row);
 }
 
-// Whether row a comes before row b in the order a fresh read gives them.
-bool Dataset::rowLess(int a, int b, const std::vector<int>& order) const
+// Whether row comes before the record of this key and id in the order a fresh read gives them. A
+// row not kept in memory has only its order's fields read, through probe (prepared at first use).
+bool Dataset::rowBefore(int row, const std::vector<QVariant>& key, qint64 id, const std::vector<int>& order,
+                        std::optional<Statement>& probe) const
 {
-    for (const int f : order) {
-        const QVariant va = m_columns[size_t(f)].get(size_t(a));
-        const QVariant vb = m_columns[size_t(f)].get(size_t(b));
+    std::vector<QVariant> values;
+    values.reserve(order.size());
+    const RowWindow* kept = nullptr;
+    for (const auto& w : m_windows) {
+        if (row >= w->first && row < w->first + w->rows)
+            kept = w.get();
+    }
+    if (kept) {
+        for (const int f : order)
+            values.push_back(kept->columns[size_t(f)].get(size_t(row - kept->first)));
+    } else {
+        if (!probe)
+            probe.emplace(const_cast<Dataset*>(this)->prepareFetchRecord());
+        probe->bind(1, m_ids[size_t(row)]);
+        const bool found = probe->step();
+        for (const int f : order) {
+            ColumnStore one(m_fields[size_t(f)].type);
+            if (found)
+                one.appendFrom(*probe, f);
+            else
+                one.appendNull();
+            values.push_back(one.get(0));
+        }
+        probe->reset();
+    }
+    for (size_t k = 0; k < order.size(); ++k) {
+        const QVariant& va = values[k];
+        const QVariant& vb = key[k];
         if (va.isNull() || vb.isNull()) {
             if (va.isNull() != vb.isNull())
                 return va.isNull();
             continue;
         }
-        if (const int c = compareValues(m_fields[size_t(f)].type, va, vb); c != 0)
+        if (const int c = compareValues(m_fields[size_t(order[k])].type, va, vb); c != 0)
             return c < 0;
     }
-    return m_ids[size_t(a)] < m_ids[size_t(b)];
+    return m_ids[size_t(row)] < id;
 }
 
-// Where row would stand among the rows before it, leaving out skip (-1: none).
-int Dataset::orderedPlace(int row, int skip, const std::vector<int>& order) const
+// Where the record of this key and id would stand among the rows, leaving out skip (-1: none).
+int Dataset::orderedPlace(const std::vector<QVariant>& key, qint64 id, int skip,
+                          const std::vector<int>& order) const
 {
+    std::optional<Statement> probe;
     int lo = 0;
-    int hi = row - (skip >= 0 ? 1 : 0);
+    int hi = rowCount() - (skip >= 0 ? 1 : 0);
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
         const int other = skip >= 0 && mid >= skip ? mid + 1 : mid;
-        if (rowLess(other, row, order))
+        if (rowBefore(other, key, id, order, probe))
             lo = mid + 1;
         else
             hi = mid;
@@ -305,7 +486,7 @@ int Dataset::orderedPlace(int row, int skip, const std::vector<int>& order) cons
     return lo;
 }
 
-// Reads the record written back into its row (oldRow, or -1 for a new record) and moves it to its
+// Reads the record written back (oldRow is its row, or -1 for a new record) and moves it to its
 // place, entering or leaving the rows as the select now finds it. The current row is settled before
 // each change is announced as done, so a view that reacts to it finds a valid record.
 void Dataset::placeWrittenRecord(qint64 id, int oldRow)
@@ -321,32 +502,24 @@ void Dataset::placeWrittenRecord(qint64 id, int oldRow)
         notifyCurrentRow();
         return;
     }
-    // The record is read into one more row past the last, hidden from rowCount until it is placed.
-    const int staged = int(m_ids.size());
-    m_staged = 1;
-    const auto unstage = qScopeGuard([&] {
-        if (m_staged == 0)
-            return;
-        m_staged = 0;
-        if (int(m_ids.size()) > staged)
-            removeRow(staged);
-    });
-    appendRow(st, id);
-    const int row = orderedPlace(staged, oldRow, order);
+    auto written = newWindow(-1);
+    appendFetched(*written, st, true);
+    calculateRows(*written, 0);
+    std::vector<QVariant> key;
+    for (const int f : order)
+        key.push_back(written->columns[size_t(f)].get(0));
+    const int row = orderedPlace(key, id, oldRow, order);
     if (oldRow < 0) {
         Q_EMIT rowAboutToBeInserted(row);
-        m_staged = 0;
-        moveRow(staged, row);
+        insertRowAt(row, id, *written);
         settleOn(row, previousRow);
         Q_EMIT rowInserted(row);
     } else {
-        for (auto& c : m_columns)
-            c.copyRow(size_t(staged), size_t(oldRow));
-        m_staged = 0;
-        removeRow(staged);
+        replaceRowValues(oldRow, *written);
         if (row != oldRow) {
             Q_EMIT rowAboutToBeMoved(oldRow, row);
-            moveRow(oldRow, row);
+            eraseRowAt(oldRow);
+            insertRowAt(row, id, *written);
             settleOn(row, previousRow);
             Q_EMIT rowMoved(oldRow, row);
         } else {
@@ -357,13 +530,15 @@ void Dataset::placeWrittenRecord(qint64 id, int oldRow)
     notifyCurrentRow();
 }
 
-void Dataset::calculateRow(int row)
+void Dataset::calculateRow(RowWindow& window, int local)
 {
     m_inCalc = true;
-    m_calcRow = row;
+    m_calcWindow = &window;
+    m_calcLocal = local;
     const auto done = qScopeGuard([this] {
         m_inCalc = false;
-        m_calcRow = -1;
+        m_calcWindow = nullptr;
+        m_calcLocal = -1;
     });
     events.onCalcFields(*this);
 }
@@ -433,27 +608,27 @@ void Dataset::addCalculatedField(const FieldDef& field)
 
 bool Dataset::calculatingRow(int index) const
 {
-    return m_inCalc && m_calcRow >= 0 && index >= 0 && index < fieldCount();
+    return m_inCalc && m_calcWindow && index >= 0 && index < fieldCount();
 }
 
 double Dataset::floatValue(int index) const
 {
     if (calculatingRow(index))
-        return m_columns[size_t(index)].number(size_t(m_calcRow));
+        return m_calcWindow->columns[size_t(index)].number(size_t(m_calcLocal));
     return value(index).toDouble();
 }
 
 bool Dataset::booleanValue(int index) const
 {
     if (calculatingRow(index))
-        return m_columns[size_t(index)].number(size_t(m_calcRow)) != 0.0;
+        return m_calcWindow->columns[size_t(index)].number(size_t(m_calcLocal)) != 0.0;
     return value(index).toBool();
 }
 
 QString Dataset::textValue(int index) const
 {
     if (calculatingRow(index))
-        return m_columns[size_t(index)].text(size_t(m_calcRow));
+        return m_calcWindow->columns[size_t(index)].text(size_t(m_calcLocal));
     return value(index).toString();
 }
 
@@ -461,7 +636,7 @@ void Dataset::setCalculatedFloat(int index, double value)
 {
     if (calculatingRow(index) && isCalculated(index) && std::isfinite(value) &&
         m_fields[size_t(index)].type == FieldType::Float)
-        m_columns[size_t(index)].setNumber(size_t(m_calcRow), value);
+        m_calcWindow->columns[size_t(index)].setNumber(size_t(m_calcLocal), value);
     else
         setValue(index, value);
 }
@@ -469,7 +644,7 @@ void Dataset::setCalculatedFloat(int index, double value)
 void Dataset::setCalculatedBoolean(int index, bool value)
 {
     if (calculatingRow(index) && isCalculated(index) && m_fields[size_t(index)].type == FieldType::Boolean)
-        m_columns[size_t(index)].setNumber(size_t(m_calcRow), value ? 1.0 : 0.0);
+        m_calcWindow->columns[size_t(index)].setNumber(size_t(m_calcLocal), value ? 1.0 : 0.0);
     else
         setValue(index, value);
 }
@@ -478,7 +653,7 @@ void Dataset::setCalculatedText(int index, const QString& value)
 {
     if (calculatingRow(index) && isCalculated(index) && m_fields[size_t(index)].type == FieldType::Text &&
         value.size() <= m_fields[size_t(index)].width)
-        m_columns[size_t(index)].setText(size_t(m_calcRow), value);
+        m_calcWindow->columns[size_t(index)].setText(size_t(m_calcLocal), value);
     else
         setValue(index, value);
 }
@@ -488,22 +663,22 @@ QVariant Dataset::value(int index) const
     if (index < 0 || index >= fieldCount())
         throw DbError(DbError::Kind::NoSuchField,
                       QStringLiteral("There is no field at position %1.").arg(index));
-    if (m_inCalc && m_calcRow >= 0)
-        return m_columns[size_t(index)].get(size_t(m_calcRow));
+    if (m_inCalc && m_calcWindow)
+        return m_calcWindow->columns[size_t(index)].get(size_t(m_calcLocal));
     if (m_state == State::Insert || m_state == State::Edit)
         return m_buffer[size_t(index)];
     if (m_row < 0)
         return {};
-    return m_columns[size_t(index)].get(size_t(m_row));
+    return cell(m_row, index);
 }
 
 QVariant Dataset::valueAt(int row, int index) const
 {
     if (row == m_row && (m_state == State::Edit))
         return m_buffer[size_t(index)];
-    if (row < 0 || row >= rowCount())
+    if (row < 0 || row >= rowCount() || index < 0 || index >= fieldCount())
         return {};
-    return m_columns[size_t(index)].get(size_t(row));
+    return cell(row, index);
 }
 
 QVariant Dataset::oldValue(int index) const
@@ -616,8 +791,8 @@ void Dataset::setValue(int index, const QVariant& v)
                           QStringLiteral("Field %1 cannot be changed while calculating.").arg(def.name),
                           def.name);
         const QVariant c = coerce(def, v);
-        if (m_calcRow >= 0) {
-            m_columns[size_t(index)].set(size_t(m_calcRow), c);
+        if (m_calcWindow) {
+            m_calcWindow->columns[size_t(index)].set(size_t(m_calcLocal), c);
         } else {
             m_buffer[size_t(index)] = c;
         }
@@ -640,7 +815,7 @@ void Dataset::setValue(int index, const QVariant& v)
         events.onFieldChange(*this, def.name);
     if (!m_calculated.empty() && events.onCalcFields) {
         const QScopedValueRollback<bool> calculating(m_inCalc, true);
-        m_calcRow = -1;
+        m_calcWindow = nullptr;
         events.onCalcFields(*this);
     }
     Q_EMIT currentValuesChanged();
@@ -797,7 +972,7 @@ bool Dataset::locate(const QStringList& fields, const QVariantList& values, int 
     for (int r = 0; r < rowCount(); ++r) {
         bool match = true;
         for (size_t k = 0; k < cols.size() && match; ++k) {
-            const QVariant have = m_columns[size_t(cols[k])].get(size_t(r));
+            const QVariant have = cell(r, cols[k]);
             const QVariant& want = wanted[k];
             const FieldType type = m_fields[size_t(cols[k])].type;
             if (want.isNull()) {
@@ -836,8 +1011,9 @@ void Dataset::beginEditing(State state, int)
         m_buffer.assign(n, QVariant());
     } else {
         m_buffer.resize(n);
+        const RowWindow& w = windowOf(m_row);
         for (size_t i = 0; i < n; ++i)
-            m_buffer[i] = m_columns[i].get(size_t(m_row));
+            m_buffer[i] = w.columns[i].get(size_t(m_row - w.first));
     }
     m_old = m_buffer;
     setState(state);

@@ -5,12 +5,17 @@
 // events the forms hang their logic on, and the editing cycle insert/edit -> set fields -> post or
 // cancel. Table and Query fill it; DatasetModel shows it in a grid.
 //
-// Rows are read into memory when the dataset opens (column by column, in typed vectors sized from a
-// count of the rows first); calculated fields are computed into their columns as the rows are read. A post or
-// delete changes only the row of the record written: it is read again by its record id with the
-// dataset's own select and moved to where a fresh read would put it, found by a binary search on
-// the order's fields (or it leaves, or enters, the rows the dataset shows). A dataset that cannot
-// read one record, or a write that changed other rows of its table too, reads every row again.
+// A dataset that can fetch a record by its id (a table) holds only the record ids of its rows, in
+// their order, read when it opens; the rows themselves are fetched as they are needed, in windows of
+// consecutive rows (column by column, in typed vectors), with their calculated fields computed as
+// they are fetched. A few windows are kept, the least recently used going first, so a walk over
+// every row streams through them. A dataset that cannot (a query) reads every row when it opens.
+//
+// A post or delete changes only the row of the record written: it is read again by its record id
+// with the dataset's own select and moved to where a fresh read would put it, found by a binary
+// search on the order's fields (or it leaves, or enters, the rows the dataset shows); the windows
+// kept follow it. A dataset that cannot read one record, or a write that changed other rows of its
+// table too, reads every row (or every record id) again.
 
 #include "db/ColumnStore.h"
 #include "db/Schema.h"
@@ -23,6 +28,8 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace nalvor::db {
@@ -192,6 +199,12 @@ public:
     static int compareValues(FieldType type, const QVariant& a, const QVariant& b,
                              bool caseSensitive = false);
 
+    // How many rows a window fetched holds and how many windows are kept at most (a dataset that
+    // fetches by record id only); the rows kept are dropped. The default suits a grid's page.
+    void setFetchWindow(int rows, int windows);
+    // The rows held in memory now: every row, or those of the windows kept.
+    int cachedRows() const;
+
 Q_SIGNALS:
     void rowsReset();                // rows were read again (open, refresh, close)
     void currentRowChanged(int row); // the current record moved (or was re-read); for controls
@@ -225,6 +238,12 @@ protected:
     virtual qint64 countRows() { return -1; }
     // Whether the select statement ends with a record id column (tables do, queries do not).
     virtual bool hasRecordIds() const { return true; }
+    // Fetching rows by record id. canFetchRecords: whether the two below are given.
+    // prepareSelectIds: the record ids of the rows, in their order. prepareFetchRecord: the stored
+    // fields and the record id of the record whose id is bound to ?1 (no row when there is none).
+    virtual bool canFetchRecords() const { return false; }
+    virtual Statement prepareSelectIds();
+    virtual Statement prepareFetchRecord();
     // Reading one record again after a write. canReadRecord: whether the three below are given.
     // prepareSelectRecord: the select limited to one record id (no row when the record does not
     // belong to the dataset). orderFields: the fields the rows are ordered by, ascending, nulls
@@ -238,20 +257,40 @@ protected:
     void requireBrowseOrOpen() const;
     int requireField(const QString& name) const;
     void reload(qint64 keepId);
+    // The row of the record with this id among the rows shown, -1 when it is not one of them.
+    int rowOfRecord(qint64 id) const;
 
 private:
-    int rowCount() const { return int(m_ids.size()) - m_staged; }
+    // Consecutive rows from first, the fields of each in typed columns.
+    struct RowWindow
+    {
+        int first = 0;
+        int rows = 0;
+        quint64 used = 0;
+        std::vector<ColumnStore> columns;
+    };
+
+    int rowCount() const { return int(m_ids.size()); }
     void loadRows();
-    void calculateRow(int row);
+    void loadIds();
+    std::unique_ptr<RowWindow> newWindow(int first, std::shared_ptr<ColumnArena> arena = {}) const;
+    void appendFetched(RowWindow& window, const Statement& st, bool found) const;
+    void calculateRows(RowWindow& window, int from) const;
+    RowWindow& windowOf(int row) const;
+    RowWindow& fetchWindow(int row) const;
+    QVariant cell(int row, int index) const;
+    void calculateRow(RowWindow& window, int local);
     bool calculatingRow(int index) const;
     void settleOn(int row, int previousRow);
     void placeWrittenRecord(qint64 id, int oldRow);
-    void appendRow(const Statement& st, qint64 id);
-    void moveRow(int from, int to);
-    void removeRow(int row);
+    void insertRowAt(int row, qint64 id, const RowWindow& values);
+    void eraseRowAt(int row);
+    void replaceRowValues(int row, const RowWindow& values);
     void dropRow(int row);
-    bool rowLess(int a, int b, const std::vector<int>& order) const;
-    int orderedPlace(int row, int skip, const std::vector<int>& order) const;
+    bool rowBefore(int row, const std::vector<QVariant>& key, qint64 id, const std::vector<int>& order,
+                   std::optional<Statement>& probe) const;
+    int orderedPlace(const std::vector<QVariant>& key, qint64 id, int skip,
+                     const std::vector<int>& order) const;
     void moveTo(int row, bool fireEvents);
     void setState(State state);
     void beginEditing(State state, int insertRow);
@@ -264,9 +303,12 @@ private:
     QHash<QString, int> m_fieldPositions; // the fields by their names as defined
     std::vector<FieldDef> m_calculated;
     int m_storedFieldCount = 0;
-    std::vector<ColumnStore> m_columns;
-    std::vector<qint64> m_ids;
-    int m_staged = 0; // a written record read back, not yet in its place (the last row)
+    std::vector<qint64> m_ids; // every row's record id, in order
+    bool m_windowed = false;   // rows fetched by record id; else one window holds every row
+    int m_windowRows = 200;
+    int m_windowLimit = 6;
+    mutable std::vector<std::unique_ptr<RowWindow>> m_windows;
+    mutable quint64 m_useClock = 0;
     int m_row = -1;
     bool m_eof = true;
     bool m_bof = true;
@@ -275,7 +317,8 @@ private:
     std::vector<QVariant> m_buffer; // the record being inserted or edited (all fields)
     std::vector<QVariant> m_old;    // its values before the edit
     std::vector<bool> m_changed;
-    int m_calcRow = -1; // the row whose calculated fields are being computed
+    RowWindow* m_calcWindow = nullptr; // the row whose calculated fields are being computed
+    int m_calcLocal = -1;
     bool m_inCalc = false;
     int m_controlsDisabled = 0;
     bool m_controlsBehind = false; // the current row moved while controls were disabled

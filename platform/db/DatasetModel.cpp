@@ -3,6 +3,8 @@
 
 #include "db/Statement.h"
 
+#include <exception>
+
 namespace nalvor::db {
 
 DatasetModel::DatasetModel(Dataset* dataset, QObject* parent)
@@ -139,7 +141,14 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     const int f = fieldIndexOfColumn(index.column());
     if (f < 0 || !index.isValid())
         return {};
-    const QVariant v = index.row() == insertRow() ? m_dataset->value(f) : m_dataset->valueAt(index.row(), f);
+    // A row not kept in memory is fetched as it is painted; when that fails (the database closed or
+    // detached under the grid) the cell is shown empty rather than the paint raising an error.
+    QVariant v;
+    try {
+        v = index.row() == insertRow() ? m_dataset->value(f) : m_dataset->valueAt(index.row(), f);
+    } catch (const std::exception&) {
+        return {};
+    }
     if (role == Qt::EditRole)
         return v;
     if (role != Qt::DisplayRole)

@@ -230,6 +230,20 @@ Statement Table::prepareSelectRecord(qint64 id)
     return select(id);
 }
 
+Statement Table::prepareSelectIds()
+{
+    return select(std::nullopt, true);
+}
+
+Statement Table::prepareFetchRecord()
+{
+    QStringList columns;
+    for (const auto& f : info().def.fields)
+        columns << quoteName(f.name);
+    return m_database->prepare(QStringLiteral("SELECT %1, rowid FROM %2 WHERE rowid = ?1")
+                                   .arg(columns.join(QStringLiteral(", ")), qualifiedName()));
+}
+
 // The in-memory order matches ORDER BY for every key type but one of no declared type, whose
 // values SQLite orders by their storage class first.
 bool Table::canReadRecord() const
@@ -252,12 +266,14 @@ quint64 Table::tableWrites() const
     return m_database->rowWrites(info().schema);
 }
 
-Statement Table::select(std::optional<qint64> onlyId)
+Statement Table::select(std::optional<qint64> onlyId, bool idsOnly)
 {
     const TableDef& def = info().def;
     QStringList columns;
-    for (const auto& f : def.fields)
-        columns << quoteName(f.name);
+    if (!idsOnly) {
+        for (const auto& f : def.fields)
+            columns << quoteName(f.name);
+    }
     columns << QStringLiteral("rowid");
 
     QVariantMap bound;
@@ -363,11 +379,65 @@ int Table::compareKey(int row, const std::vector<FieldDef>& keys, const QVariant
     return 0;
 }
 
+// The first row whose key is not below key (the rows are in key order), found in SQL from the
+// index rather than by reading the rows: recordCount() when every row is below it. Only a few rows
+// are read, to check the answer against the order kept; -1 when SQL cannot tell (a key of no
+// declared type orders otherwise, or the rows changed since they were read), and the rows are walked.
+int Table::firstRowNotBelow(const std::vector<FieldDef>& keys, const QVariantList& key)
+{
+    const int rows = recordCount();
+    const qsizetype n = std::min(key.size(), qsizetype(keys.size()));
+    if (rows == 0 || n == 0)
+        return 0;
+    if (!canReadRecord())
+        return -1;
+    QVariantMap bound;
+    const QString conditions = selectConditions(bound);
+    // Lexicographic "not below", nulls lowest as in the index.
+    QStringList alternatives, equal;
+    for (qsizetype i = 0; i < n; ++i) {
+        const FieldDef& k = keys[size_t(i)];
+        const QString expr = keyExpression(k);
+        const QVariant want = coerceSearchValue(k, key[i]);
+        const QString name = QStringLiteral("nal_k%1").arg(i);
+        QStringList above = equal;
+        above << (want.isNull() ? expr + QStringLiteral(" IS NOT NULL")
+                                : expr + QStringLiteral(" > :") + name);
+        alternatives << QLatin1Char('(') + above.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        equal << (want.isNull() ? expr + QStringLiteral(" IS NULL") : expr + QStringLiteral(" = :") + name);
+        if (!want.isNull())
+            bound.insert(name, want);
+    }
+    alternatives << QLatin1Char('(') + equal.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    QStringList order;
+    for (const auto& k : keys)
+        order << keyExpression(k);
+    order << QStringLiteral("rowid");
+    QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE ").arg(qualifiedName());
+    if (!conditions.isEmpty())
+        sql += QLatin1Char('(') + conditions + QStringLiteral(") AND ");
+    sql += QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QStringLiteral(") ORDER BY ") +
+           order.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT 1");
+    Statement st = prepareBound(sql, bound);
+    const int row = st.step() ? rowOfRecord(st.integer(0)) : rows;
+    if (row < 0)
+        return -1;
+    const bool notBelow = row == rows || compareKey(row, keys, key) >= 0;
+    const bool belowBefore = row == 0 || compareKey(row - 1, keys, key) < 0;
+    return notBelow && belowBefore ? row : -1;
+}
+
 bool Table::findKey(const QVariantList& key)
 {
     requireBrowseOrOpen();
     checkBrowseMode();
     const auto keys = keyFieldDefs();
+    if (const int row = firstRowNotBelow(keys, key); row >= 0) {
+        if (row == recordCount() || compareKey(row, keys, key) != 0)
+            return false;
+        setCurrentRow(row);
+        return true;
+    }
     for (int r = 0; r < recordCount(); ++r) {
         if (compareKey(r, keys, key) == 0) {
             setCurrentRow(r);
@@ -382,6 +452,13 @@ void Table::findNearest(const QVariantList& key)
     requireBrowseOrOpen();
     checkBrowseMode();
     const auto keys = keyFieldDefs();
+    if (const int row = firstRowNotBelow(keys, key); row >= 0) {
+        if (row < recordCount())
+            setCurrentRow(row);
+        else if (!isEmpty())
+            last();
+        return;
+    }
     for (int r = 0; r < recordCount(); ++r) {
         if (compareKey(r, keys, key) >= 0) {
             setCurrentRow(r);

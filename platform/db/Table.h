@@ -66,6 +66,9 @@ protected:
     std::vector<FieldDef> describeFields() override;
     Statement prepareSelect() override;
     qint64 countRows() override;
+    bool canFetchRecords() const override { return true; }
+    Statement prepareSelectIds() override;
+    Statement prepareFetchRecord() override;
     bool canReadRecord() const override;
     Statement prepareSelectRecord(qint64 id) override;
     std::vector<int> orderFields() const override;
@@ -83,8 +86,9 @@ private:
     // The select's WHERE conditions (empty when none) and the values they bind.
     QString selectConditions(QVariantMap& bound) const;
     Statement prepareBound(const QString& sql, const QVariantMap& bound) const;
-    Statement select(std::optional<qint64> onlyId);
+    Statement select(std::optional<qint64> onlyId, bool idsOnly = false);
     int compareKey(int row, const std::vector<FieldDef>& keys, const QVariantList& key) const;
+    int firstRowNotBelow(const std::vector<FieldDef>& keys, const QVariantList& key);
     void reopenIfOpen();
 
     Database* m_database = nullptr;

@@ -384,6 +384,50 @@ TEST_F(FlightEditorTest, AnAmendmentMarksTheRecordAndFillsTheRegister)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK7")), 2);
 }
 
+// A save reads no other flight: the lookups take the saved record's places and pilot in command,
+// and drop what no flight uses any more only when the editor next shows.
+TEST_F(FlightEditorTest, ASavedFlightJoinsTheLookupsWithoutReadingTheLogbookAgain)
+{
+    LookupDate = QDate(2024, 1, 1);
+    FRLookup = 0;
+    auto& flights = openEditor();
+    editor->show();
+    int rereads = 0;
+    for (nalvor::db::Query* q : {editor->nxQuery2, editor->nxQuery3, editor->nxQuery4})
+        QObject::connect(q, &nalvor::db::Dataset::rowsReset, [&rereads] { ++rereads; });
+    const auto items = [](const QComboBox* combo) {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    };
+    ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
+    flights.edit();
+    flights.setValue(QStringLiteral("FROM"), QStringLiteral("EGAA"));
+    flights.setValue(QStringLiteral("TO"), QStringLiteral("lfpg"));
+    flights.setValue(QStringLiteral("CAPT"), QStringLiteral("BLOGGS"));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("Are you sure"), MsgResult::Yes)
+            .expectMessage(QStringLiteral("Flight details amended."));
+        flights.post();
+    }
+    EXPECT_EQ(rereads, 0);
+    EXPECT_EQ(items(editor->wwDBLookupCombo2),
+              (QStringList{QStringLiteral("EGAA"), QStringLiteral("EGKK"), QStringLiteral("EGLL")}));
+    EXPECT_EQ(items(editor->wwDBLookupCombo3),
+              (QStringList{QStringLiteral("EGLL"), QStringLiteral("LCL"), QStringLiteral("lfpg")}));
+    EXPECT_EQ(items(editor->wwDBLookupCombo4),
+              (QStringList{QStringLiteral("BLOGGS"), QStringLiteral("JONES"), QStringLiteral("SELF")}));
+
+    editor->hide();
+    editor->show();
+    EXPECT_EQ(items(editor->wwDBLookupCombo2), (QStringList{QStringLiteral("EGAA"), QStringLiteral("EGKK")}));
+    EXPECT_EQ(items(editor->wwDBLookupCombo3), (QStringList{QStringLiteral("EGLL"), QStringLiteral("lfpg")}));
+    EXPECT_EQ(items(editor->wwDBLookupCombo4),
+              (QStringList{QStringLiteral("BLOGGS"), QStringLiteral("SELF")}));
+}
+
 TEST_F(FlightEditorTest, AFullRemarkIsNeverCutToMarkAnAmendment)
 {
     auto& flights = openEditor();

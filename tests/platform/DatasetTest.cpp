@@ -553,6 +553,91 @@ TEST_F(DatasetTest, ModelShowsAndEditsTheRecords)
     EXPECT_EQ(fx.count(QStringLiteral("FLIGHTS")), 6);
 }
 
+// A grid paints rows not kept in memory by fetching them: with the database closed under it, a
+// cell is shown empty and painting raises nothing.
+TEST_F(DatasetTest, ModelShowsAnEmptyCellWhenTheRowCannotBeFetched)
+{
+    flights.setFetchWindow(2, 1);
+    flights.open();
+    DatasetModel model(&flights);
+    ASSERT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("2024-01-01"));
+    fx.database.close();
+    QVariant shown;
+    EXPECT_NO_THROW(shown = model.data(model.index(4, 0)));
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_NO_THROW(shown = model.data(model.index(4, 0), Qt::EditRole));
+    EXPECT_TRUE(shown.isNull());
+}
+
+// A key search finds the record from the index without reading the rows; it lands where a walk
+// over the rows in key order lands (a table whose keys it takes as unordered walks).
+TEST_F(DatasetTest, KeySearchesLandWhereAWalkOverTheRowsLands)
+{
+    class WalkingTable : public Table
+    {
+    public:
+        using Table::Table;
+
+    protected:
+        bool canReadRecord() const override { return false; }
+    };
+    fx.addFlight(QDate(2024, 3, 1), QStringLiteral("g-bbbb"), QStringLiteral("self"), 20, 6);
+    fx.addFlight(QVariant(), QStringLiteral("G-AAAA"), QVariant(), 10, 7);
+    fx.addFlight(QDate(2024, 2, 1), QVariant(), QStringLiteral("BROWN"), 15, 8);
+    struct Case
+    {
+        const char* index;
+        QVariantList key;
+    };
+    const QDate mar1(2024, 3, 1);
+    const Case cases[] = {
+        {"Date", {mar1}},
+        {"Date", {QDate(2024, 3, 15)}},
+        {"Date", {QDate(2023, 1, 1)}},
+        {"Date", {QDate(2025, 1, 1)}},
+        {"Date", {QVariant()}},
+        {"Date", {}},
+        {"Regist", {QStringLiteral("G-BBBB")}},
+        {"Regist", {QStringLiteral("g-bbbb"), mar1}},
+        {"Regist", {QStringLiteral("G-BBBB"), QDate(2024, 3, 2)}},
+        {"Regist", {QStringLiteral("G-AAAA"), QVariant()}},
+        {"Regist", {QVariant(), QDate(2024, 1, 1)}},
+        {"Regist", {QStringLiteral("G-B")}},
+        {"Regist", {QStringLiteral("G-ZZZZ")}},
+        {"Name", {QStringLiteral("SELF")}},
+        {"Name", {QStringLiteral("k")}},
+        {"Cumrecs", {QDate(2024, 1, 1)}},
+    };
+    for (const bool filtered : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 %2 filtered %3")
+                    .arg(QString::fromLatin1(c.index), QVariant(c.key).toStringList().join(QLatin1Char('/')))
+                    .arg(filtered)
+                    .toStdString());
+            Table searched(&fx.database);
+            WalkingTable walked(&fx.database);
+            searched.setFetchWindow(2, 1);
+            for (Table* t : {&searched, static_cast<Table*>(&walked)}) {
+                t->setTableName(QStringLiteral("FLIGHTS"));
+                t->setIndexName(QString::fromLatin1(c.index));
+                t->setFilter(QStringLiteral("MINS > 20"));
+                t->setFiltered(filtered);
+                t->open();
+                t->last();
+            }
+            EXPECT_EQ(searched.findKey(c.key), walked.findKey(c.key));
+            EXPECT_EQ(searched.currentRow(), walked.currentRow());
+            searched.first();
+            walked.first();
+            searched.findNearest(c.key);
+            walked.findNearest(c.key);
+            EXPECT_EQ(searched.currentRow(), walked.currentRow());
+            EXPECT_EQ(searched.recordId(), walked.recordId());
+        }
+    }
+}
+
 TEST_F(DatasetTest, AroundDeleteRemovesTheRecordWithItsOwnRowsOrNothing)
 {
     fx.addPlane(QStringLiteral("G-AAAA"), QStringLiteral("PA28"));

@@ -18,13 +18,14 @@ using nalvor::db::Table;
 using nalvor::test::DbFixture;
 
 // A post or delete changes only the written record's row. Each case runs the same steps on two
-// identical data folders: once through a table that places the row in memory, once through one that
-// reads every row again after each write (the oracle). Both must then hold the same rows in the same
-// order, on the same current record, and the grid model must have followed with row changes only.
+// identical data folders: once through a table that places the row in memory (fetching its rows by
+// record id in windows, as large as a grid's page or of two rows), once through one that reads every
+// row again after each write (the oracle). Both must then hold the same rows in the same order, on
+// the same current record, and the grid model must have followed with row changes only.
 
 namespace {
 
-// Reads every row again after every write, as the dataset did before writes were placed in memory.
+// Reads every row whole, again after every write.
 class ReloadingTable : public Table
 {
 public:
@@ -32,12 +33,14 @@ public:
 
 protected:
     bool canReadRecord() const override { return false; }
+    bool canFetchRecords() const override { return false; }
 };
 
 // Flights and planes in one data folder, the flights a detail of the planes when linked.
 struct Rig
 {
-    explicit Rig(bool inPlace)
+    // windowRows: the rows of a window fetched in place (0: as the dataset chooses), windows of them kept.
+    explicit Rig(bool inPlace, int windowRows = 0, int windows = 2)
         : flights(inPlace ? std::make_unique<Table>(&fx.database)
                           : std::make_unique<ReloadingTable>(&fx.database)),
           planes(inPlace ? std::make_unique<Table>(&fx.database)
@@ -61,6 +64,10 @@ struct Rig
         };
         planes->setTableName(QStringLiteral("PLANES"));
         planes->setIndexName(QStringLiteral("Regist"));
+        if (windowRows > 0) {
+            flights->setFetchWindow(windowRows, windows);
+            planes->setFetchWindow(windowRows, windows);
+        }
     }
 
     DbFixture fx;
@@ -244,34 +251,36 @@ TEST(DatasetWriteInPlaceTest, PlacesTheWrittenRowWhereAFreshReadPutsIt)
          {editFlight("DATE", QDate(2024, 1, 2))}},
         {"other rows written too", writesAnotherRow, smith, {editFlight("MINS", 10)}, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Rig inPlace(true);
-        Rig oracle(false);
-        for (Rig* r : {&inPlace, &oracle}) {
-            if (c.setUp)
-                c.setUp(*r);
-            r->planes->open();
-            r->flights->open();
-            if (c.position)
-                c.position(*r);
+    for (const Case& c : cases)
+        for (const int windowRows : {0, 2}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(windowRows);
+            Rig inPlace(true, windowRows);
+            Rig oracle(false);
+            for (Rig* r : {&inPlace, &oracle}) {
+                if (c.setUp)
+                    c.setUp(*r);
+                r->planes->open();
+                r->flights->open();
+                if (c.position)
+                    c.position(*r);
+            }
+            DatasetModel model(inPlace.flights.get());
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+            int resets = 0;
+            QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+            for (const Step& step : c.steps) {
+                step(inPlace);
+                step(oracle);
+                expectSameRows(*inPlace.flights, *oracle.flights);
+                expectSameRows(*inPlace.planes, *oracle.planes);
+            }
+            expectModelShowsRows(model, *inPlace.flights);
+            if (c.resetsGrid)
+                EXPECT_GT(resets, 0);
+            else
+                EXPECT_EQ(resets, 0);
         }
-        DatasetModel model(inPlace.flights.get());
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-        int resets = 0;
-        QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
-        for (const Step& step : c.steps) {
-            step(inPlace);
-            step(oracle);
-            expectSameRows(*inPlace.flights, *oracle.flights);
-            expectSameRows(*inPlace.planes, *oracle.planes);
-        }
-        expectModelShowsRows(model, *inPlace.flights);
-        if (c.resetsGrid)
-            EXPECT_GT(resets, 0);
-        else
-            EXPECT_EQ(resets, 0);
-    }
 }
 
 TEST(DatasetWriteInPlaceTest, ModelMovesTheInsertRowToThePostedRecord)
@@ -304,4 +313,72 @@ TEST(DatasetWriteInPlaceTest, ModelMovesTheInsertRowToThePostedRecord)
         EXPECT_EQ(model.data(model.index(c.row, 0), Qt::EditRole).toDate(), c.date);
     }
     EXPECT_EQ(resets, 0);
+}
+
+// Rows fetched in windows of two, two or four windows kept: moves, writes and a filter change across the
+// windows' edges, each checked against the oracle, and the rows held stay bounded.
+TEST(DatasetWriteInPlaceTest, FetchesRowsInWindowsAsAFreshReadShowsThem)
+{
+    const auto at = [](int row) { return [row](Rig& r) { r.flights->setCurrentRow(row); }; };
+    const auto walk = [](Rig& r) {
+        for (r.flights->first(); !r.flights->eof(); r.flights->next())
+            r.flights->value(QStringLiteral("HOURS"));
+    };
+    const auto filterSelf = [](Rig& r) {
+        r.flights->setFilter(QStringLiteral("NAME = :name"),
+                             {{QStringLiteral("name"), QStringLiteral("SELF")}});
+        r.flights->setFiltered(true);
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        bool resetsGrid = false;
+    };
+    const Case cases[] = {
+        {"scroll across the windows' edges", {at(1), at(2), at(5), at(0), at(3), walk, at(4)}},
+        // Row 1 is in the first window; the flight moves past rows not fetched to the last one.
+        {"a post moves a row into a window not fetched", {at(1), editFlight("DATE", QDate(2024, 12, 1))}},
+        {"a post moves a row back", {at(5), editFlight("DATE", QDate(2023, 1, 1)), at(4)}},
+        {"an insert lands in a window not fetched",
+         {at(0), insertFlight(QDate(2024, 4, 15), "G-NEW", "A"), at(1)}},
+        // The rows checked last (the windows at the end) are still kept when the record is written.
+        {"an insert ahead of the windows kept",
+         {at(5), insertFlight(QDate(2023, 12, 1), "G-NEW", "A"), at(6)}},
+        {"a delete ahead of the windows kept", {at(0), deleteFlight(), at(4)}},
+        {"the last row of a window deleted", {at(1), deleteFlight(), at(2), at(0)}},
+        {"the last row deleted", {at(5), deleteFlight(), at(0)}},
+        {"the filter changed while scrolled", {at(4), filterSelf, at(1)}, true},
+        {"the order changed while scrolled",
+         {at(3), [](Rig& r) { r.flights->setIndexName(QStringLiteral("Name")); }, at(5)},
+         true},
+    };
+    // Two windows kept are dropped and fetched again all the time; four keep every row, and follow
+    // each write.
+    for (const Case& c : cases)
+        for (const int windows : {2, 4}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(windows);
+            Rig inPlace(true, 2, windows);
+            Rig oracle(false);
+            for (Rig* r : {&inPlace, &oracle}) {
+                r->planes->open();
+                r->flights->open();
+            }
+            DatasetModel model(inPlace.flights.get());
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+            int resets = 0;
+            QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+            for (const Step& step : c.steps) {
+                step(inPlace);
+                step(oracle);
+                // The record shown first, before a walk over every row refreshes the windows kept.
+                for (int f = 0; f < oracle.flights->fieldCount(); ++f)
+                    EXPECT_EQ(inPlace.flights->value(f), oracle.flights->value(f)) << "field " << f;
+                expectSameRows(*inPlace.flights, *oracle.flights);
+                EXPECT_LE(inPlace.flights->cachedRows(), windows * 2 * 2);
+            }
+            expectModelShowsRows(model, *inPlace.flights);
+            EXPECT_EQ(resets > 0, c.resetsGrid);
+        }
 }
