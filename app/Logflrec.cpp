@@ -101,6 +101,20 @@ void fillAirportLookup(QComboBox* combo, const nalvor::db::Dataset& source, cons
     combo->setEditText(text);
 }
 
+// A lookup list of the first column of source, keeping the text shown.
+void fillList(QComboBox* combo, nalvor::db::Dataset& source)
+{
+    const QString text = combo->currentText();
+    QSignalBlocker block(combo);
+    combo->clear();
+    if (source.isOpen()) {
+        for (int r = 0; r < source.recordCount(); ++r)
+            combo->addItem(source.valueAt(r, 0).toString());
+    }
+    combo->setCurrentIndex(-1);
+    combo->setEditText(text);
+}
+
 } // namespace
 
 QStringList airportLookupFieldsFor(int frLookup)
@@ -210,43 +224,59 @@ void TFormFlRec::acClick()
 
 void TFormFlRec::RebuildQueries()
 {
-    QList<nalvor::db::Query*> queries{nxQuery4};
-    if (FRLookup == 0)
-        queries << nxQuery2 << nxQuery3;
-    for (nalvor::db::Query* q : queries) {
+    // The place and name lists are read again when the pilot next needs them.
+    for (nalvor::db::Query* q : {nxQuery2, nxQuery3, nxQuery4})
         q->close();
-        q->setParam(QStringLiteral("lookupdate"), lookupFrom());
-        q->open();
-    }
     fillLookupLists();
+}
+
+nalvor::db::Query* TFormFlRec::placeQueryOf(const QObject* widget) const
+{
+    if (!widget)
+        return nullptr;
+    // An editable combo's own edit stands for the combo.
+    const QObject* combo = qobject_cast<const QComboBox*>(widget) ? widget : widget->parent();
+    if (!combo)
+        return nullptr;
+    if (combo == wwDBLookupCombo4)
+        return nxQuery4;
+    if (FRLookup == 0 && combo == wwDBLookupCombo2)
+        return nxQuery2;
+    if (FRLookup == 0 && combo == wwDBLookupCombo3)
+        return nxQuery3;
+    return nullptr;
+}
+
+void TFormFlRec::readPlaceList(QComboBox* combo)
+{
+    nalvor::db::Query* q = placeQueryOf(combo);
+    if (!q || q->isOpen() || !m_tablesInUse)
+        return;
+    q->setParam(QStringLiteral("lookupdate"), lookupFrom());
+    q->open();
+    fillList(combo, *q);
 }
 
 void TFormFlRec::fillLookupLists()
 {
     if (m_lookupsStale) {
         m_lookupsStale = false;
-        RebuildQueries();
-        return;
+        for (nalvor::db::Query* q : {nxQuery2, nxQuery3, nxQuery4})
+            q->close();
     }
-    auto fill = [](QComboBox* combo, nalvor::db::Dataset& source, int column) {
-        const QString text = combo->currentText();
-        QSignalBlocker block(combo);
-        combo->clear();
-        if (source.isOpen()) {
-            for (int r = 0; r < source.recordCount(); ++r)
-                combo->addItem(source.valueAt(r, column).toString());
-        }
-        combo->setCurrentIndex(-1);
-        combo->setEditText(text);
-    };
-    fill(wwDBLookupCombo1, *nxTable2, 0);
-    fill(wwDBLookupCombo4, *nxQuery4, 0);
-    if (FRLookup == 0) {
-        fill(wwDBLookupCombo2, *nxQuery2, 0);
-        fill(wwDBLookupCombo3, *nxQuery3, 0);
-    } else {
+    fillList(wwDBLookupCombo1, *nxTable2);
+    if (FRLookup > 0) {
         fillAirportLookup(wwDBLookupCombo2, *nxTable4, AirportLookupFields);
         fillAirportLookup(wwDBLookupCombo3, *nxTable4, AirportLookupFields);
+    }
+    // A place or name list is read over the whole logbook, so only once the pilot uses it: its
+    // combo taking the focus, its drop-down or its wheel. One in use now is read at once.
+    for (QComboBox* combo : {wwDBLookupCombo2, wwDBLookupCombo3, wwDBLookupCombo4}) {
+        nalvor::db::Query* q = placeQueryOf(combo);
+        if (q && q->isOpen())
+            fillList(combo, *q);
+        else if (q && combo->hasFocus())
+            readPlaceList(combo);
     }
 }
 
@@ -434,6 +464,20 @@ bool TFormFlRec::eventFilter(QObject* watched, QEvent* event)
             event, {ActionCopy, ActionCancel, ActionCopyHours, ActionDelete, ActionInsert})) {
         event->ignore();
         return true; // the editor's record command takes the key, not the edit
+    }
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        // Ahead of the combo's own handling, which may open the list or pick from it.
+        if (placeQueryOf(watched)) {
+            auto* combo = qobject_cast<QComboBox*>(watched);
+            readPlaceList(combo ? combo : qobject_cast<QComboBox*>(watched->parent()));
+        }
+        break;
+    default:
+        break;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -92,7 +92,7 @@ public:
 
     void setVisible(bool visible) override;
 
-    // Re-reads the lookup lists (places, names) after records changed.
+    // Drops the place and name lists after records changed: each is read again when next used.
     void RebuildQueries();
 
     // The page shown: 0 one flight, 1 the table of flights, 2 one cumulative-hours record. A record
@@ -186,6 +186,11 @@ private:
     QList<QLineEdit*> durationEntryEdits(int page) const;
     void placeDurationCaret(QLineEdit* edit);
     void fillLookupLists();
+    // The query behind a departure, arrival or pilot-in-command list (widget the combo or its edit);
+    // null for other widgets and for place lists taken from the airports.
+    nalvor::db::Query* placeQueryOf(const QObject* widget) const;
+    // Reads the combo's place or name list if it is not read yet.
+    void readPlaceList(QComboBox* combo);
     void addWrittenLookups(const nalvor::db::Dataset& ds);
     void updateCountLabel();
     void setFindActive(bool active);

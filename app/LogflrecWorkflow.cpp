@@ -335,17 +335,19 @@ void TFormFlRec::nxTable1AfterPost(Dataset& ds)
         UpdateFirstDate();
 }
 
-// The lookup lists take the places and the pilot in command of the record saved, so a save reads no
-// other flight; a value the record no longer uses goes when the lists are next filled afresh.
+// The lookup lists read so far take the places and the pilot in command of the record saved, so a
+// save reads no other flight; a list not read yet reads the saved record with the others when it
+// is first used, and a value the record no longer uses goes when the lists are next filled afresh.
 void TFormFlRec::addWrittenLookups(const Dataset& ds)
 {
     m_lookupsStale = true;
     const QDate date = ds.value(QStringLiteral("DATE")).toDate();
     if (!date.isValid() || date < (LookupDate.isValid() ? LookupDate : QDate(1900, 1, 1)))
         return;
-    const auto add = [&ds](QComboBox* combo, const char* field) {
+    const auto add = [this, &ds](QComboBox* combo, const char* field) {
         const QString value = ds.value(QString::fromLatin1(field)).toString();
-        if (!combo || value.isEmpty() ||
+        const nalvor::db::Query* list = placeQueryOf(combo);
+        if (!combo || !list || !list->isOpen() || value.isEmpty() ||
             combo->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
             return;
         int at = 0;

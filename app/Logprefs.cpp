@@ -578,8 +578,7 @@ void TFormPrefs::applyToFlightEditor(bool lookupChanged, bool lookupDateChanged)
             FormFlRec->nxTable4->setIndexName(AirportLookupFields[0]);
     }
     // Tables not read yet take the new lookups when they are first opened.
-    const bool tablesInUse = FormFlRec->nxQuery4 && FormFlRec->nxQuery4->isOpen();
-    if ((lookupChanged || lookupDateChanged) && tablesInUse)
+    if ((lookupChanged || lookupDateChanged) && FormFlRec->tablesInUse())
         FormFlRec->RebuildQueries();
     if (FormFlRec->nxTable1->isOpen())
         FormFlRec->nxTable1->refresh();

@@ -4,7 +4,8 @@
 // same at 1,000 flights; the resident memory once it is shown; and a save of one flight through the
 // editor (edit, the amendment question answered, post, the notice and the editor's after-save work)
 // against the same change as a plain prepared UPDATE through the SQLite C interface on the same
-// connection, in alternating rounds. Each size runs in a fresh child process of this program, the
+// connection, in alternating rounds; then the first drop-down of the departure list, which reads
+// the places used over the logbook. Each size runs in a fresh child process of this program, the
 // sizes in turns, so that a change of the machine's load falls on every size alike.
 //
 //   bench_editor                      runs the whole benchmark
@@ -20,7 +21,9 @@
 #include "ui/Messages.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -98,8 +101,20 @@ int runEditor(int argc, char** argv, const QString& programFolder)
         }));
     }
     sqlite3_finalize(update);
-    std::printf("%s %.3f %ld %.4f %.4f\n", kFigures, openMs, residentKiB, medianOf(editorTimes),
-                medianOf(plainTimes));
+
+    // The departure list is read over the logbook when the pilot first drops it down.
+    QComboBox* departure = FormFlRec->wwDBLookupCombo2;
+    timer.restart();
+    const QPointF arrow(departure->width() - 4, departure->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, departure->mapToGlobal(arrow), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(departure, &press);
+    QCoreApplication::processEvents();
+    const double dropDownMs = double(timer.nsecsElapsed()) / 1e6;
+    departure->hidePopup();
+
+    std::printf("%s %.3f %ld %.4f %.4f %.3f\n", kFigures, openMs, residentKiB, medianOf(editorTimes),
+                medianOf(plainTimes), dropDownMs);
     std::fflush(stdout);
     FormFlRec->hide();
     return 0;
@@ -111,6 +126,7 @@ struct Figures
     long residentKiB = 0;
     double saveMs = 0;
     double plainSaveMs = 0;
+    double dropDownMs = 0;
 };
 
 std::optional<Figures> runChild(const QStringList& arguments)
@@ -128,9 +144,10 @@ std::optional<Figures> runChild(const QStringList& arguments)
         return std::nullopt;
     const QList<QByteArray> values =
         output.mid(at + qstrlen(kFigures)).trimmed().split('\n').first().split(' ');
-    if (values.size() < 4)
+    if (values.size() < 5)
         return std::nullopt;
-    return Figures{values[0].toDouble(), values[1].toLong(), values[2].toDouble(), values[3].toDouble()};
+    return Figures{values[0].toDouble(), values[1].toLong(), values[2].toDouble(), values[3].toDouble(),
+                   values[4].toDouble()};
 }
 
 int runBenchmark(int argc, char** argv)
@@ -175,6 +192,8 @@ int runBenchmark(int argc, char** argv)
         for (const Figures& f : runs[i])
             resident = std::max(resident, f.residentKiB);
         std::printf("editor_resident_memory_%d_flights: %.1f MiB\n", flights, double(resident) / 1024.0);
+        std::printf("editor_departure_list_first_drop_down_%d_flights: %.1f ms\n", flights,
+                    median(i, &Figures::dropDownMs));
         if (i > 0) {
             // The medians of the rounds' medians: each child measured both saves in turns.
             const double save = median(i, &Figures::saveMs);

@@ -91,6 +91,23 @@ protected:
 
     int count(const QString& sql) { return FormDM->nxDatabase1.scalar(sql).toInt(); }
 
+    static QStringList items(const QComboBox* combo)
+    {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    }
+
+    // The pilot goes through the departure, arrival and pilot-in-command fields.
+    void visitPlaceFields()
+    {
+        QApplication::setActiveWindow(editor.get());
+        for (QComboBox* combo :
+             {editor->wwDBLookupCombo2, editor->wwDBLookupCombo3, editor->wwDBLookupCombo4})
+            combo->setFocus(Qt::TabFocusReason);
+    }
+
     // The editor on screen amending JONES's flight of 1 April 2024; its date picker.
     nalvor::ui::DateEdit* amendJonesFlightDate()
     {
@@ -107,7 +124,9 @@ protected:
 
 } // namespace
 
-TEST_F(FlightEditorTest, OpensItsTablesAndLookupsAtCreation)
+// The tables open with the editor; the place and name lists, each read over the whole logbook, are
+// read only as the pilot first uses them, and are then what they always were.
+TEST_F(FlightEditorTest, OpensItsTablesAtCreationAndItsLookupsWhenUsed)
 {
     LookupDate = QDate(2024, 1, 1);
     FRLookup = 0;
@@ -118,15 +137,45 @@ TEST_F(FlightEditorTest, OpensItsTablesAndLookupsAtCreation)
     EXPECT_EQ(editor->nxTable1->recordCount(), 4);
     EXPECT_EQ(editor->nxTable1->fieldByName(QStringLiteral("DATE")).asDate(),
               QDate(2020, 1, 1)); // date order
-
-    // Simulators are not aircraft a flight is made in.
-    EXPECT_EQ(column(*editor->nxTable2, 0),
-              (QStringList{QStringLiteral("G-AAAA"), QStringLiteral("G-BBBB"), QStringLiteral("G-NCAT")}));
-    // Places and names used since the lookup date, without empty ones.
-    EXPECT_EQ(column(*editor->nxQuery2, 0), (QStringList{QStringLiteral("EGKK"), QStringLiteral("EGLL")}));
-    EXPECT_EQ(column(*editor->nxQuery3, 0), (QStringList{QStringLiteral("EGLL"), QStringLiteral("LCL")}));
-    EXPECT_EQ(column(*editor->nxQuery4, 0), (QStringList{QStringLiteral("JONES"), QStringLiteral("SELF")}));
     EXPECT_EQ(editor->windowTitle(), DataTitle + QStringLiteral(" Flight Records"));
+
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    // Simulators are not aircraft a flight is made in.
+    EXPECT_EQ(items(editor->wwDBLookupCombo1),
+              (QStringList{QStringLiteral("G-AAAA"), QStringLiteral("G-BBBB"), QStringLiteral("G-NCAT")}));
+    for (nalvor::db::Query* q : {editor->nxQuery2, editor->nxQuery3, editor->nxQuery4})
+        EXPECT_FALSE(q->isOpen()) << q->objectName().toStdString();
+
+    // Places and names used since the lookup date, without empty ones, in place as the field takes
+    // the focus or its drop-down opens.
+    const auto popUp = [](QComboBox* combo) {
+        QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 4, combo->height() / 2));
+        EXPECT_TRUE(combo->view()->isVisible());
+        combo->hidePopup();
+    };
+    const auto dropDownKey = [](QComboBox* combo) {
+        QTest::keyClick(combo, Qt::Key_F4);
+        EXPECT_TRUE(combo->view()->isVisible());
+        combo->hidePopup();
+    };
+    const auto focus = [](QComboBox* combo) { combo->setFocus(Qt::TabFocusReason); };
+    struct Case
+    {
+        QComboBox* combo;
+        std::function<void(QComboBox*)> use;
+        QStringList items;
+    };
+    const Case cases[] = {
+        {editor->wwDBLookupCombo2, focus, {QStringLiteral("EGKK"), QStringLiteral("EGLL")}},
+        {editor->wwDBLookupCombo3, popUp, {QStringLiteral("EGLL"), QStringLiteral("LCL")}},
+        {editor->wwDBLookupCombo4, dropDownKey, {QStringLiteral("JONES"), QStringLiteral("SELF")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.combo->objectName().toStdString());
+        c.use(c.combo);
+        EXPECT_EQ(items(c.combo), c.items);
+    }
 }
 
 TEST_F(FlightEditorTest, AirportLookupFollowsTheLookupSetting)
@@ -392,15 +441,10 @@ TEST_F(FlightEditorTest, ASavedFlightJoinsTheLookupsWithoutReadingTheLogbookAgai
     FRLookup = 0;
     auto& flights = openEditor();
     editor->show();
+    visitPlaceFields();
     int rereads = 0;
     for (nalvor::db::Query* q : {editor->nxQuery2, editor->nxQuery3, editor->nxQuery4})
         QObject::connect(q, &nalvor::db::Dataset::rowsReset, [&rereads] { ++rereads; });
-    const auto items = [](const QComboBox* combo) {
-        QStringList texts;
-        for (int i = 0; i < combo->count(); ++i)
-            texts << combo->itemText(i);
-        return texts;
-    };
     ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
     flights.edit();
     flights.setValue(QStringLiteral("FROM"), QStringLiteral("EGAA"));
@@ -422,6 +466,7 @@ TEST_F(FlightEditorTest, ASavedFlightJoinsTheLookupsWithoutReadingTheLogbookAgai
 
     editor->hide();
     editor->show();
+    visitPlaceFields();
     EXPECT_EQ(items(editor->wwDBLookupCombo2), (QStringList{QStringLiteral("EGAA"), QStringLiteral("EGKK")}));
     EXPECT_EQ(items(editor->wwDBLookupCombo3), (QStringList{QStringLiteral("EGLL"), QStringLiteral("lfpg")}));
     EXPECT_EQ(items(editor->wwDBLookupCombo4),

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -250,10 +251,13 @@ TEST_F(PreferencesTest, EachControlChangedIsStoredAndAppliedToTheFlightEditor)
          [](TFormFlRec& flights) {
              EXPECT_EQ(rawSetting(QStringLiteral("lookupdate")), QStringLiteral("2024-01-01"));
              EXPECT_EQ(LookupDate, QDate(2024, 1, 1));
-             nalvor::db::Query& places = *flights.nxQuery2;
+             // The departure list as the pilot next drops it down.
+             QComboBox* places = flights.wwDBLookupCombo2;
+             QTest::keyClick(places, Qt::Key_F4);
+             places->hidePopup();
              QStringList from;
-             for (places.first(); !places.eof(); places.next())
-                 from << places.field(0).asString();
+             for (int i = 0; i < places->count(); ++i)
+                 from << places->itemText(i);
              EXPECT_EQ(from, QStringList{QStringLiteral("EGKK")});
          }},
         {"airport ICAO lookups", [](TFormPrefs& p) { p.RadioGroup4->item(2)->setChecked(true); },
