@@ -130,6 +130,18 @@ void expectModelShowsRows(const DatasetModel& model, const Dataset& ds)
     }
 }
 
+// A grid's model over the dataset, checked by Qt's model tester, counting its resets.
+struct WatchedGrid
+{
+    explicit WatchedGrid(Dataset* ds) : model(ds)
+    {
+        QObject::connect(&model, &QAbstractItemModel::modelReset, [this] { ++resets; });
+    }
+    DatasetModel model;
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    int resets = 0;
+};
+
 } // namespace
 
 TEST(DatasetWriteInPlaceTest, PlacesTheWrittenRowWhereAFreshReadPutsIt)
@@ -265,21 +277,18 @@ TEST(DatasetWriteInPlaceTest, PlacesTheWrittenRowWhereAFreshReadPutsIt)
                 if (c.position)
                     c.position(*r);
             }
-            DatasetModel model(inPlace.flights.get());
-            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-            int resets = 0;
-            QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+            WatchedGrid grid(inPlace.flights.get());
             for (const Step& step : c.steps) {
                 step(inPlace);
                 step(oracle);
                 expectSameRows(*inPlace.flights, *oracle.flights);
                 expectSameRows(*inPlace.planes, *oracle.planes);
             }
-            expectModelShowsRows(model, *inPlace.flights);
+            expectModelShowsRows(grid.model, *inPlace.flights);
             if (c.resetsGrid)
-                EXPECT_GT(resets, 0);
+                EXPECT_GT(grid.resets, 0);
             else
-                EXPECT_EQ(resets, 0);
+                EXPECT_EQ(grid.resets, 0);
         }
 }
 
@@ -287,10 +296,8 @@ TEST(DatasetWriteInPlaceTest, ModelMovesTheInsertRowToThePostedRecord)
 {
     Rig rig(true);
     rig.flights->open();
-    DatasetModel model(rig.flights.get());
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    int resets = 0;
-    QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    WatchedGrid grid(rig.flights.get());
+    DatasetModel& model = grid.model;
 
     struct Case
     {
@@ -312,7 +319,7 @@ TEST(DatasetWriteInPlaceTest, ModelMovesTheInsertRowToThePostedRecord)
         EXPECT_EQ(edited.row(), c.row); // the grid's cell went with the record
         EXPECT_EQ(model.data(model.index(c.row, 0), Qt::EditRole).toDate(), c.date);
     }
-    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(grid.resets, 0);
 }
 
 // Rows fetched in windows of two, two or four windows kept: moves, writes and a filter change across the
@@ -365,10 +372,7 @@ TEST(DatasetWriteInPlaceTest, FetchesRowsInWindowsAsAFreshReadShowsThem)
                 r->planes->open();
                 r->flights->open();
             }
-            DatasetModel model(inPlace.flights.get());
-            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-            int resets = 0;
-            QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+            WatchedGrid grid(inPlace.flights.get());
             for (const Step& step : c.steps) {
                 step(inPlace);
                 step(oracle);
@@ -378,7 +382,7 @@ TEST(DatasetWriteInPlaceTest, FetchesRowsInWindowsAsAFreshReadShowsThem)
                 expectSameRows(*inPlace.flights, *oracle.flights);
                 EXPECT_LE(inPlace.flights->cachedRows(), windows * 2 * 2);
             }
-            expectModelShowsRows(model, *inPlace.flights);
-            EXPECT_EQ(resets > 0, c.resetsGrid);
+            expectModelShowsRows(grid.model, *inPlace.flights);
+            EXPECT_EQ(grid.resets > 0, c.resetsGrid);
         }
 }
