@@ -61,7 +61,6 @@ quint8 HandheldKind = 0;
 bool HandheldEnabled = false;
 QString HandheldName;
 QString HandheldPath;
-QChar SavedDecimalSeparator = u'.';
 
 using nalvor::ui::MsgButtons;
 using nalvor::ui::MsgKind;

@@ -57,7 +57,6 @@ extern quint8 HandheldKind; // 0 none, 1 Palm, 2 Pocket PC, 3 iPhone
 extern bool HandheldEnabled;
 extern QString HandheldName;
 extern QString HandheldPath;
-extern QChar SavedDecimalSeparator;
 
 // ---- settings, positions, forms -----------------------------------------------------------------
 
