@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Logprtot.h"
+#include "AnalysisPages.h"
 
 #include "Duration.h"
 #include "Formats.h"
-#include "Logprlib.h"
+#include "LogbookPages.h"
 #include "chart/Chart.h"
 
 #include <QScopeGuard>

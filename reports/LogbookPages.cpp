@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Logprlib.h"
+#include "LogbookPages.h"
 
 #include "AmendmentRegister.h"
 #include "Duration.h"
 #include "Formats.h"
-#include "Logprsim.h"
 #include "PrintJob.h"
 #include "ReportIds.h"
+#include "SimulatorPages.h"
 #include "core/Clock.h"
 #include "db/Table.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Logprset.h"
+#include "OutputSetupDialog.h"
 
 #include "ReportSystem.h"
 #include "ui/Messages.h"

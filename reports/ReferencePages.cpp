@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Logprref.h"
+#include "ReferencePages.h"
 
 #include "Duration.h"
 #include "Formats.h"
-#include "Logprlib.h"
+#include "LogbookPages.h"
 #include "PrintJob.h"
 #include "db/Table.h"
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Logprroute.h"
+#include "RoutePages.h"
 
 #include "Formats.h"
-#include "Logprlib.h"
-#include "Logprref.h"
+#include "LogbookPages.h"
 #include "PrintJob.h"
+#include "ReferencePages.h"
 #include "db/Dataset.h"
 
 #include <QPointF>

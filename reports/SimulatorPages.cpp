@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Logprsim.h"
+#include "SimulatorPages.h"
 
 #include "Duration.h"
 #include "Formats.h"
-#include "Logprlib.h"
+#include "LogbookPages.h"
 #include "PrintJob.h"
 #include "ReportIds.h"
 #include "db/Dataset.h"

@@ -4,19 +4,19 @@
 // aircraft) is written by the aircraft-records library inside the transaction of the row's own write,
 // so a failure leaves every table as it was. The notices follow once the whole post is stored.
 
-#include "Logact.h"
+#include "AircraftEditor.h"
 
 #include "AircraftRecords.h"
-#include "FormErrors.h"
 #include "Formats.h"
-#include "HelpContexts.h"
-#include "LogDM.h"
-#include "Logflrec.h"
-#include "Loglib.h"
-#include "Logmain.h"
-#include "Logperf.h"
-#include "Startup.h"
+#include "PerformanceEditor.h"
 #include "db/DatasetModel.h"
+#include "flights/FlightEditor.h"
+#include "forms/DataModule.h"
+#include "forms/FormErrors.h"
+#include "forms/HelpContexts.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
+#include "main/Startup.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "RecordEditor.h"
 #include "db/Query.h"
 #include "db/Table.h"
+#include "forms/RecordEditor.h"
 
 #include <functional>
 #include <optional>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Logperf.h"
+#include "PerformanceEditor.h"
 
-#include "HelpContexts.h"
-#include "LogDM.h"
-#include "Loglib.h"
-#include "Logmain.h"
-#include "Logunits.h"
+#include "UnitsDialog.h"
+#include "forms/DataModule.h"
+#include "forms/HelpContexts.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"

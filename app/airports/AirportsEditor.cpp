@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "logairports.h"
+#include "AirportsEditor.h"
 
 #include "AircraftRecords.h"
-#include "FormErrors.h"
-#include "HelpContexts.h"
-#include "LogDM.h"
-#include "Loglib.h"
-#include "Logmain.h"
-#include "ReportStart.h"
-#include "Startup.h"
 #include "db/DatasetModel.h"
+#include "forms/DataModule.h"
+#include "forms/FormErrors.h"
+#include "forms/HelpContexts.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
+#include "main/Startup.h"
+#include "printing/ReportStart.h"
 #include "ui/Messages.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "RecordEditor.h"
 #include "db/Table.h"
+#include "forms/RecordEditor.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AnalysisWindow.h"
 
-#include "Loglib.h"
-#include "Logmain.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 #include "ui/Guard.h"
 
 #include <QAbstractItemView>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Loginsap.h"
+#include "ApproachesWindow.h"
 
-#include "HelpContexts.h"
-#include "Loglib.h"
-#include "Logmain.h"
+#include "forms/HelpContexts.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Loghrsrp.h"
+#include "HoursReportWindow.h"
 
 #include "Formats.h"
-#include "HelpContexts.h"
-#include "Logdatst.h"
-#include "Loglib.h"
-#include "Logmain.h"
 #include "chart/Chart.h"
+#include "forms/HelpContexts.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
+#include "printing/DateSelectionDialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Logtot.h"
+#include "TotalHoursWindow.h"
 
-#include "HelpContexts.h"
-#include "Loglib.h"
-#include "Logmain.h"
+#include "forms/HelpContexts.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Logtypes.h"
+#include "TypeHoursWindow.h"
 
 #include "Formats.h"
-#include "HelpContexts.h"
-#include "LogDM.h"
-#include "Logdatst.h"
-#include "Loglib.h"
-#include "Logmain.h"
 #include "chart/Chart.h"
+#include "forms/DataModule.h"
+#include "forms/HelpContexts.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
+#include "printing/DateSelectionDialog.h"
 
 #include <QHeaderView>
 #include <QMenu>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Logaudit.h"
+#include "AmendedRecordsWindow.h"
 
 #include "AmendmentRegister.h"
 #include "Formats.h"
-#include "HelpContexts.h"
-#include "LogDM.h"
-#include "Loglib.h"
-#include "Logmain.h"
 #include "db/DatasetModel.h"
+#include "forms/DataModule.h"
+#include "forms/HelpContexts.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "AnalysisWindow.h"
+#include "analysis/AnalysisWindow.h"
 #include "db/Table.h"
 
 class QLabel;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogChgFRData.h"
+#include "FlightDataChangeDialog.h"
 
 #include "DataFolder.h"
-#include "LogDM.h"
-#include "Logflrec.h"
-#include "Loglib.h"
+#include "FlightEditor.h"
 #include "db/Query.h"
+#include "forms/DataModule.h"
+#include "forms/SharedState.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 

@@ -3,15 +3,15 @@
 // workflow is in LogflrecWorkflow.cpp, the pages in LogflrecRecordPage.cpp, LogflrecTable.cpp and
 // LogflrecCumulative.cpp, the duration edits in LogflrecDurations.cpp, find and print in
 // LogflrecFind.cpp.
-#include "Logflrec.h"
+#include "FlightEditor.h"
 
-#include "FormErrors.h"
 #include "Formats.h"
-#include "HelpContexts.h"
-#include "LogDM.h"
-#include "Loglib.h"
-#include "Logmain.h"
-#include "RecordEditorParts.h"
+#include "forms/DataModule.h"
+#include "forms/FormErrors.h"
+#include "forms/HelpContexts.h"
+#include "forms/RecordEditorParts.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
 

@@ -3,9 +3,9 @@
 
 #include "ApproachRemarks.h"
 #include "FlightRecord.h"
-#include "RecordEditor.h"
 #include "db/Query.h"
 #include "db/Table.h"
+#include "forms/RecordEditor.h"
 
 #include <QDate>
 #include <QStringList>

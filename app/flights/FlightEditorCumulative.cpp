@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The flight record editor's cumulative-hours page: one record of the hours flown before the
 // logbook began, by category.
-#include "Logflrec.h"
+#include "FlightEditor.h"
 
 #include "FlightRecord.h"
-#include "RecordEditorParts.h"
+#include "forms/RecordEditorParts.h"
 #include "ui/DateEdit.h"
 #include "ui/FieldBinder.h"
 

@@ -2,14 +2,14 @@
 // The duration edits of the flight record editor: the day and night minutes of each capacity, their
 // totals and the IFR minutes, shown and parsed in the duration form of the settings through an edit
 // mask, and the caret placed for overtyping the hours.
-#include "FormErrors.h"
-#include "Logflrec.h"
+#include "FlightEditor.h"
+#include "forms/FormErrors.h"
 
 #include "FlightRecord.h"
 #include "Formats.h"
-#include "Loglib.h"
-#include "Logmain.h"
-#include "RecordEditorParts.h"
+#include "forms/RecordEditorParts.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 #include "ui/EditMask.h"
 #include "ui/FieldBinder.h"
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Find and print in the flight record editor.
-#include "Logflrec.h"
+#include "FlightEditor.h"
 
-#include "Loglib.h"
-#include "Logmain.h"
-#include "Logsel.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
+#include "printing/SelectionDialog.h"
 
 #include <QAction>
 #include <QLabel>

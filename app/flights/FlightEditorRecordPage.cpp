@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The flight record editor's record page: one flight, its details, hours, take-offs and landings and
 // the approaches group, which writes the approach counts into the remarks.
-#include "FormErrors.h"
-#include "Logflrec.h"
+#include "FlightEditor.h"
+#include "forms/FormErrors.h"
 
 #include "FlightRecord.h"
 #include "Formats.h"
-#include "Loglib.h"
-#include "Logmain.h"
-#include "RecordEditorParts.h"
+#include "forms/RecordEditorParts.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 #include "ui/DateEdit.h"
 #include "ui/EditMask.h"
 #include "ui/FieldBinder.h"

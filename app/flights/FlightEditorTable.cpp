@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The flight record editor's table page: every flight in a grid that only shows them.
-#include "Logflrec.h"
+#include "FlightEditor.h"
 
-#include "RecordEditorParts.h"
 #include "db/DatasetModel.h"
+#include "forms/RecordEditorParts.h"
 
 #include <QTableView>
 #include <QVBoxLayout>

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The flight record editor's record workflow: previous-flight memory, new-record defaults, the
 // field rules, validation and the amendment rule of a post, and the delete and cancel questions.
-#include "FormErrors.h"
-#include "Logflrec.h"
+#include "FlightEditor.h"
+#include "forms/FormErrors.h"
 
 #include "AmendmentRegister.h"
 #include "FlightRecord.h"
 #include "Formats.h"
-#include "LogDM.h"
-#include "Loglib.h"
-#include "Logmain.h"
-#include "RecordEditorParts.h"
 #include "core/Clock.h"
 #include "db/Collation.h"
+#include "forms/DataModule.h"
+#include "forms/RecordEditorParts.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 #include "ui/Messages.h"
 
 #include <QComboBox>

@@ -3,8 +3,8 @@
 
 #include "ApproachRemarks.h"
 #include "FlightRecord.h"
-#include "RecordEditor.h"
 #include "db/Table.h"
+#include "forms/RecordEditor.h"
 
 #include <QString>
 

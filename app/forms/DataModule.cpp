@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogDM.h"
+#include "DataModule.h"
 
 #include "Catalogue.h"
 #include "DataFolder.h"
 #include "IndexRebuild.h"
-#include "Loglib.h"
+#include "SharedState.h"
 #include "db/DbError.h"
 #include "ui/Messages.h"
 

@@ -2,7 +2,7 @@
 #include "FormErrors.h"
 
 #include "Formats.h"
-#include "Loglib.h"
+#include "SharedState.h"
 
 #include <QObject>
 

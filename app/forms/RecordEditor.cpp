@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecordEditor.h"
 
+#include "DataModule.h"
 #include "Formats.h"
-#include "LogDM.h"
-#include "Loglib.h"
-#include "Logmain.h"
+#include "SharedState.h"
+#include "main/MainWindow.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"

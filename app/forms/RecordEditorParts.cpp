@@ -4,7 +4,7 @@
 #include "FlightRecord.h"
 #include "FormErrors.h"
 #include "Formats.h"
-#include "Loglib.h"
+#include "SharedState.h"
 #include "ui/EditMask.h"
 #include "ui/FieldBinder.h"
 #include "ui/Messages.h"

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Loglib.h"
+#include "SharedState.h"
 #include "SettingsFailure.h"
 
 #include "DataFolder.h"
+#include "DataModule.h"
 #include "Duration.h"
 #include "Formats.h"
-#include "LogDM.h"
-#include "Logflrec.h"
-#include "Logsel.h"
 #include "core/Clock.h"
 #include "db/DbError.h"
 #include "db/Table.h"
+#include "flights/FlightEditor.h"
+#include "printing/SelectionDialog.h"
 #include "ui/DateEdit.h"
 #include "ui/Messages.h"
 

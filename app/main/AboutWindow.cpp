@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Logabout.h"
+#include "AboutWindow.h"
 
-#include "Loglib.h"
 #include "Startup.h"
+#include "forms/SharedState.h"
 #include "ui/Messages.h"
 
 #include <QApplication>

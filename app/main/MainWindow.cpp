@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's construction and the settings of the run that its creation loads. The window's
 // other concerns are in the LogmainX.cpp files beside it.
-#include "Logmain.h"
+#include "MainWindow.h"
 
 #include "Formats.h"
-#include "HelpContexts.h"
-#include "LogDM.h"
-#include "Loglib.h"
-#include "Logprlib.h"
-#include "Logprref.h"
-#include "Logprroute.h"
-#include "Logprsim.h"
-#include "LogprtotStart.h"
+#include "LogbookPages.h"
+#include "ReferencePages.h"
+#include "RoutePages.h"
+#include "SimulatorPages.h"
 #include "Startup.h"
 #include "core/Clock.h"
 #include "db/DbError.h"
+#include "forms/DataModule.h"
+#include "forms/HelpContexts.h"
+#include "forms/SharedState.h"
+#include "printing/AnalysisPagesStart.h"
 #include "ui/Messages.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The shared record commands the editors link to: navigation and editing of the active editor's
 // datasets, the copy of the previous record and the flight hours calculator.
-#include "Logmain.h"
+#include "MainWindow.h"
 
-#include "Logflrec.h"
-#include "Loglib.h"
-#include "Logsim.h"
+#include "flights/FlightEditor.h"
+#include "forms/SharedState.h"
+#include "simulator/SimulatorEditor.h"
 #include "ui/Guard.h"
 
 #include <QApplication>

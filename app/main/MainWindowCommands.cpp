@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's command dispatch: the registry of the editors it opens, the command targets of
 // a run, the File and Certification menus, and the aircraft editor opened for the flight editor.
-#include "Logmain.h"
+#include "MainWindow.h"
 
 #include "Formats.h"
-#include "LogCalc.h"
-#include "LogChgFRData.h"
-#include "Logact.h"
-#include "Logaudit.h"
-#include "Logflrec.h"
-#include "Loglib.h"
-#include "Logpilot.h"
-#include "Logprefs.h"
-#include "Logsim.h"
-#include "PLogflrec.h"
-#include "logairports.h"
+#include "aircraft/AircraftEditor.h"
+#include "airports/AirportsEditor.h"
+#include "flights/AmendedRecordsWindow.h"
+#include "flights/FlightDataChangeDialog.h"
+#include "flights/FlightEditor.h"
+#include "flights/HandheldReview.h"
+#include "forms/SharedState.h"
+#include "pilot/PilotDataEditor.h"
+#include "simulator/SimulatorEditor.h"
+#include "tools/Calculator.h"
+#include "tools/PreferencesDialog.h"
 #include "ui/BusyCursor.h"
 #include "ui/Messages.h"
 

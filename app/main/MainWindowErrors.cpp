@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Logmain.h"
+#include "MainWindow.h"
 
 #include "core/Error.h"
 #include "ui/Messages.h"

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The exit sequence: expiry warnings, the backup reminder, the automatic internal backup, and the
 // settings the window saves when it is destroyed.
-#include "Logmain.h"
+#include "MainWindow.h"
 
 #include "ExpiryWarnings.h"
 #include "Formats.h"
-#include "Loglib.h"
-#include "SettingsFailure.h"
 #include "core/Clock.h"
+#include "forms/SettingsFailure.h"
+#include "forms/SharedState.h"
 #include "ui/Messages.h"
 
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The export of the flight records to a workbook.
-#include "Logmain.h"
+#include "MainWindow.h"
 
 #include "ExcelExport.h"
-#include "Loglib.h"
+#include "forms/SharedState.h"
 #include "ui/BusyCursor.h"
 #include "ui/Messages.h"
 

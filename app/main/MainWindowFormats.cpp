@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The date and currency formats of the whole run, from the settings.
-#include "Logmain.h"
+#include "MainWindow.h"
 
 #include "Formats.h"
-#include "Loglib.h"
+#include "forms/SharedState.h"
 
 #include <QLocale>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's first showing: the offer of the records the handheld companion left.
-#include "Logmain.h"
+#include "MainWindow.h"
 
 #include "Catalogue.h"
 #include "HandheldImport.h"
-#include "Loglib.h"
+#include "forms/SharedState.h"
 #include "ui/Messages.h"
 
 #include <QAction>

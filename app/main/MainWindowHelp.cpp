@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's help commands, which serve every window of the program, and the about box.
-#include "Logmain.h"
+#include "MainWindow.h"
 
-#include "HelpContexts.h"
-#include "LogDM.h"
-#include "Logabout.h"
-#include "Loglib.h"
+#include "AboutWindow.h"
+#include "forms/DataModule.h"
+#include "forms/HelpContexts.h"
+#include "forms/SharedState.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 

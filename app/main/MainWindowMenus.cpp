@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's layout: its buttons, the shared actions and the menu bar, each wired to its command.
-#include "Logmain.h"
+#include "MainWindow.h"
 
-#include "Loglib.h"
+#include "forms/SharedState.h"
 #include "ui/Guard.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's maintenance commands: the index rebuild and the repair of the flight records.
-#include "Logmain.h"
+#include "MainWindow.h"
 
 #include "Catalogue.h"
 #include "IndexRebuild.h"

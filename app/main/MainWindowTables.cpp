@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The two table components the main window lends, and the loan that gives them back.
-#include "Logmain.h"
+#include "MainWindow.h"
 
 namespace nalvor {
 

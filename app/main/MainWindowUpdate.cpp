@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's update commands: the update wizard, and the manual check that also sets when
 // the start-up prompt comes again.
-#include "Logmain.h"
+#include "MainWindow.h"
 
-#include "LogDM.h"
-#include "Logflrec.h"
-#include "Loglib.h"
-#include "UpdateWizard.h"
 #include "core/Clock.h"
 #include "db/Table.h"
+#include "flights/FlightEditor.h"
+#include "forms/DataModule.h"
+#include "forms/SharedState.h"
+#include "tools/UpdateWizard.h"
 #include "ui/Messages.h"
 
 #include <QCoreApplication>

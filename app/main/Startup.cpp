@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Startup.h"
 
+#include "AboutWindow.h"
 #include "DataFolder.h"
-#include "LogDM.h"
-#include "Logabout.h"
-#include "Logflrec.h"
-#include "Loglib.h"
-#include "Logmain.h"
+#include "MainWindow.h"
+#include "flights/FlightEditor.h"
+#include "forms/DataModule.h"
+#include "forms/SharedState.h"
 #include "ui/ApplicationStyle.h"
 #include "ui/DateEdit.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 
-#include "Logdatst.h"
-#include "Logsel.h"
+#include "printing/DateSelectionDialog.h"
+#include "printing/SelectionDialog.h"
 
 namespace nalvor {
 

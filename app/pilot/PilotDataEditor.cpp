@@ -3,16 +3,16 @@
 // among the aircraft records is refused (after the offer to add it), and emptying a type clears its
 // row's dates, both through the record's field events so that every way of setting a type is treated
 // alike.
-#include "Logpilot.h"
+#include "PilotDataEditor.h"
 
 #include "ExpiryWarnings.h"
 #include "Formats.h"
-#include "HelpContexts.h"
-#include "LogDM.h"
-#include "Logact.h"
-#include "Loglib.h"
-#include "Logmain.h"
+#include "aircraft/AircraftEditor.h"
 #include "core/Clock.h"
+#include "forms/DataModule.h"
+#include "forms/HelpContexts.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 #include "ui/DateEdit.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"

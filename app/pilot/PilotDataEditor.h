@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Logrecy.h"
-#include "RecordEditor.h"
+#include "RecencyWindow.h"
 #include "db/Query.h"
 #include "db/Table.h"
+#include "forms/RecordEditor.h"
 
 #include <QColor>
 

@@ -2,15 +2,15 @@
 // The recency check reads the flight records through the main window's lent table (given back
 // however the check ends) and the sessions through its own table; the shared selection dates of
 // the reports are never touched.
-#include "Logrecy.h"
+#include "RecencyWindow.h"
 
 #include "Formats.h"
-#include "HelpContexts.h"
-#include "LogDM.h"
-#include "Loglib.h"
-#include "Logmain.h"
 #include "core/Clock.h"
 #include "db/Table.h"
+#include "forms/DataModule.h"
+#include "forms/HelpContexts.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 #include "ui/BusyCursor.h"
 #include "ui/Messages.h"
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogprtotStart.h"
+#include "AnalysisPagesStart.h"
 
-#include "Loghrsrp.h"
-#include "Loginsap.h"
-#include "Loglib.h"
-#include "Logprtot.h"
-#include "Logtot.h"
-#include "Logtypes.h"
+#include "AnalysisPages.h"
 #include "PrintJob.h"
+#include "analysis/ApproachesWindow.h"
+#include "analysis/HoursReportWindow.h"
+#include "analysis/TotalHoursWindow.h"
+#include "analysis/TypeHoursWindow.h"
+#include "forms/SharedState.h"
 
 #include <QLabel>
 #include <QLineEdit>

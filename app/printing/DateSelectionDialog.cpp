@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Logdatst.h"
+#include "DateSelectionDialog.h"
 
-#include "HelpContexts.h"
-#include "Logcheck.h"
-#include "Loghrsrp.h"
-#include "Loglib.h"
-#include "Logmain.h"
-#include "Logsel.h"
-#include "Logtypes.h"
+#include "SelectionDialog.h"
+#include "analysis/CheckFlightsWindow.h"
+#include "analysis/HoursReportWindow.h"
+#include "analysis/TypeHoursWindow.h"
 #include "core/Clock.h"
+#include "forms/HelpContexts.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 #include "ui/DateEdit.h"
 #include "ui/Messages.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Logprev.h"
+#include "PrintPreview.h"
 
-#include "HelpContexts.h"
-#include "Loglib.h"
-#include "Logmain.h"
+#include "forms/HelpContexts.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 
 #include "ReportSystem.h"
 #include "report/ReportOutput.h"

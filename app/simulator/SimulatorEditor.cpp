@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator sessions editor: its tables, record and table pages, toolbar and menus, and the
 // focus handling of the record page. The record workflow is in LogsimWorkflow.cpp.
-#include "Logsim.h"
+#include "SimulatorEditor.h"
 
 #include "Formats.h"
-#include "HelpContexts.h"
-#include "LogDM.h"
-#include "Loglib.h"
-#include "Logmain.h"
-#include "RecordEditorParts.h"
 #include "db/DatasetModel.h"
+#include "forms/DataModule.h"
+#include "forms/HelpContexts.h"
+#include "forms/RecordEditorParts.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 #include "ui/DateEdit.h"
 #include "ui/EditMask.h"
 #include "ui/FieldBinder.h"

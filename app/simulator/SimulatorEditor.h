@@ -2,9 +2,9 @@
 #pragma once
 
 #include "ApproachRemarks.h"
-#include "RecordEditor.h"
 #include "db/Query.h"
 #include "db/Table.h"
+#include "forms/RecordEditor.h"
 
 #include <QDate>
 #include <QString>

@@ -2,13 +2,13 @@
 // The simulator sessions editor's record workflow: a new session and its copy of the previous one,
 // the checks before a session is saved, the notices after, deleting and cancelling, the total time
 // and the hand-over to the print selection.
-#include "FormErrors.h"
-#include "Logsim.h"
+#include "SimulatorEditor.h"
+#include "forms/FormErrors.h"
 
 #include "Formats.h"
-#include "Loglib.h"
-#include "Logsel.h"
-#include "RecordEditorParts.h"
+#include "forms/RecordEditorParts.h"
+#include "forms/SharedState.h"
+#include "printing/SelectionDialog.h"
 #include "ui/DateEdit.h"
 #include "ui/FieldBinder.h"
 #include "ui/Messages.h"

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Logback.h"
+#include "BackupDialog.h"
 
 #include "Backup.h"
 #include "DataFolder.h"
-#include "LogDM.h"
-#include "Loglib.h"
-#include "Logmain.h"
 #include "core/Clock.h"
 #include "core/ScopeGuard.h"
 #include "db/Database.h"
+#include "forms/DataModule.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 #include "ui/BusyCursor.h"
 #include "ui/Messages.h"
 

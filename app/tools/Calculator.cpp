@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogCalc.h"
+#include "Calculator.h"
 
 #include "DataFolder.h"
 #include "Formats.h"
-#include "HelpContexts.h"
-#include "Loglib.h"
+#include "forms/HelpContexts.h"
+#include "forms/SharedState.h"
 #include "ui/EsCalc.h"
 
 #include <QApplication>

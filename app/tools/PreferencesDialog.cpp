@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Logprefs.h"
+#include "PreferencesDialog.h"
 
 #include "Formats.h"
-#include "HelpContexts.h"
-#include "Logflrec.h"
-#include "Loglib.h"
-#include "Logmain.h"
+#include "flights/FlightEditor.h"
+#include "forms/HelpContexts.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 #include "ui/DateEdit.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Logact.h"
-#include "Logflrec.h"
-#include "Loglib.h"
-#include "Logmain.h"
-#include "Logperf.h"
-#include "Logunits.h"
+#include "aircraft/AircraftEditor.h"
 #include "RunFixture.h"
+#include "aircraft/PerformanceEditor.h"
+#include "aircraft/UnitsDialog.h"
+#include "flights/FlightEditor.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 #include "support/QtPrinters.h"
 
 #include "AircraftRecords.h"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Loglib.h"
-#include "Logmain.h"
-#include "ReportStart.h"
+#include "airports/AirportsEditor.h"
 #include "RunFixture.h"
 #include "core/Clock.h"
-#include "logairports.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
+#include "printing/ReportStart.h"
 #include "support/QtPrinters.h"
 
 #include "ui/Messages.h"

@@ -3,13 +3,13 @@
 // again from the records that can be read, and the pilot is told how many were saved.
 #include "IndexRebuild.h"
 #include "Catalogue.h"
-#include "LogDM.h"
-#include "Loglib.h"
-#include "Logmain.h"
 #include "RunFixture.h"
 #include "db/DbError.h"
 #include "db/Statement.h"
 #include "db/TableFile.h"
+#include "forms/DataModule.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 #include "ui/Messages.h"
 
 #include <QAction>

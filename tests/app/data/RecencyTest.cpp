@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogDM.h"
 #include "RunFixture.h"
+#include "forms/DataModule.h"
 #include "support/QtPrinters.h"
 
 #include "Recency.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogDM.h"
-#include "Loglib.h"
 #include "RunFixture.h"
+#include "forms/DataModule.h"
+#include "forms/SharedState.h"
 #include "support/QtPrinters.h"
 
 #include "Totals.h"

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AmendmentRegister.h"
-#include "LogChgFRData.h"
-#include "Logaudit.h"
-#include "Logflrec.h"
-#include "Loglib.h"
-#include "Logmain.h"
 #include "ReportSystem.h"
 #include "RunFixture.h"
+#include "flights/AmendedRecordsWindow.h"
+#include "flights/FlightDataChangeDialog.h"
+#include "flights/FlightEditor.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 #include "support/QtPrinters.h"
 
 #include "core/Clock.h"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FormErrors.h"
-#include "Logflrec.h"
-#include "Loglib.h"
-#include "Logmain.h"
-#include "Logsel.h"
+#include "flights/FlightEditor.h"
 #include "RunFixture.h"
+#include "forms/FormErrors.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
+#include "printing/SelectionDialog.h"
 #include "support/QtPrinters.h"
 
 #include "FlightRecord.h"

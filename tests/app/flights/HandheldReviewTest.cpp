@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "flights/HandheldReview.h"
 #include "Catalogue.h"
 #include "Formats.h"
-#include "LogCalc.h"
-#include "Logflrec.h"
-#include "Loglib.h"
-#include "Logmain.h"
-#include "PLogflrec.h"
 #include "RunFixture.h"
+#include "flights/FlightEditor.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
+#include "tools/Calculator.h"
 
 #include "db/Database.h"
 #include "ui/DateEdit.h"

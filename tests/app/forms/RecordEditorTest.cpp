@@ -2,12 +2,12 @@
 // The record-editor base as a new editor meets it: a form with nothing but its record table and the
 // navigator gets the record mode, the cancel notices, the guarded commands with the pending typing
 // taken first, the close question and its form variable.
-#include "RecordEditor.h"
-#include "FormErrors.h"
-#include "HelpContexts.h"
-#include "Loglib.h"
-#include "Logmain.h"
+#include "forms/RecordEditor.h"
 #include "RunFixture.h"
+#include "forms/FormErrors.h"
+#include "forms/HelpContexts.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 
 #include "ui/Messages.h"
 

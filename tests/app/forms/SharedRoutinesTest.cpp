@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Loglib.h"
-#include "LogDM.h"
-#include "Logflrec.h"
-#include "Logsel.h"
-#include "ReportStart.h"
 #include "RunFixture.h"
+#include "flights/FlightEditor.h"
+#include "forms/DataModule.h"
+#include "forms/SharedState.h"
+#include "printing/ReportStart.h"
+#include "printing/SelectionDialog.h"
 #include "support/QtPrinters.h"
 #include "support/TempDataFolder.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Logabout.h"
-#include "Loglib.h"
-#include "Logmain.h"
 #include "RunFixture.h"
 #include "core/Clock.h"
+#include "forms/SharedState.h"
+#include "main/AboutWindow.h"
+#include "main/MainWindow.h"
 #include "ui/Messages.h"
 
 #include <QDesktopServices>

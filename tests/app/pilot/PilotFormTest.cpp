@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogDM.h"
-#include "Loglib.h"
-#include "Logmain.h"
-#include "Logpilot.h"
-#include "Logrecy.h"
 #include "RunFixture.h"
+#include "forms/DataModule.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
+#include "pilot/PilotDataEditor.h"
+#include "pilot/RecencyWindow.h"
 #include "support/QtPrinters.h"
 
 #include "ExpiryWarnings.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogDM.h"
-#include "Loglib.h"
-#include "Logmain.h"
-#include "Logrecy.h"
 #include "RunFixture.h"
+#include "forms/DataModule.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
+#include "pilot/RecencyWindow.h"
 #include "support/QtPrinters.h"
 
 #include "Formats.h"

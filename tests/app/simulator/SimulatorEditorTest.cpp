@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Loglib.h"
-#include "Logmain.h"
-#include "Logsel.h"
-#include "Logsim.h"
+#include "simulator/SimulatorEditor.h"
 #include "RunFixture.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
+#include "printing/SelectionDialog.h"
 
 #include "ui/DateEdit.h"
 #include "ui/FieldBinder.h"

@@ -3,13 +3,13 @@
 #include "Backup.h"
 #include "Catalogue.h"
 #include "IndexRebuild.h"
-#include "Logback.h"
-#include "Loglib.h"
-#include "Logmain.h"
 #include "RunFixture.h"
 #include "core/Clock.h"
 #include "db/Statement.h"
 #include "db/Table.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
+#include "tools/BackupDialog.h"
 #include "ui/Messages.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogCalc.h"
-#include "LogDM.h"
-#include "Logflrec.h"
-#include "Loglib.h"
-#include "Logmain.h"
-#include "Logsim.h"
 #include "RunFixture.h"
+#include "flights/FlightEditor.h"
+#include "forms/DataModule.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
+#include "simulator/SimulatorEditor.h"
+#include "tools/Calculator.h"
 
 #include "Formats.h"
 #include "ui/EsCalc.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Logflrec.h"
-#include "Loglib.h"
-#include "Logmain.h"
-#include "Logprefs.h"
 #include "RunFixture.h"
+#include "flights/FlightEditor.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
+#include "tools/PreferencesDialog.h"
 
 #include "Formats.h"
 #include "ui/DateEdit.h"

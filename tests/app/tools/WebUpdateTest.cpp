@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WebUpdate.h"
+#include "tools/WebUpdate.h"
 #include "Catalogue.h"
 #include "ShippedAirports.h"
 #include "TableFiles.h"
 #include "UpdateSigning.h"
-#include "UpdateWizard.h"
 #include "db/Database.h"
 #include "db/TableFile.h"
 #include "support/TempDataFolder.h"
+#include "tools/UpdateWizard.h"
 #include "ui/Messages.h"
 
 #include <QAbstractButton>
