@@ -3,8 +3,12 @@
 
 #include "UnitsDialog.h"
 #include "forms/DataModule.h"
+#include "forms/EditControls.h"
 #include "forms/HelpContexts.h"
+#include "forms/RecordCommands.h"
+#include "forms/SaveQuestions.h"
 #include "forms/SharedState.h"
+#include "forms/WindowPlacement.h"
 #include "main/MainWindow.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"

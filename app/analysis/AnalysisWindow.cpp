@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AnalysisWindow.h"
 
+#include "forms/EditControls.h"
 #include "forms/SharedState.h"
+#include "forms/WindowPlacement.h"
 #include "main/MainWindow.h"
 #include "ui/Guard.h"
 

@@ -5,6 +5,7 @@
 #include "FlightEditor.h"
 #include "db/Query.h"
 #include "forms/DataModule.h"
+#include "forms/EditControls.h"
 #include "forms/SharedState.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"

@@ -7,13 +7,17 @@
 
 #include "Formats.h"
 #include "forms/DataModule.h"
+#include "forms/EditControls.h"
 #include "forms/FormErrors.h"
 #include "forms/HelpContexts.h"
 #include "forms/RecordEditorParts.h"
+#include "forms/SaveQuestions.h"
 #include "forms/SharedState.h"
 #include "main/MainWindow.h"
+#include "printing/SelectionDialog.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
+#include "ui/Messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -496,4 +500,31 @@ void TFormFlRec::FormClose()
         FlRecDateChanged = false;
         runRecordCommand([] { UpdateFirstDate(); });
     }
+}
+
+bool OpenFlightTables(bool open)
+{
+    using Tables = std::vector<nalvor::db::Table*>;
+    std::vector<Tables> forms;
+    if (FormFlRec && FormFlRec->tablesInUse())
+        forms.push_back({FormFlRec->nxTable1, FormFlRec->nxTable2, FormFlRec->nxTable4, FormFlRec->nxTable5});
+    if (FormSel)
+        forms.push_back({FormSel->nxTable1});
+    bool allOpened = true;
+    for (const Tables& tables : forms) {
+        for (nalvor::db::Table* table : tables) {
+            if (!table)
+                continue;
+            try {
+                table->setActive(open);
+            } catch (const std::exception&) {
+                nalvor::ui::showWarning(
+                    QStringLiteral("Unable to open File: %1. See Help for Error Messages.")
+                        .arg(table->tableName()));
+                allOpened = false;
+                break; // the rest of this form's tables stay as they are
+            }
+        }
+    }
+    return allOpened;
 }

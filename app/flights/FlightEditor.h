@@ -232,3 +232,7 @@ private:
 };
 
 extern TFormFlRec* FormFlRec;
+
+// Opens or closes the tables of the flight-record editor and the selection form. A table that fails
+// is reported; returns false when any failed.
+bool OpenFlightTables(bool open);

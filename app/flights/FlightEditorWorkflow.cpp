@@ -11,8 +11,10 @@
 #include "db/Collation.h"
 #include "forms/DataModule.h"
 #include "forms/RecordEditorParts.h"
+#include "forms/SaveQuestions.h"
 #include "forms/SharedState.h"
 #include "main/MainWindow.h"
+#include "printing/SelectionDialog.h"
 #include "ui/Messages.h"
 
 #include <QComboBox>

@@ -2,9 +2,12 @@
 #include "RecordEditor.h"
 
 #include "DataModule.h"
+#include "EditControls.h"
 #include "Formats.h"
+#include "RecordCommands.h"
+#include "SaveQuestions.h"
 #include "SharedState.h"
-#include "main/MainWindow.h"
+#include "WindowPlacement.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecordEditorParts.h"
 
+#include "EditControls.h"
 #include "FlightRecord.h"
 #include "FormErrors.h"
 #include "Formats.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The logbook application's shared state and the small routines every form uses: settings at
-// start-up, window positions, resizing, the save and amendment questions, edit colours, date
-// pickers, durations and dates, the first-record date and the approach counts in remarks.
+// The logbook application's shared state: the settings read at start-up, the choices every window
+// follows, the report range, and the totals the windows and pages share; with the small routines
+// over them (durations and dates, the approach counts in remarks).
 
 #include "ApproachRemarks.h"
 #include "Settings.h"
@@ -11,22 +11,9 @@
 #include "db/Dataset.h"
 #include "ini/IniFile.h"
 
-#include <QColor>
 #include <QDate>
 #include <QString>
 #include <QTime>
-
-class QBoxLayout;
-class QLineEdit;
-class QAction;
-class QPushButton;
-class QToolBar;
-class QToolButton;
-class QWidget;
-
-namespace nalvor::ui {
-class DateEdit;
-}
 
 // ---- shared state -------------------------------------------------------------------------------
 
@@ -58,7 +45,7 @@ extern bool HandheldEnabled;
 extern QString HandheldName;
 extern QString HandheldPath;
 
-// ---- settings, positions, forms -----------------------------------------------------------------
+// ---- settings -----------------------------------------------------------------------------------
 
 // Loads the settings file object, the duration form and the pilot's name (once per run) and returns
 // the pilot's name. A pilot table that cannot be read throws after the settings are loaded.
@@ -66,94 +53,14 @@ QString InitUserSettings();
 // The settings of section "settings" of IniFile.
 nalvor::Settings UserSettings();
 
-struct TWindowPos
-{
-    qint32 Top = 0;
-    qint32 Left = 0;
-    qint32 State = 0; // 0 normal, 1 minimized, 2 maximized
-};
-QString FormatPosition(const TWindowPos& pos);
-// Reads "2" or "<state> <top> <left>"; false (and pos untouched) for any other text.
-bool ParsePosition(const QString& text, TWindowPos& pos);
-quint8 WindowStateMask(quint8 state);
-Qt::WindowStates ToWindowState(int state);
-void SaveFormPosition(QWidget* form, const QString& key);
-// What a record editor does as it is destroyed: its controls and tables outlive that part of the
-// object, so the dataset's events, the controls' signals and the application's focus changes no
-// longer reach its handlers; then its position is kept under key.
-void ReleaseRecordForm(QWidget* form, nalvor::db::Dataset& dataset, const QString& key);
-// A missing, "Default" or unreadable position leaves the form where it is; a position off the screen
-// brings the whole form back onto the screen, its size kept when it fits there and shrunk otherwise.
-// A form not shown yet is fitted again as it is first shown, at the size its layout then gives it.
-void RestoreFormPosition(QWidget* form, const QString& key);
-
-// Scales the child widgets of a form that places them itself (no layout) after a resize from the
-// previous size; only while the form is the active window. Toolbars, tool buttons and navigators
-// keep their size.
-void ScaleForm(QWidget* form, int prevHeight, int prevWidth);
-
-// Asked when an editor closes with a record being inserted (mode 1) or edited (mode 2): Yes (or no
-// answer) posts, No cancels.
-void ConfirmSaveRecord(quint8 mode, nalvor::db::Dataset& dataset);
-// Asked before an amended record is posted (unless ConfirmSaveRecord asked already): No cancels the
-// edit and abandons the post silently.
-void ConfirmAmendment(nalvor::db::Dataset& dataset);
-// Asked before the current record is deleted: No says "Delete Cancelled." and abandons the delete
-// silently.
-void ConfirmDeleteCurrentRecord();
-
-// A button of a record editor's toolbar: named for the code that finds it, with its hint, and never
-// the dialog's default button.
-QPushButton* AddToolButton(QWidget* form, QBoxLayout* toolbar, const char* name, const QString& caption,
-                           const QString& hint);
-
-// A button of a window's toolbar that runs action, named for the code that finds it.
-QToolButton* AddActionButton(QToolBar* bar, QAction* action, const char* name);
-
-// Letters typed into an edit become capitals as they are typed.
-void typeInUpperCase(QLineEdit* edit);
-
-// A colour stored as a Windows colour number: $00BBGGRR, or a system colour ($80000000 + index).
-QColor windowsColor(qint32 value);
-// Edit controls whose "tag" property is 0 get EditColor, the others NoEditColor.
-void SetEditColors(QWidget* form);
-
-struct YearPopup
-{
-    int firstYear = 0;
-    int columns = 1;
-};
-// The year list of the date pickers: from the year of FirstDate with one column per ten years (plus
-// one); on the pilot form, where expiry dates lie ahead, from this year.
-YearPopup yearPopupFor(const QDate& firstDate, const QDate& today, bool pilotForm);
-// Which year list a form's pickers offer: the pilot-data form passes PilotExpiries.
-enum class DatePickerYears
-{
-    FromFirstDate,
-    PilotExpiries
-};
-void SetupDatePickers(QWidget* form, DatePickerYears years = DatePickerYears::FromFirstDate);
-
 // ---- durations and dates --------------------------------------------------------------------------
 
 QString FormatMinutes(qint64 minutes);
-// Reads a date typed into a date field or picker leniently; an unreadable text shows
-// "<text> is an invalid date." and throws, leaving the field or picker as it was and the focus in
-// the picker. Every date picker of the program reads what the pilot types through it.
-void SetDateText(nalvor::db::Field field, const QString& text);
-void SetDateText(nalvor::ui::DateEdit* picker, const QString& text);
 // The value to bind for a date in SQL (the time of day is dropped).
 QVariant SQLDateLiteral(const QDateTime& value);
 // A decimal setting of section "settings" (left margins): "1,5" and "1.5" both read 1.5; missing or
 // unreadable reads 0.
 double ReadFloatSetting(const QString& key);
-// Finds the date of the earliest flight (or earlier simulator session), stores it in FirstDate and
-// the settings, and shows it in the selection form's From dates.
-void UpdateFirstDate();
-// Opens or closes the tables of the flight-record editor and the selection form. A table that fails
-// is reported; returns false when any failed.
-bool OpenFlightTables(bool open);
-
 // The approach entry in a record's remarks (the field REMARKS of the record being edited): remove the
 // entry written for the counts it was written with, add the entry for the current counts.
 void RemoveApproachRemarks(nalvor::db::Field remarks, const nalvor::ApproachCounts& written);

@@ -14,7 +14,9 @@
 #include "forms/DataModule.h"
 #include "forms/HelpContexts.h"
 #include "forms/SharedState.h"
+#include "forms/WindowPlacement.h"
 #include "printing/AnalysisPagesStart.h"
+#include "printing/SelectionDialog.h"
 #include "ui/Messages.h"
 
 #include <QAction>

@@ -107,10 +107,6 @@ struct MainCommands
     static MainCommands placeholders();
 };
 
-// A record editor names the dataset that the shared record commands (add, delete, save, cancel)
-// work on, and the one the shared navigation commands move through when that is another.
-void setRecordCommandDatasets(QWidget* editor, db::Dataset* edited, db::Dataset* navigated = nullptr);
-
 // Gives a lent table back in its default state (closed, unfiltered, no range or master, default
 // table and index) however the borrower leaves, errors included.
 class TableLoan

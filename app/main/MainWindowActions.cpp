@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include "flights/FlightEditor.h"
+#include "forms/RecordCommands.h"
 #include "forms/SharedState.h"
 #include "simulator/SimulatorEditor.h"
 #include "ui/Guard.h"

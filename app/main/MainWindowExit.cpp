@@ -6,8 +6,10 @@
 #include "ExpiryWarnings.h"
 #include "Formats.h"
 #include "core/Clock.h"
+#include "flights/FlightEditor.h"
 #include "forms/SettingsFailure.h"
 #include "forms/SharedState.h"
+#include "forms/WindowPlacement.h"
 #include "ui/Messages.h"
 
 #include <QCloseEvent>

@@ -12,6 +12,7 @@
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 
+#include "forms/DatePickers.h"
 #include "printing/DateSelectionDialog.h"
 #include "printing/SelectionDialog.h"
 

@@ -10,6 +10,8 @@
 #include "aircraft/AircraftEditor.h"
 #include "core/Clock.h"
 #include "forms/DataModule.h"
+#include "forms/DatePickers.h"
+#include "forms/EditControls.h"
 #include "forms/HelpContexts.h"
 #include "forms/SharedState.h"
 #include "main/MainWindow.h"

@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "db/Table.h"
 #include "forms/DataModule.h"
+#include "forms/EditControls.h"
 #include "forms/HelpContexts.h"
 #include "forms/SharedState.h"
 #include "main/MainWindow.h"

@@ -6,6 +6,8 @@
 #include "main/MainWindow.h"
 
 #include "ReportSystem.h"
+#include "forms/EditControls.h"
+#include "forms/WindowPlacement.h"
 #include "report/ReportOutput.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"

@@ -14,8 +14,11 @@
 #include "db/Table.h"
 #include "flights/FlightEditor.h"
 #include "forms/DataModule.h"
+#include "forms/DatePickers.h"
+#include "forms/EditControls.h"
 #include "forms/HelpContexts.h"
 #include "forms/SharedState.h"
+#include "forms/WindowPlacement.h"
 #include "main/MainWindow.h"
 #include "simulator/SimulatorEditor.h"
 #include "ui/BusyCursor.h"
@@ -860,4 +863,43 @@ void TFormSel::printFlightRecords(const QString& fromText, const QString& toText
         throw;
     }
     restore();
+}
+
+namespace {
+
+// The first valid date of a table in date order.
+QDate firstDatedRecord(const QString& table)
+{
+    nalvor::db::Table t(&FormDM->nxDatabase1);
+    t.setTableName(table);
+    t.setIndexName(QStringLiteral("Date"));
+    t.setFilter(QStringLiteral("\"DATE\" IS NOT NULL AND \"DATE\" <> ''"));
+    t.setFiltered(true);
+    t.open();
+    for (t.first(); !t.eof(); t.next()) {
+        const QDate date = t.fieldByName(QStringLiteral("DATE")).asDate();
+        if (date.isValid())
+            return date;
+    }
+    return {};
+}
+
+} // namespace
+
+void UpdateFirstDate()
+{
+    if (const QDate flight = firstDatedRecord(QStringLiteral("LOGBOOK1")); flight.isValid())
+        FirstDate = flight;
+    // A simulator session can only move an existing first date back: with no dated flight there is
+    // no logbook start to move.
+    if (const QDate session = firstDatedRecord(QStringLiteral("LOGBOOK4"));
+        session.isValid() && FirstDate.isValid() && session < FirstDate)
+        FirstDate = session;
+    UserSettings().setFirstDate(FirstDate);
+    if (FormSel) {
+        for (nalvor::ui::DateEdit* picker : {FormSel->FDate, FormSel->FPDate}) {
+            if (picker)
+                picker->setDate(FirstDate);
+        }
+    }
 }

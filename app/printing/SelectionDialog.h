@@ -165,3 +165,7 @@ extern TFormSel* FormSel;
 // The OK, Cancel and Help buttons of a report dialog, in a row added to its layout: OK is the default
 // button, Cancel rejects, Help shows the topic of the current report kind.
 QBoxLayout* AddReportDialogButtons(QDialog* form, QPushButton*& ok, QPushButton*& cancel, QPushButton*& help);
+
+// Finds the date of the earliest flight (or earlier simulator session), stores it in FirstDate and
+// the settings, and shows it in the selection form's From dates.
+void UpdateFirstDate();

@@ -7,6 +7,7 @@
 
 #include "Formats.h"
 #include "forms/RecordEditorParts.h"
+#include "forms/SaveQuestions.h"
 #include "forms/SharedState.h"
 #include "printing/SelectionDialog.h"
 #include "ui/DateEdit.h"

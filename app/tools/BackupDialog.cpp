@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/ScopeGuard.h"
 #include "db/Database.h"
+#include "flights/FlightEditor.h"
 #include "forms/DataModule.h"
 #include "forms/SharedState.h"
 #include "main/MainWindow.h"

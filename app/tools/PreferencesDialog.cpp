@@ -3,6 +3,8 @@
 
 #include "Formats.h"
 #include "flights/FlightEditor.h"
+#include "forms/DatePickers.h"
+#include "forms/EditControls.h"
 #include "forms/HelpContexts.h"
 #include "forms/SharedState.h"
 #include "main/MainWindow.h"

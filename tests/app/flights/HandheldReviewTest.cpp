@@ -9,6 +9,7 @@
 #include "tools/Calculator.h"
 
 #include "db/Database.h"
+#include "printing/SelectionDialog.h"
 #include "ui/DateEdit.h"
 #include "ui/FieldBinder.h"
 #include "ui/Messages.h"

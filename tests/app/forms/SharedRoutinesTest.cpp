@@ -14,6 +14,10 @@
 #include "core/Clock.h"
 #include "db/DbError.h"
 #include "db/Table.h"
+#include "forms/DatePickers.h"
+#include "forms/EditControls.h"
+#include "forms/SaveQuestions.h"
+#include "forms/WindowPlacement.h"
 #include "ui/DateEdit.h"
 #include "ui/Messages.h"
 

@@ -12,6 +12,7 @@
 #include "Recency.h"
 #include "core/Clock.h"
 #include "db/Statement.h"
+#include "forms/EditControls.h"
 #include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
