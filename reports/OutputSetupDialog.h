@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The output dialog of a print job: a printer, the preview or a file, with copies and duplex.
+
 #include <QDialog>
 
 class QCheckBox;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The aircraft records: each aircraft the pilot flies, its type, category and class, as a form and a grid.
+
 #include "db/Query.h"
 #include "db/Table.h"
 #include "forms/RecordEditor.h"

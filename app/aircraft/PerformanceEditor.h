@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The performance data of an aircraft: speeds, capacities, fuel and weights, in the units chosen.
+
 #include "AircraftRecords.h"
 #include "db/Table.h"
 

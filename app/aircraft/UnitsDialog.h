@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The units dialog: the units the performance data of an aircraft is given in.
+
 #include <QDialog>
 
 class QComboBox;

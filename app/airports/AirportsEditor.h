@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The airports: each airport's identifier, name and place, with finding by code or name.
+
 #include "db/Table.h"
 #include "forms/RecordEditor.h"
 

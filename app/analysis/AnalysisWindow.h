@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// What every analysis window shares: its place, its scaling, and its Print, Close and Help commands.
+
 #include <QDialog>
 
 #include <functional>

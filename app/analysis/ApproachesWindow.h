@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The instrument approaches report: the approaches flown each month, as a table and a chart.
+
 #include "AnalysisWindow.h"
 
 #include <QString>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// What the analysis windows with a table tab and a chart tab share: the tabs and the chart's controls.
+
 #include "AnalysisWindow.h"
 
 #include <QPoint>

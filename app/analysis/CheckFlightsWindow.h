@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The check flights: the flights and simulator sessions that were checks or tests, found by date.
+
 #include "AnalysisWindow.h"
 
 #include <QVariantMap>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The hours report: annual or monthly hours by capacity and class, as a table and a chart.
+
 #include "ChartReportWindow.h"
 
 #include <QString>

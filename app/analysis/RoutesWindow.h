@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The routes and destinations: how often each route or destination was flown, and when last.
+
 #include "AnalysisWindow.h"
 
 #include <array>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The total hours: the logbook's totals by capacity, condition and class for a selection of flights.
+
 #include "AnalysisWindow.h"
 
 #include <array>

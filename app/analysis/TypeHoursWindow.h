@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The hours by aircraft type: each type's hours, as a table and a chart.
+
 #include "ChartReportWindow.h"
 #include "TypeHours.h"
 

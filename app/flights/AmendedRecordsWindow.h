@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The amended records register: each change made to a saved flight, with its old and new values.
+
 #include "analysis/AnalysisWindow.h"
 #include "db/Table.h"
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The change of flight data: one value replaced by another in every flight record that holds it.
+
 #include "FlightDataChange.h"
 
 #include <QDialog>

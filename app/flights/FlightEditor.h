@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The flight records: each flight's date, route, aircraft, crew and hours, as a form and a grid.
+
 #include "ApproachRemarks.h"
 #include "FlightRecord.h"
 #include "db/Query.h"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The handheld records: the flights brought in from the handheld companion, reviewed before they are added.
+
 #include "ApproachRemarks.h"
 #include "FlightRecord.h"
 #include "db/Table.h"

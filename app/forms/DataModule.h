@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The data module: the data folder, the one database connection of a run, and the help pages.
+
 #include "db/Database.h"
 
 #include <QString>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The messages a record editor shows when it refuses a record.
+
 #include "core/Error.h"
 
 namespace nalvor {

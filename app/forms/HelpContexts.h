@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The help page of every window and dialog, by its help context number.
+
 #include <QChar>
 
 #include <array>

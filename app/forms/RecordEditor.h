@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// What every record editor shares: its record table, toolbar, navigator, grid and save questions.
+
 #include "db/Table.h"
 
 #include <QDialog>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// Pieces of the record editors' pages: duration and count boxes, approach counts in the remarks.
+
 #include "ApproachRemarks.h"
 #include "Duration.h"
 #include "db/Dataset.h"

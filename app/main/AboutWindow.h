@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The about box, which is also the splash screen at start-up.
+
 #include <QDialog>
 
 class QLabel;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The main window: the menus, toolbar and buttons that open every editor, report and tool.
+
 #include "ReportIds.h"
 #include "db/Table.h"
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The refusal of a second running copy of the program.
+
 #include <QLockFile>
 #include <QString>
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The start of a run: the application object, the data folder, the tables' checks and the main window.
+
 #include "SingleInstance.h"
 
 #include <QApplication>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The pilot data: the pilot's name and addresses, licences, ratings and medicals with their expiry dates.
+
 #include "RecencyWindow.h"
 #include "db/Query.h"
 #include "db/Table.h"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The recency check: take-offs and landings, by day and night, within the recent-experience period.
+
 #include "Recency.h"
 
 #include <QDialog>

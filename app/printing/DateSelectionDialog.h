@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The report dates dialog: the period an hours, types or check-flights report covers.
+
 #include <QDialog>
 
 class QGroupBox;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The print preview: the pages of a job or a snapshot file, paged, zoomed, printed or saved.
+
 #include "report/ReportDocument.h"
 
 #include <QDialog>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The print selection: which logbook or simulator pages to print, by dates, times or pages.
+
 #include "Totals.h"
 
 #include <QDialog>

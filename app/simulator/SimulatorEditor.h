@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The simulator records: each session's date, device, test or practice and time, as a form and a grid.
+
 #include "ApproachRemarks.h"
 #include "db/Query.h"
 #include "db/Table.h"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The backup and restore of the logbook to and from zip archives.
+
 #include "ui/Messages.h"
 
 #include <QObject>
