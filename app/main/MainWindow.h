@@ -16,7 +16,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 
-enum TSelCaller : quint8; // the selection dialog's modes (Logsel.h)
+enum TSelCaller : quint8; // the selection dialog's modes (printing/SelectionDialog.h)
 
 namespace nalvor {
 class WebUpdate;
@@ -155,7 +155,7 @@ public:
     void Print(TReportId id);
 
     void FileMenuClick(nalvor::FileCommand command);
-    // Maintenance and backup (the last two in Logback.cpp).
+    // Maintenance and backup (the last two in tools/BackupDialog.cpp).
     void IndexBuildClick();
     void RepairDatabase1Click(QObject* sender = nullptr);
     void Backup1Click(QObject* sender);

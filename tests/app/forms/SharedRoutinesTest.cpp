@@ -42,7 +42,7 @@ using nalvor::ui::SilentAbort;
 namespace {
 
 // A data folder as installed, opened by the data module of a run.
-class LoglibTest : public nalvor::test::RunFixture
+class SharedRoutinesTest : public nalvor::test::RunFixture
 {
 protected:
     void addFlight(const QVariant& date)
@@ -60,7 +60,7 @@ protected:
 
 } // namespace
 
-TEST_F(LoglibTest, InitUserSettingsLoadsThePilotAndTheDurationFormOnce)
+TEST_F(SharedRoutinesTest, InitUserSettingsLoadsThePilotAndTheDurationFormOnce)
 {
     FormDM->nxDatabase1.execute(QStringLiteral("UPDATE LOGBOOK SET PNAME = 'J. BLOGGS'"));
     QFile ini(
@@ -79,7 +79,7 @@ TEST_F(LoglibTest, InitUserSettingsLoadsThePilotAndTheDurationFormOnce)
     EXPECT_EQ(InitUserSettings(), QStringLiteral("J. BLOGGS")); // read once per run
 }
 
-TEST_F(LoglibTest, AnEmptyPilotNameGivesBareTitles)
+TEST_F(SharedRoutinesTest, AnEmptyPilotNameGivesBareTitles)
 {
     EXPECT_EQ(InitUserSettings(), QString());
     EXPECT_EQ(DataTitle, QStringLiteral("Nalvor Data for :"));
@@ -87,7 +87,7 @@ TEST_F(LoglibTest, AnEmptyPilotNameGivesBareTitles)
     EXPECT_FALSE(TimeInHHMM);
 }
 
-TEST_F(LoglibTest, HandEditedSettingsReadBackWithDefaultsForWhatIsUnreadable)
+TEST_F(SharedRoutinesTest, HandEditedSettingsReadBackWithDefaultsForWhatIsUnreadable)
 {
     InitUserSettings();
     nalvor::Settings settings = UserSettings();
@@ -144,7 +144,7 @@ TEST_F(LoglibTest, HandEditedSettingsReadBackWithDefaultsForWhatIsUnreadable)
     }
 }
 
-TEST_F(LoglibTest, ReadFloatSettingTakesEitherSeparator)
+TEST_F(SharedRoutinesTest, ReadFloatSettingTakesEitherSeparator)
 {
     InitUserSettings();
     struct Case
@@ -193,7 +193,7 @@ TEST(WindowPosition, TextFormsReadAndWrite)
     EXPECT_EQ(FormatPosition({120, 45, 2}), QStringLiteral("2"));
 }
 
-TEST_F(LoglibTest, PositionsAreSavedAndRestoredOnTheScreen)
+TEST_F(SharedRoutinesTest, PositionsAreSavedAndRestoredOnTheScreen)
 {
     InitUserSettings();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -246,7 +246,7 @@ TEST_F(LoglibTest, PositionsAreSavedAndRestoredOnTheScreen)
     EXPECT_EQ(saved.State, 0); // comes back as a normal window, at its last place
 }
 
-TEST_F(LoglibTest, APositionOffTheScreenBringsTheWholeFormBack)
+TEST_F(SharedRoutinesTest, APositionOffTheScreenBringsTheWholeFormBack)
 {
     InitUserSettings();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -279,7 +279,7 @@ TEST_F(LoglibTest, APositionOffTheScreenBringsTheWholeFormBack)
     }
 }
 
-TEST_F(LoglibTest, SaveQuestionPostsOrCancelsAndAlwaysClearsInConfirm)
+TEST_F(SharedRoutinesTest, SaveQuestionPostsOrCancelsAndAlwaysClearsInConfirm)
 {
     nalvor::db::Table flights(&FormDM->nxDatabase1);
     flights.setTableName(QStringLiteral("LOGBOOK1"));
@@ -330,7 +330,7 @@ TEST_F(LoglibTest, SaveQuestionPostsOrCancelsAndAlwaysClearsInConfirm)
     flights.cancel();
 }
 
-TEST_F(LoglibTest, DeclinedAmendmentCancelsTheEditSilently)
+TEST_F(SharedRoutinesTest, DeclinedAmendmentCancelsTheEditSilently)
 {
     FormDM->nxDatabase1.execute(QStringLiteral("INSERT INTO LOGBOOK1 (REGIST) VALUES ('G-ABCD')"));
     nalvor::db::Table flights(&FormDM->nxDatabase1);
@@ -404,7 +404,7 @@ TEST(DatePickers, YearListStartsAtTheFirstRecord)
     }
 }
 
-TEST_F(LoglibTest, DatePickersOfferTheYearsFromTheFirstRecordOrAheadOnThePilotForm)
+TEST_F(SharedRoutinesTest, DatePickersOfferTheYearsFromTheFirstRecordOrAheadOnThePilotForm)
 {
     InitUserSettings();
     FirstDate = QDate(1995, 6, 1);
@@ -430,7 +430,7 @@ TEST_F(LoglibTest, DatePickersOfferTheYearsFromTheFirstRecordOrAheadOnThePilotFo
 // Left for its first use (as the program's start creates it), the flight editor reads no flight
 // until something needs its table: the close and reopen around a backup leaves it unread, a report
 // printed from it or the editor's first show reads it.
-TEST_F(LoglibTest, AFlightEditorLeftForItsFirstUseReadsItsTableWhenNeeded)
+TEST_F(SharedRoutinesTest, AFlightEditorLeftForItsFirstUseReadsItsTableWhenNeeded)
 {
     InitUserSettings();
     addFlight(QDate(2001, 5, 1));
@@ -471,7 +471,7 @@ TEST_F(LoglibTest, AFlightEditorLeftForItsFirstUseReadsItsTableWhenNeeded)
 // read (its handlers and lookup lists work on its controls), the selection when it shows or an
 // opener sets it up. A backup or a new first date builds neither; the date reaches the pickers
 // when they are built.
-TEST_F(LoglibTest, FormsLeftForTheirFirstUseBuildTheirControlsWhenNeeded)
+TEST_F(SharedRoutinesTest, FormsLeftForTheirFirstUseBuildTheirControlsWhenNeeded)
 {
     InitUserSettings();
     addFlight(QDate(2001, 5, 1));
@@ -530,7 +530,7 @@ TEST_F(LoglibTest, FormsLeftForTheirFirstUseBuildTheirControlsWhenNeeded)
 
 // The flight editor's and the selection's tables close for a backup or a rebuild and open again
 // after it; the first date reaches the selection's From pickers.
-TEST_F(LoglibTest, FlightTablesOpenAndCloseOnTheEditorAndTheSelection)
+TEST_F(SharedRoutinesTest, FlightTablesOpenAndCloseOnTheEditorAndTheSelection)
 {
     InitUserSettings();
     addFlight(QDate(2001, 5, 1));
@@ -553,7 +553,7 @@ TEST_F(LoglibTest, FlightTablesOpenAndCloseOnTheEditorAndTheSelection)
     FormFlRec = nullptr;
 }
 
-TEST_F(LoglibTest, TypedDatesAreReadLenientlyOrRefusedWithAMessage)
+TEST_F(SharedRoutinesTest, TypedDatesAreReadLenientlyOrRefusedWithAMessage)
 {
     nalvor::db::Table flights(&FormDM->nxDatabase1);
     flights.setTableName(QStringLiteral("LOGBOOK1"));
@@ -580,7 +580,7 @@ TEST_F(LoglibTest, TypedDatesAreReadLenientlyOrRefusedWithAMessage)
     flights.cancel();
 }
 
-TEST_F(LoglibTest, TwoDigitYearsFollowTheClock)
+TEST_F(SharedRoutinesTest, TwoDigitYearsFollowTheClock)
 {
     // Two digits name the year from 50 years before today's year to 49 after it.
     struct Case
@@ -610,7 +610,7 @@ TEST_F(LoglibTest, TwoDigitYearsFollowTheClock)
     flights.cancel();
 }
 
-TEST_F(LoglibTest, FirstDateComesFromTheEarliestDatedRecord)
+TEST_F(SharedRoutinesTest, FirstDateComesFromTheEarliestDatedRecord)
 {
     InitUserSettings();
     struct Case
@@ -651,7 +651,7 @@ TEST_F(LoglibTest, FirstDateComesFromTheEarliestDatedRecord)
     }
 }
 
-TEST_F(LoglibTest, FormatMinutesFollowsTheChosenForm)
+TEST_F(SharedRoutinesTest, FormatMinutesFollowsTheChosenForm)
 {
     TimeInHHMM = true;
     EXPECT_EQ(FormatMinutes(65), QStringLiteral("1:05"));
@@ -661,7 +661,7 @@ TEST_F(LoglibTest, FormatMinutesFollowsTheChosenForm)
     EXPECT_EQ(FormatMinutes(90), QStringLiteral("1,5"));
 }
 
-TEST_F(LoglibTest, ApproachEntryInTheRemarksField)
+TEST_F(SharedRoutinesTest, ApproachEntryInTheRemarksField)
 {
     nalvor::db::Table flights(&FormDM->nxDatabase1);
     flights.setTableName(QStringLiteral("LOGBOOK1"));
