@@ -13,11 +13,11 @@
 //   bench_editor --editor <folder>    child: the program's start, then the editor measured
 
 #include "BenchSupport.h"
-#include "LogDM.h"
-#include "Logflrec.h"
-#include "Logmain.h"
 #include "ProgramRun.h"
-#include "Startup.h"
+#include "flights/FlightEditor.h"
+#include "forms/DataModule.h"
+#include "main/MainWindow.h"
+#include "main/Startup.h"
 #include "ui/Messages.h"
 
 #include <QApplication>

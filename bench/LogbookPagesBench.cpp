@@ -6,16 +6,16 @@
 
 #include "BenchSupport.h"
 #include "Catalogue.h"
-#include "LogDM.h"
-#include "Logflrec.h"
-#include "Loglib.h"
-#include "Logprlib.h"
-#include "Logsel.h"
+#include "LogbookPages.h"
 #include "PlainDrawing.h"
 #include "ReportIds.h"
-#include "ReportStart.h"
 #include "TableFiles.h"
 #include "db/Table.h"
+#include "flights/FlightEditor.h"
+#include "forms/DataModule.h"
+#include "forms/SharedState.h"
+#include "printing/ReportStart.h"
+#include "printing/SelectionDialog.h"
 #include "report/ReportOutput.h"
 
 #include <QApplication>

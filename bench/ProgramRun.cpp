@@ -3,9 +3,9 @@
 
 #include "DataFolder.h"
 #include "FlightFill.h"
-#include "Logmain.h"
-#include "Startup.h"
 #include "TableFiles.h"
+#include "main/MainWindow.h"
+#include "main/Startup.h"
 #include "ui/Messages.h"
 
 #include <QCoreApplication>

@@ -14,10 +14,10 @@
 #include "BenchSupport.h"
 #include "DataFolder.h"
 #include "FlightFill.h"
-#include "Logmain.h"
 #include "ProgramRun.h"
-#include "Startup.h"
 #include "TableFiles.h"
+#include "main/MainWindow.h"
+#include "main/Startup.h"
 #include "ui/Messages.h"
 
 #include <QApplication>

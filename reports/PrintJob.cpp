@@ -2,7 +2,7 @@
 #include "PrintJob.h"
 
 #include "Formats.h"
-#include "Logprset.h"
+#include "OutputSetupDialog.h"
 #include "db/Table.h"
 #include "ui/Messages.h"
 

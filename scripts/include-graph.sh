@@ -4,15 +4,17 @@
 # Every quoted include is resolved as the compiler resolves it (beside the including file, then in
 # the include roots) and the two folders it joins must keep the layer order below: a folder may
 # include folders of its own layer and of lower ones, never of a higher one, and no folders may
-# include each other round a cycle. Prints each offending include and exits 1 otherwise.
+# include each other round a cycle. A folder counts, for cycles, as the layer entry it lies in: the
+# feature folders of app/ open one another's windows, so they are one unit above app/forms.
+# Prints each offending include and exits 1 otherwise.
 set -uo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root" || exit 1
 
 # The layers, lowest first, separated by ";". A folder belongs to the longest entry it lies in.
-layers="platform; app/data; reports; app converter; tests bench"
+layers="platform; app/data; reports; app/forms; app converter; tests bench"
 # Where quoted includes are looked up after the including file's own folder: the targets' roots.
-include_roots="platform app/data reports app tests"
+include_roots="platform app/data reports app tests tests/app"
 
 folders=$(echo "$layers" | tr ';' ' ')
 # shellcheck disable=SC2086 # the folder list splits into words on purpose
@@ -49,6 +51,19 @@ function folder_of(path,   d) {
     if (sub(/\/[^\/]*$/, "", d) == 0)
         return ""
     return d
+}
+function entry_of(folder,   i, j, n, entries, best, best_len) {
+    best = folder
+    best_len = -1
+    for (i = 1; i <= layer_count; i++) {
+        n = split(layer_entries[i], entries, " ")
+        for (j = 1; j <= n; j++)
+            if ((folder == entries[j] || index(folder, entries[j] "/") == 1) && length(entries[j]) > best_len) {
+                best = entries[j]
+                best_len = length(entries[j])
+            }
+    }
+    return best
 }
 function layer_of(folder,   i, j, n, entries, best, best_len) {
     best = -1
@@ -91,10 +106,13 @@ BEGIN {
     dst = folder_of(target)
     if (dst == src)
         next
-    seen[src] = 1
-    seen[dst] = 1
-    if (!((src, dst) in edge))
-        edge[src, dst] = FILENAME ": #include \"" spelled "\" (" target ")"
+    from = entry_of(src)
+    to = entry_of(dst)
+    if (from != to) {
+        seen[from] = 1
+        seen[to] = 1
+        edge[from, to] = 1
+    }
     if (layer_of(dst) > layer_of(src) && layer_of(src) > 0) {
         problem[++problems] = FILENAME ": #include \"" spelled "\" reaches up from " src " to " dst
     }

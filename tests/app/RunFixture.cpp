@@ -3,11 +3,11 @@
 
 #include "Catalogue.h"
 #include "Formats.h"
-#include "Loglib.h"
-#include "Logmain.h"
-#include "Logprset.h"
+#include "OutputSetupDialog.h"
 #include "TableFiles.h"
 #include "core/Clock.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "LogDM.h"
+#include "forms/DataModule.h"
 #include "support/TempDataFolder.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Built without the application's windows: a job's request is all the page printers read.
 #include "ReportRequest.h"
 #include "Catalogue.h"
-#include "Logprlib.h"
+#include "LogbookPages.h"
 #include "TableFiles.h"
 #include "db/Database.h"
 #include "db/Table.h"

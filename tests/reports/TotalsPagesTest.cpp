@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The totals, period-table, types and chart pages from the values a window shows; the figures of
 // each page are kept in reference dumps under tests/data/reports, checked by hand.
-#include "Logprlib.h"
-#include "Logprtot.h"
+#include "AnalysisPages.h"
+#include "LogbookPages.h"
 #include "chart/Chart.h"
 #include "core/Clock.h"
 #include "report/ReportDump.h"

@@ -18,19 +18,30 @@ check() {
   fi
 }
 
-mkdir -p "$tree"/platform/db "$tree"/app/data "$tree"/reports "$tree"/converter
+mkdir -p "$tree"/platform/db "$tree"/app/data "$tree"/app/forms "$tree"/app/main "$tree"/app/flights \
+  "$tree"/reports "$tree"/converter
 echo '#pragma once' >"$tree/platform/db/Table.h"
 printf '#include "db/Table.h"\n#include <QString>\n' >"$tree/app/data/Totals.h"
-printf '#include "Totals.h"\n#include "moc_Generated.cpp"\n' >"$tree/reports/Logprlib.h"
-printf '#include "Logprlib.h"\n#include "Totals.h"\n' >"$tree/app/Logmain.h"
+printf '#include "Totals.h"\n#include "moc_Generated.cpp"\n' >"$tree/reports/LogbookPages.h"
+printf '#include "Totals.h"\n' >"$tree/app/forms/SharedState.h"
+printf '#include "LogbookPages.h"\n#include "forms/SharedState.h"\n#include "flights/FlightEditor.h"\n' \
+  >"$tree/app/main/MainWindow.h"
+# Feature folders open one another's windows: they count as one folder for cycles.
+printf '#include "../forms/SharedState.h"\n#include "main/MainWindow.h"\n' >"$tree/app/flights/FlightEditor.h"
 check "layered" 0 ""
 
-echo '#include "../Logmain.h"' >>"$tree/app/data/Totals.h"
-check "a form header from the data folder" 1 'app/data/Totals.h: #include "../Logmain.h" reaches up from app/data to app'
-sed -i '/Logmain/d' "$tree/app/data/Totals.h"
+echo '#include "../main/MainWindow.h"' >>"$tree/app/data/Totals.h"
+check "a form header from the data folder" 1 \
+  'app/data/Totals.h: #include "../main/MainWindow.h" reaches up from app/data to app/main'
+sed -i '/MainWindow/d' "$tree/app/data/Totals.h"
 
-echo '#include "Logmain.h"' >"$tree/converter/main.h"
-echo '#include "../converter/main.h"' >"$tree/app/Logunits.h"
+echo '#include "flights/FlightEditor.h"' >>"$tree/app/forms/SharedState.h"
+check "a window's header from the forms every window uses" 1 \
+  'app/forms/SharedState.h: #include "flights/FlightEditor.h" reaches up from app/forms to app/flights'
+sed -i '/FlightEditor/d' "$tree/app/forms/SharedState.h"
+
+echo '#include "main/MainWindow.h"' >"$tree/converter/main.h"
+echo '#include "../../converter/main.h"' >"$tree/app/main/UnitsDialog.h"
 check "a cycle within a layer" 1 "folders on an include cycle: app <-> converter"
 
 exit $((failures > 0))

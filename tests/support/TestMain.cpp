@@ -4,7 +4,7 @@
 #include "ui/Messages.h"
 
 #ifdef NALVOR_PROGRAM_APPLICATION
-#include "Startup.h"
+#include "main/Startup.h"
 using TestApplication = nalvor::NalvorApplication;
 #else
 #include <QApplication>

@@ -1,0 +1,530 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The flight record editor: its tables and lookup lists, its pages, toolbar and menus. The record
+// workflow is in LogflrecWorkflow.cpp, the pages in LogflrecRecordPage.cpp, LogflrecTable.cpp and
+// LogflrecCumulative.cpp, the duration edits in LogflrecDurations.cpp, find and print in
+// LogflrecFind.cpp.
+#include "FlightEditor.h"
+
+#include "Formats.h"
+#include "forms/DataModule.h"
+#include "forms/EditControls.h"
+#include "forms/FormErrors.h"
+#include "forms/HelpContexts.h"
+#include "forms/RecordEditorParts.h"
+#include "forms/SaveQuestions.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
+#include "printing/SelectionDialog.h"
+#include "ui/FieldBinder.h"
+#include "ui/Guard.h"
+#include "ui/Messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using nalvor::db::Dataset;
+
+TFormFlRec* FormFlRec = nullptr;
+
+quint8 FlRecRecordMode = 0;
+bool FlRecChanged = false;
+bool FlRecDateChanged = false;
+bool FlRecFindActive = false;
+bool FlRecDefaultTime = false;
+int FlRecRemarksMark = 0;
+bool FlRecBatchUpdate = false;
+int FlRecCalcDuration = 0;
+int FlRecRemainingDuration = 0;
+TPreviousFlight PreviousFlight;
+bool FlRecApproachesChanged = false;
+QString FlRecCaption;
+QString CumRecCaption;
+QStringList AirportLookupFields;
+
+namespace {
+
+// Places and names offered by the lookups: those entered on or after the lookup date; with no
+// lookup date yet, all of them.
+constexpr const char* kPlacesSql =
+    "SELECT DISTINCT \"%1\" FROM LOGBOOK1 WHERE \"DATE\" >= :lookupdate AND \"%1\" <> '' "
+    "ORDER BY \"%1\" COLLATE NALCI";
+
+QDate lookupFrom()
+{
+    return LookupDate.isValid() ? LookupDate : QDate(1900, 1, 1);
+}
+
+// An airport drop-down in two columns titled with their field names: the field the flight stores
+// (fields[0], fields[1] characters wide), which is the combo's own text, then the field that tells
+// the pilot which airport it is (fields[2], fields[3] characters wide).
+void fillAirportLookup(QComboBox* combo, const nalvor::db::Dataset& source, const QStringList& fields)
+{
+    auto* view = qobject_cast<QTreeView*>(combo->view());
+    if (!view) {
+        view = new QTreeView(combo);
+        view->setRootIsDecorated(false);
+        view->setUniformRowHeights(true);
+        view->setAllColumnsShowFocus(true);
+        combo->setView(view);
+    }
+    const QString text = combo->currentText();
+    QSignalBlocker block(combo);
+    combo->clear();
+    auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+    model->setColumnCount(2);
+    model->setHorizontalHeaderLabels({fields[0], fields[2]});
+    if (source.isOpen()) {
+        const int key = source.fieldIndex(fields[0]);
+        const int shown = source.fieldIndex(fields[2]);
+        for (int r = 0; r < source.recordCount(); ++r)
+            model->appendRow({new QStandardItem(source.valueAt(r, key).toString()),
+                              new QStandardItem(source.valueAt(r, shown).toString())});
+    }
+    const int charWidth = combo->fontMetrics().averageCharWidth();
+    const int keyWidth = (fields[1].toInt() + 2) * charWidth;
+    const int shownWidth = (fields[3].toInt() + 2) * charWidth;
+    view->setColumnWidth(0, keyWidth);
+    view->setColumnWidth(1, shownWidth);
+    view->setMinimumWidth(keyWidth + shownWidth + view->verticalScrollBar()->sizeHint().width());
+    combo->setCurrentIndex(-1);
+    combo->setEditText(text);
+}
+
+// A lookup list of the first column of source, keeping the text shown.
+void fillList(QComboBox* combo, nalvor::db::Dataset& source)
+{
+    const QString text = combo->currentText();
+    QSignalBlocker block(combo);
+    combo->clear();
+    if (source.isOpen()) {
+        for (int r = 0; r < source.recordCount(); ++r)
+            combo->addItem(source.valueAt(r, 0).toString());
+    }
+    combo->setCurrentIndex(-1);
+    combo->setEditText(text);
+}
+
+} // namespace
+
+QStringList airportLookupFieldsFor(int frLookup)
+{
+    switch (frLookup) {
+    case 1:
+        return {QStringLiteral("NAME"), QStringLiteral("20"), QStringLiteral("ICAO"), QStringLiteral("6")};
+    case 2:
+        return {QStringLiteral("ICAO"), QStringLiteral("6"), QStringLiteral("NAME"), QStringLiteral("20")};
+    case 3:
+        return {QStringLiteral("IATA"), QStringLiteral("6"), QStringLiteral("NAME"), QStringLiteral("20")};
+    default:
+        return {QString(), QString(), QStringLiteral("From"), QStringLiteral("To")};
+    }
+}
+
+TFormFlRec::TFormFlRec(QWidget* parent, TableOpening opening)
+    : RecordEditor(parent, QStringLiteral("FormFlRec"), nalvor::help::FlightRecords, FlRecRecordMode),
+      m_tableOpening(opening)
+{
+    setWindowTitle(QStringLiteral("Flight Records"));
+    createTables();
+    setRecordTable(nxTable1);
+    resize(760, 560);
+    setInstance(FormFlRec);
+    FormCreate();
+}
+
+void TFormFlRec::createTables()
+{
+    auto table = [this](const char* name, const QString& tableName, const QString& index) {
+        return addTable(name, tableName, index);
+    };
+    nxTable1 = table("nxTable1", QStringLiteral("LOGBOOK1"), QStringLiteral("Date"));
+    nalvor::FlightCalcFields::declare(*nxTable1);
+    nxTable2 = table("nxTable2", QStringLiteral("Logbook2"), QStringLiteral("REGIST"));
+    // Simulators are aircraft records too, but no flight is made in one.
+    nxTable2->setFilter(QStringLiteral("\"CAT\" <> 'SIM' OR \"CAT\" IS NULL"));
+    nxTable2->setFiltered(true);
+    nxTable4 = table("nxTable4", QStringLiteral("logbook8"), QString());
+    nxTable5 = table("nxTable5", QStringLiteral("Logbook7"), QStringLiteral("ADate"));
+
+    auto query = [this](const char* name, const QString& sql) {
+        auto* q = new nalvor::db::Query(&FormDM->nxDatabase1, this);
+        q->setObjectName(QString::fromLatin1(name));
+        q->setSql(sql);
+        return q;
+    };
+    nxQuery2 = query("nxQuery2", QString::fromLatin1(kPlacesSql).arg(QStringLiteral("FROM")));
+    nxQuery3 = query("nxQuery3", QString::fromLatin1(kPlacesSql).arg(QStringLiteral("TO")));
+    nxQuery4 = query("nxQuery4", QString::fromLatin1(kPlacesSql).arg(QStringLiteral("CAPT")));
+}
+
+void TFormFlRec::FormCreate()
+{
+    restoreRecordForm(FlRecCaption, QStringLiteral(" Flight Records"));
+    AirportLookupFields = airportLookupFieldsFor(FRLookup);
+    if (FRLookup > 0)
+        nxTable4->setIndexName(AirportLookupFields[0]);
+    if (m_tableOpening == TableOpening::AtCreation)
+        openTables();
+    CumRecCaption = DataTitle + QStringLiteral(" Cumulative Hours Records");
+    setWindowTitle(FlRecCaption);
+    SetTimeFormat(0);
+    FlRecFindActive = false;
+    DataSource1StateChange();
+}
+
+void TFormFlRec::ensureBuilt()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    buildView();
+    // The controls take the state the editor reached without them.
+    SetTimeFormat(0);
+    showActivePage();
+    DataSource1StateChange();
+}
+
+void TFormFlRec::setVisible(bool visible)
+{
+    // Before Qt lays the window out, which happens ahead of the first showEvent.
+    if (visible)
+        ensureBuilt();
+    RecordEditor::setVisible(visible);
+}
+
+void TFormFlRec::openTables()
+{
+    if (m_tablesInUse)
+        return;
+    // The table's handlers and the lookup lists work on the controls.
+    ensureBuilt();
+    m_tablesInUse = true;
+    RebuildQueries();
+    OpenFlightTables(true);
+}
+
+void TFormFlRec::acClick()
+{
+    // The aircraft editor opened from here may hand a new aircraft back to a flight being entered.
+    if (FormMain)
+        FormMain->ButtonADClick(nalvor::AircraftEditorCaller::FlightMenu);
+    fillLookupLists();
+}
+
+void TFormFlRec::RebuildQueries()
+{
+    // The place and name lists are read again when the pilot next needs them.
+    for (nalvor::db::Query* q : {nxQuery2, nxQuery3, nxQuery4})
+        q->close();
+    fillLookupLists();
+}
+
+nalvor::db::Query* TFormFlRec::placeQueryOf(const QObject* widget) const
+{
+    if (!widget)
+        return nullptr;
+    // An editable combo's own edit stands for the combo.
+    const QObject* combo = qobject_cast<const QComboBox*>(widget) ? widget : widget->parent();
+    if (!combo)
+        return nullptr;
+    if (combo == wwDBLookupCombo4)
+        return nxQuery4;
+    if (FRLookup == 0 && combo == wwDBLookupCombo2)
+        return nxQuery2;
+    if (FRLookup == 0 && combo == wwDBLookupCombo3)
+        return nxQuery3;
+    return nullptr;
+}
+
+void TFormFlRec::readPlaceList(QComboBox* combo)
+{
+    nalvor::db::Query* q = placeQueryOf(combo);
+    if (!q || q->isOpen() || !m_tablesInUse)
+        return;
+    q->setParam(QStringLiteral("lookupdate"), lookupFrom());
+    q->open();
+    fillList(combo, *q);
+}
+
+void TFormFlRec::fillLookupLists()
+{
+    if (m_lookupsStale) {
+        m_lookupsStale = false;
+        for (nalvor::db::Query* q : {nxQuery2, nxQuery3, nxQuery4})
+            q->close();
+    }
+    fillList(wwDBLookupCombo1, *nxTable2);
+    if (FRLookup > 0) {
+        fillAirportLookup(wwDBLookupCombo2, *nxTable4, AirportLookupFields);
+        fillAirportLookup(wwDBLookupCombo3, *nxTable4, AirportLookupFields);
+    }
+    // A place or name list is read over the whole logbook, so only once the pilot uses it: its
+    // combo taking the focus, its drop-down or its wheel. One in use now is read at once.
+    for (QComboBox* combo : {wwDBLookupCombo2, wwDBLookupCombo3, wwDBLookupCombo4}) {
+        nalvor::db::Query* q = placeQueryOf(combo);
+        if (q && q->isOpen())
+            fillList(combo, *q);
+        else if (q && combo->hasFocus())
+            readPlaceList(combo);
+    }
+}
+
+void TFormFlRec::SetActivePage(int page)
+{
+    if (FlRecRecordMode != 0)
+        ConfirmSaveRecord(FlRecRecordMode, *nxTable1);
+    m_page = page;
+    FlRecGridPage = page == 1;
+    nxTable1->setIndexName(page == 2 ? QStringLiteral("Cumrecs") : QStringLiteral("Date"));
+    if (page == 2 && nxTable1->isOpen())
+        nxTable1->first();
+    if (!FlRecFindActive)
+        setWindowTitle(page == 2 ? CumRecCaption : FlRecCaption);
+    setProperty("helpContext", page == 1   ? nalvor::help::FlightTable
+                               : page == 2 ? nalvor::help::CumulativeHours
+                                           : nalvor::help::FlightRecords);
+    showActivePage();
+}
+
+void TFormFlRec::showActivePage()
+{
+    const int page = m_page;
+    if (page != 1)
+        SetTimeFormat(page);
+    // The table page only shows records: it adds and deletes none, and its zeros show blank.
+    const bool editable = page != 1;
+    for (const char* name : {"NavInsert", "NavDelete", "NavPost", "NavCancel"}) {
+        if (auto* button = findChild<QWidget*>(QString::fromLatin1(name)))
+            button->setEnabled(editable);
+    }
+    for (QAction* action : {ActionInsert, ActionDelete}) {
+        if (action)
+            action->setEnabled(editable);
+    }
+    if (PageControl1 && PageControl1->currentIndex() != page)
+        PageControl1->setCurrentIndex(page);
+    if (wwDBGrid1 && wwDBGrid1->model())
+        wwDBGrid1->viewport()->update();
+}
+
+void TFormFlRec::DataSource1StateChange()
+{
+    // Copy fills a new flight only. Save and Cancel stay enabled in every state: text typed into an
+    // edit reaches the record only when the edit is left, and Save with the caret still in the edit
+    // must save it.
+    const bool copying = nxTable1->state() == Dataset::State::Insert && m_page == 0;
+    if (ActionCopy)
+        ActionCopy->setEnabled(copying);
+    if (auto* copyButton = findChild<QPushButton*>(QStringLiteral("CopyBtn")))
+        copyButton->setEnabled(copying);
+    switch (nxTable1->state()) {
+    case Dataset::State::Insert:
+        setWindowTitle(m_page == 2 ? QStringLiteral("New Cumulative Hours Record")
+                                   : QStringLiteral("New Flight Record"));
+        break;
+    case Dataset::State::Edit:
+        break;
+    case Dataset::State::Browse:
+        if (!FlRecFindActive)
+            setWindowTitle(m_page == 2 ? CumRecCaption : FlRecCaption);
+        FlRecRemarksMark = 0;
+        FlRecCalcDuration = 0;
+        FlRecRemainingDuration = 0;
+        if (DurationLabel)
+            DurationLabel->clear();
+        break;
+    case Dataset::State::Inactive:
+        break;
+    }
+}
+
+void TFormFlRec::buildView()
+{
+    Binder = new nalvor::ui::FieldBinder(nxTable1, this);
+    setRecordBinder(Binder);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 6);
+    auto* menu = new QMenuBar(this);
+    layout->setMenuBar(menu);
+
+    auto* tools = new QHBoxLayout;
+    auto button = [this, tools](const char* name, const QString& caption, const QString& hint) {
+        return AddToolButton(this, tools, name, caption, hint);
+    };
+    addNavigator(this, tools);
+    QPushButton* copy = button("CopyBtn", QStringLiteral("Copy"), QStringLiteral("Copy the previous flight"));
+    lc = button("lc", QStringLiteral("Find Records"), QStringLiteral("Find records"));
+    lc->setCheckable(true);
+    QPushButton* print = button("pr", QStringLiteral("Print"), QStringLiteral("Print"));
+    QPushButton* aircraft = button("ac", QStringLiteral("Aircraft"), QStringLiteral("Aircraft records"));
+    tools->addStretch();
+    Label30 = new QLabel(this);
+    Label30->setObjectName(QStringLiteral("Label30"));
+    tools->addWidget(Label30);
+    QPushButton* close = button("cl", QStringLiteral("Close"), QStringLiteral("Close"));
+    layout->addLayout(tools);
+
+    connect(copy, &QPushButton::clicked, this, nalvor::ui::guarded(this, [this] { CopyPreviousRecord(); }));
+    connect(lc, &QPushButton::clicked, this, [this] { runRecordCommand([this] { lcClick(); }); });
+    connect(print, &QPushButton::clicked, this, [this] { runRecordCommand([this] { prClick(); }); });
+    connect(aircraft, &QPushButton::clicked, this, [this] { runRecordCommand([this] { acClick(); }); });
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->addTab(buildRecordPage(), QStringLiteral("Flight &Records"));
+    PageControl1->addTab(buildTablePage(), QStringLiteral("Flight &Table"));
+    PageControl1->addTab(buildCumulativePage(), QStringLiteral("Cumulative &Hours Records"));
+    layout->addWidget(PageControl1, 1);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page != m_page)
+            nalvor::ui::runGuarded(this, [this, page] { SetActivePage(page); });
+    });
+
+    buildMenus();
+    connect(nxTable1, &Dataset::rowsReset, this, &TFormFlRec::updateCountLabel);
+    connect(nxTable1, &Dataset::rowInserted, this, &TFormFlRec::updateCountLabel);
+    connect(nxTable1, &Dataset::rowRemoved, this, &TFormFlRec::updateCountLabel);
+    connect(qApp, &QApplication::focusChanged, this, &TFormFlRec::focusMoved);
+    connect(nxTable1, &Dataset::currentRowChanged, this, [this] {
+        if (AppBox)
+            AppBox->hide(); // the group belongs to the record it was opened for
+    });
+    // Record commands keep their keys while the caret is in an edit (which would otherwise take
+    // Ctrl+C, Ctrl+X and Ctrl+Z for itself).
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+void TFormFlRec::buildMenus()
+{
+    auto* menuBar = qobject_cast<QMenuBar*>(layout()->menuBar());
+    auto action = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& key,
+                         const std::function<void()>& work) {
+        return addRecordAction(menu, name, caption, work, key);
+    };
+    QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
+    action(file, "Print1", QStringLiteral("&Print"), {}, [this] { prClick(); });
+    action(file, "Macdata", QStringLiteral("&Aircraft Records..."), {}, [this] { acClick(); });
+    if (FormMain && FormMain->Calculator1)
+        file->addAction(FormMain->Calculator1);
+    action(file, "ChangeFlightRecordData1", QStringLiteral("Change Flight &Record Data..."), {}, [this] {
+        if (FormMain)
+            FormMain->Commands.editor(nalvor::Editor::ChangeFlightRecordData);
+        RebuildQueries();
+    });
+    file->addSeparator();
+    action(file, "Close1", QStringLiteral("&Close"), {}, [this] { close(); });
+
+    QMenu* flights = menuBar->addMenu(QStringLiteral("F&lights"));
+    const RecordMenu commands = addRecordMenu(flights, [this] { CopyPreviousRecord(); });
+    ActionInsert = commands.insert;
+    ActionCopy = commands.copy;
+    ActionDelete = commands.remove;
+    ActionPost = commands.post;
+    ActionCancel = commands.cancel;
+    ActionCopyHours = action(flights, "CopyHours1", QStringLiteral("C&opy Hours"),
+                             QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
+                                 if (auto* edit = qobject_cast<QLineEdit*>(focusWidget())) {
+                                     const QString field = edit->objectName().remove(QStringLiteral("Cum"));
+                                     CopyHours(field);
+                                 }
+                             });
+    MFind = action(flights, "MFind", QStringLiteral("F&ind Records"), {}, [this] { lcClick(); });
+    MAllRecords = action(flights, "MAllRecords", QStringLiteral("&All Records"), {}, [this] { lcClick(); });
+    MAllRecords->setEnabled(false);
+    flights->addSeparator();
+    for (int page = 0; page < 3; ++page) {
+        const QString caption = PageControl1->tabText(page);
+        QAction* a = flights->addAction(caption);
+        a->setProperty("tag", page);
+        connect(a, &QAction::triggered, this, [this, page] { PageControl1->setCurrentIndex(page); });
+    }
+}
+
+bool TFormFlRec::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && watched == DBEdit9) {
+        toggleRecordFlag(QStringLiteral("I_A")); // a double click turns the approaches flag over
+        return true;
+    }
+    if (nalvor::recordParts::isRecordShortcut(
+            event, {ActionCopy, ActionCancel, ActionCopyHours, ActionDelete, ActionInsert})) {
+        event->ignore();
+        return true; // the editor's record command takes the key, not the edit
+    }
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        // Ahead of the combo's own handling, which may open the list or pick from it.
+        if (placeQueryOf(watched)) {
+            auto* combo = qobject_cast<QComboBox*>(watched);
+            readPlaceList(combo ? combo : qobject_cast<QComboBox*>(watched->parent()));
+        }
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormFlRec::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    openTables();
+    fillLookupLists();
+    updateCountLabel();
+}
+
+void TFormFlRec::FormClose()
+{
+    if (FlRecDateChanged) {
+        FlRecDateChanged = false;
+        runRecordCommand([] { UpdateFirstDate(); });
+    }
+}
+
+bool OpenFlightTables(bool open)
+{
+    using Tables = std::vector<nalvor::db::Table*>;
+    std::vector<Tables> forms;
+    if (FormFlRec && FormFlRec->tablesInUse())
+        forms.push_back({FormFlRec->nxTable1, FormFlRec->nxTable2, FormFlRec->nxTable4, FormFlRec->nxTable5});
+    if (FormSel)
+        forms.push_back({FormSel->nxTable1});
+    bool allOpened = true;
+    for (const Tables& tables : forms) {
+        for (nalvor::db::Table* table : tables) {
+            if (!table)
+                continue;
+            try {
+                table->setActive(open);
+            } catch (const std::exception&) {
+                nalvor::ui::showWarning(
+                    QStringLiteral("Unable to open File: %1. See Help for Error Messages.")
+                        .arg(table->tableName()));
+                allOpened = false;
+                break; // the rest of this form's tables stay as they are
+            }
+        }
+    }
+    return allOpened;
+}

@@ -1,0 +1,621 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/WebUpdate.h"
+#include "Catalogue.h"
+#include "ShippedAirports.h"
+#include "TableFiles.h"
+#include "UpdateSigning.h"
+#include "db/Database.h"
+#include "db/TableFile.h"
+#include "support/TempDataFolder.h"
+#include "tools/UpdateWizard.h"
+#include "ui/Messages.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include <sys/stat.h>
+
+namespace {
+
+using nalvor::UpdateError;
+using nalvor::UpdateTarget;
+using nalvor::WebUpdate;
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QString updateData(const char* name)
+{
+    return QStringLiteral(NALVOR_UPDATE_TEST_DATA "/") + QString::fromLatin1(name);
+}
+
+// An HTTPS server on 127.0.0.1 with its own certificate: serves files by name and can cut a
+// transfer off halfway.
+class HttpsServer
+{
+public:
+    HttpsServer()
+    {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setLocalCertificate(certificate());
+        QFile key(updateData("server.key"));
+        EXPECT_TRUE(key.open(QIODevice::ReadOnly));
+        ssl.setPrivateKey(QSslKey(&key, QSsl::Ec));
+        m_server.setSslConfiguration(ssl);
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+    }
+
+    static QSslCertificate certificate()
+    {
+        return QSslCertificate::fromPath(updateData("server.crt")).value(0);
+    }
+    QUrl folder() const
+    {
+        return QUrl(QStringLiteral("https://127.0.0.1:%1/v6/").arg(m_server.serverPort()));
+    }
+
+    std::map<QString, QByteArray> files; // by name in the folder
+    QString cutOff;                      // a file sent only halfway
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            m_requests[socket] += socket->readAll();
+            const QByteArray request = m_requests[socket];
+            if (!request.contains("\r\n\r\n"))
+                return;
+            const QByteArray path = request.split(' ').value(1);
+            const QString name = QString::fromUtf8(path.mid(path.lastIndexOf('/') + 1));
+            const auto it = files.find(name);
+            if (!path.startsWith("/v6/") || it == files.end()) {
+                // An error page, as web servers send with a 404.
+                const QByteArray page = "<html><head><title>404 Not Found</title></head><body><h1>Not "
+                                        "Found</h1></body></html>\n";
+                socket->write("HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: " +
+                              QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(it->second.size()) +
+                          "\r\nConnection: close\r\n\r\n");
+            if (name == cutOff) {
+                socket->write(it->second.left(it->second.size() / 2));
+                socket->flush();
+                socket->abort();
+                return;
+            }
+            socket->write(it->second);
+            socket->disconnectFromHost();
+        });
+    }
+
+    QSslServer m_server;
+    std::map<QTcpSocket*, QByteArray> m_requests;
+};
+
+const QByteArray kSeed(32, '\x5a');
+const QByteArray kOldProgram = "#!/bin/sh\necho nalvor 6.05\n";
+// The new program stands in for the real one: started, it writes its arguments into the pipe
+// "started" of the test's folder.
+const QByteArray kNewProgram = "#!/bin/sh\n# nalvor 6.06\necho \"$*\" > \"${0%/*}/../started\"\n";
+
+QByteArray hexSha(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// A program folder with the running program, a data folder with its airport table held by a live
+// connection, and the server's folder with an update to 6.06 of both files.
+class Scene
+{
+public:
+    Scene()
+    {
+        EXPECT_TRUE(QDir().mkpath(folder.file(QStringLiteral("bin"))));
+        writeFile(programFile(), kOldProgram);
+        QFile::setPermissions(programFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(::mkfifo(QFile::encodeName(startedPipe()).constData(), 0600), 0);
+        nalvor::setUpDataFolder(dataFolder());
+        live.open(dataFolder(), {QStringLiteral("LOGBOOK8")});
+
+        const QString table = folder.file(QStringLiteral("new-airports.nx1"));
+        nalvor::db::createTableFile(
+            table, nalvor::tableDef(QStringLiteral("LOGBOOK8")), false, [](sqlite3* conn) {
+                nalvor::addAirports(conn,
+                                    nalvor::parseAirportList("NAME\tICAO\tIATA\tLAT\tLONG\n"
+                                                             "Zulu Field\tZZZZ\tZZZ\tN000000\tE0000000\n"));
+            });
+        newAirports = readFile(table);
+        programSource = kNewProgram;
+        airportSource = newAirports;
+        publish(controlText(QByteArrayLiteral("6.06"), kNewProgram, newAirports));
+    }
+
+    QString programFile() const { return folder.file(QStringLiteral("bin/nalvor")); }
+    QString startedPipe() const { return folder.file(QStringLiteral("started")); }
+
+    // What the started new program wrote into the pipe; waits until it has written.
+    QByteArray startedWith() const { return readFile(startedPipe()).trimmed(); }
+    QString dataFolder() const { return folder.file(QStringLiteral("data")); }
+
+    static QByteArray controlText(const QByteArray& version, const QByteArray& program,
+                                  const QByteArray& airports)
+    {
+        return "nalvor-update 1\nversion " + version + "\nfile {APP}/nalvor " +
+               QByteArray::number(program.size()) + ' ' + hexSha(program) +
+               " nalvor-6.06\nfile {DF}/LOGBOOK8.nx1 " + QByteArray::number(airports.size()) + ' ' +
+               hexSha(airports) + " airports.nx1\n[whatsnew]\nNew airports.\n[license]\nGPL\n";
+    }
+
+    void publish(const QByteArray& control, const QByteArray& seed = kSeed)
+    {
+        server.files[QStringLiteral("nalvor.update")] = control;
+        server.files[QStringLiteral("nalvor.update.sig")] = nalvor::test::signWith(seed, control);
+        server.files[QStringLiteral("nalvor-6.06")] = programSource;
+        server.files[QStringLiteral("airports.nx1")] = airportSource;
+    }
+
+    nalvor::UpdateServer updateServer() const
+    {
+        return {server.folder(), nalvor::test::publicKeyOf(kSeed), {HttpsServer::certificate()}};
+    }
+
+    // Runs the whole update as the wizard does; what the restart was asked to start.
+    void runUpdate(nalvor::UpdateServer config, bool startSucceeds = true)
+    {
+        WebUpdate update(std::move(config), {programFile(), dataFolder()}, QStringLiteral("6.05"));
+        update.check();
+        update.download({UpdateTarget::Program, UpdateTarget::AirportTable});
+        downloadFolder = QFileInfo(update.downloadedFile(UpdateTarget::Program)).absolutePath();
+        downloadFolderPermissions = QFile::permissions(downloadFolder);
+        update.install(&live, [this, startSucceeds](const QString& program, const QStringList& args) {
+            started = program + u' ' + args.join(u' ');
+            oldProgramKeptAtStart = readFile(program + QStringLiteral(".previous")) == kOldProgram;
+            return startSucceeds;
+        });
+    }
+
+    int airportRows(const char* icao)
+    {
+        return live
+            .scalar(QStringLiteral("SELECT count(*) FROM LOGBOOK8 WHERE ICAO = :icao"),
+                    {{QStringLiteral("icao"), QString::fromLatin1(icao)}})
+            .toInt();
+    }
+
+    QStringList programFolderFiles() const
+    {
+        return QDir(folder.file(QStringLiteral("bin"))).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    nalvor::test::TempDataFolder folder;
+    nalvor::db::Database live;
+    HttpsServer server;
+    QByteArray newAirports, programSource, airportSource;
+    QString started;
+    QString downloadFolder;
+    QFile::Permissions downloadFolderPermissions;
+    bool oldProgramKeptAtStart = false;
+};
+
+TEST(WebUpdateTest, AGoodUpdateInstallsBothFilesAndRestartsWithOne)
+{
+    Scene t;
+    t.runUpdate(t.updateServer());
+    EXPECT_EQ(readFile(t.programFile()), kNewProgram);
+    EXPECT_TRUE(QFileInfo(t.programFile()).isExecutable());
+    EXPECT_EQ(t.programFolderFiles(), QStringList{QStringLiteral("nalvor")}); // nothing left beside it
+    EXPECT_EQ(t.started, t.programFile() + QStringLiteral(" 1"));
+    EXPECT_TRUE(t.oldProgramKeptAtStart);
+    // Downloads went to a folder of the user's own, not the working or the program folder.
+    EXPECT_EQ(t.downloadFolderPermissions, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    EXPECT_NE(t.downloadFolder, QDir::currentPath());
+    EXPECT_NE(t.downloadFolder, QFileInfo(t.programFile()).absolutePath());
+    // The running connection reads the new airport table.
+    EXPECT_EQ(t.airportRows("ZZZZ"), 1);
+    EXPECT_EQ(t.airportRows("EGLL"), 0);
+}
+
+TEST(WebUpdateTest, ANewProgramThatDoesNotStartPutsTheOldOneBack)
+{
+    Scene t;
+    try {
+        t.runUpdate(t.updateServer(), false);
+        ADD_FAILURE() << "no error";
+    } catch (const UpdateError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("could not be started")));
+    }
+    EXPECT_EQ(readFile(t.programFile()), kOldProgram);
+    EXPECT_EQ(t.programFolderFiles(), QStringList{QStringLiteral("nalvor")});
+    EXPECT_EQ(t.airportRows("ZZZZ"), 0); // the airport table is not left half updated
+}
+
+TEST(WebUpdateTest, EveryBadUpdateLeavesEveryFileAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Scene&, nalvor::UpdateServer&)> spoil;
+        const char* says;
+    };
+    auto resign = [](Scene& t, const QByteArray& version) {
+        t.publish(Scene::controlText(version, kNewProgram, t.newAirports));
+    };
+    const Case cases[] = {
+        {"signed by another key",
+         [](Scene& t, auto&) {
+             t.publish(t.server.files[QStringLiteral("nalvor.update")], QByteArray(32, 1));
+         },
+         "not signed"},
+        {"control changed after signing",
+         [](Scene& t, auto&) { t.server.files[QStringLiteral("nalvor.update")].replace("6.06", "6.07"); },
+         "not signed"},
+        {"no signature", [](Scene& t, auto&) { t.server.files.erase(QStringLiteral("nalvor.update.sig")); },
+         "not signed"},
+        {"signature too long",
+         [](Scene& t, auto&) { t.server.files[QStringLiteral("nalvor.update.sig")] += 'x'; }, "not signed"},
+        {"program one byte short",
+         [](Scene& t, auto&) { t.server.files[QStringLiteral("nalvor-6.06")].chop(1); },
+         "The downloaded file nalvor has been corrupted"},
+        {"program one byte long",
+         [](Scene& t, auto&) { t.server.files[QStringLiteral("nalvor-6.06")] += 'x'; },
+         "The downloaded file nalvor has been corrupted"},
+        {"same-size substitute program",
+         [](Scene& t, auto&) { t.server.files[QStringLiteral("nalvor-6.06")].replace("6.06", "6.66"); },
+         "The downloaded file nalvor has been corrupted"},
+        {"same-size substitute airports",
+         [](Scene& t, auto&) {
+             QByteArray& a = t.server.files[QStringLiteral("airports.nx1")];
+             a[a.size() - 1] = char(a[a.size() - 1] ^ 1);
+         },
+         "The downloaded file LOGBOOK8.nx1 has been corrupted"},
+        {"airport table of another shape",
+         [](Scene& t, auto&) {
+             const QString other = t.folder.file(QStringLiteral("other.nx1"));
+             nalvor::db::createTableFile(other, nalvor::tableDef(QStringLiteral("LOGBOOK2")));
+             t.airportSource = readFile(other);
+             t.publish(Scene::controlText("6.06", kNewProgram, t.airportSource));
+         },
+         "your airport table is kept"},
+        {"older version", [resign](Scene& t, auto&) { resign(t, "6.04"); }, "latest version"},
+        {"same version", [resign](Scene& t, auto&) { resign(t, "6.05"); }, "latest version"},
+        {"target outside the two files",
+         [](Scene& t, auto&) {
+             t.publish("nalvor-update 1\nversion 6.06\nfile {DF}/../../bin/nalvor " +
+                       QByteArray::number(kNewProgram.size()) + ' ' + hexSha(kNewProgram) + " nalvor-6.06\n");
+         },
+         "outside"},
+        {"program file a link",
+         [](Scene& t, auto&) {
+             const QString real = t.folder.file(QStringLiteral("bin/nalvor-real"));
+             QFile::rename(t.programFile(), real);
+             QFile::link(real, t.programFile());
+         },
+         "link"},
+        {"broken connection", [](Scene& t, auto&) { t.server.cutOff = QStringLiteral("nalvor-6.06"); },
+         "Failed to download updates"},
+        {"server down",
+         [](Scene&, nalvor::UpdateServer& s) {
+             QTcpServer closed;
+             closed.listen(QHostAddress::LocalHost, 0);
+             s.folder.setPort(closed.serverPort());
+         },
+         "Could not connect"},
+        {"plain http", [](Scene&, nalvor::UpdateServer& s) { s.folder.setScheme(QStringLiteral("http")); },
+         "not an https address"},
+        {"certificate not trusted", [](Scene&, nalvor::UpdateServer& s) { s.trusted.clear(); },
+         "Could not connect"},
+        {"no key built in", [](Scene&, nalvor::UpdateServer& s) { s.publicKey.clear(); }, "no key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene t;
+        nalvor::UpdateServer config = t.updateServer();
+        c.spoil(t, config);
+        const QStringList filesBefore = t.programFolderFiles();
+        const QByteArray programBefore = readFile(t.programFile());
+        try {
+            t.runUpdate(config);
+            ADD_FAILURE() << "no error";
+        } catch (const UpdateError& e) {
+            EXPECT_TRUE(e.text().contains(QString::fromLatin1(c.says))) << e.text().toStdString();
+        }
+        EXPECT_EQ(readFile(t.programFile()), programBefore);
+        EXPECT_EQ(t.programFolderFiles(), filesBefore);
+        EXPECT_TRUE(t.started.isEmpty());
+        EXPECT_EQ(t.airportRows("EGLL"), 1);
+        EXPECT_EQ(t.airportRows("ZZZZ"), 0);
+    }
+}
+
+TEST(WebUpdateTest, AProgramInAFolderTheUserCannotWriteIsNotUpdated)
+{
+    Scene t;
+    // /proc cannot be written by anyone, root included.
+    WebUpdate update(t.updateServer(), {QStringLiteral("/proc/nalvor"), t.dataFolder()},
+                     QStringLiteral("6.05"));
+    EXPECT_TRUE(update.programFolderProblem().contains(QStringLiteral("cannot write")));
+    WebUpdate writable(t.updateServer(), {t.programFile(), t.dataFolder()}, QStringLiteral("6.05"));
+    EXPECT_TRUE(writable.programFolderProblem().isEmpty());
+}
+
+// The wizard as the pilot goes through it: the airport question decides whether the airport table
+// is downloaded, the restart question whether anything is applied.
+TEST(UpdateWizardTest, ThePilotsAnswersDecideWhatIsApplied)
+{
+    using nalvor::UpdateWizard;
+    using nalvor::ui::MsgKind;
+    using nalvor::ui::MsgResult;
+    struct Case
+    {
+        const char* name;
+        MsgResult airports, restart;
+        bool programReplaced, airportsReplaced;
+    };
+    const Case cases[] = {
+        {"both", MsgResult::Yes, MsgResult::Yes, true, true},
+        {"program only", MsgResult::No, MsgResult::Yes, true, false},
+        {"restart declined", MsgResult::Yes, MsgResult::No, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene t;
+        WebUpdate update(t.updateServer(), {t.programFile(), t.dataFolder()}, QStringLiteral("6.05"));
+        bool closed = false;
+        nalvor::UpdateHooks hooks{&t.live,
+                                  [&t](const QString& program, const QStringList& args) {
+                                      t.started = program + u' ' + args.join(u' ');
+                                      return true;
+                                  },
+                                  [&closed] { closed = true; }};
+        UpdateWizard wizard(update, hooks);
+        nalvor::ui::ScriptedDialogs dialogs;
+        dialogs
+            .expectMessage(MsgKind::Information, QStringLiteral("update your Airport Records database"),
+                           c.airports)
+            .expectMessage(MsgKind::Information, QStringLiteral("Nalvor will now be restarted"), c.restart);
+        wizard.show();
+        EXPECT_EQ(wizard.button(QWizard::NextButton)->text(), QStringLiteral("Start"));
+        wizard.next();
+        EXPECT_TRUE(wizard.findChild<QLabel*>(QStringLiteral("UpdateStatus"))
+                        ->text()
+                        .contains(QStringLiteral("A new version is available.")));
+        EXPECT_EQ(wizard.findChild<QLabel*>(QStringLiteral("NewVersion"))->text(),
+                  QStringLiteral("New version: 6.06"));
+        wizard.next(); // update history
+        wizard.next(); // licence: no way on before it is accepted
+        EXPECT_FALSE(wizard.button(QWizard::NextButton)->isEnabled());
+        wizard.findChild<QRadioButton*>(QStringLiteral("AcceptLicense"))->click();
+        wizard.next(); // components
+        wizard.next(); // the airport question, then the download
+        QCoreApplication::processEvents();
+        ASSERT_EQ(wizard.currentId(), UpdateWizard::CompletePage);
+        EXPECT_EQ(update.hasDownloaded(UpdateTarget::AirportTable), c.airports == MsgResult::Yes);
+        wizard.button(QWizard::FinishButton)->click();
+
+        EXPECT_EQ(readFile(t.programFile()) == kNewProgram, c.programReplaced);
+        EXPECT_EQ(t.airportRows("ZZZZ") == 1, c.airportsReplaced);
+        EXPECT_EQ(t.started.isEmpty(), !c.programReplaced);
+        EXPECT_EQ(closed, c.programReplaced);
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+}
+
+// Takes the wizard from its start through the check, the history and the accepted licence to the
+// choice of components.
+void walkToComponents(nalvor::UpdateWizard& wizard)
+{
+    wizard.show();
+    wizard.next();
+    wizard.next();
+    wizard.next();
+    wizard.findChild<QRadioButton*>(QStringLiteral("AcceptLicense"))->click();
+    wizard.next();
+}
+
+TEST(UpdateWizardTest, NoNewerVersionEndsAtTheVersionPage)
+{
+    Scene t;
+    WebUpdate update(t.updateServer(), {t.programFile(), t.dataFolder()}, QStringLiteral("6.06"));
+    nalvor::UpdateWizard wizard(update, {&t.live, {}, {}});
+    wizard.show();
+    wizard.next();
+    EXPECT_EQ(wizard.findChild<QLabel*>(QStringLiteral("UpdateStatus"))->text(),
+              QStringLiteral("You are using the latest version of Nalvor V6."));
+    EXPECT_FALSE(wizard.button(QWizard::NextButton)->isEnabled());
+    EXPECT_EQ(wizard.button(QWizard::CancelButton)->text(), QStringLiteral("Exit"));
+}
+
+TEST(UpdateWizardTest, AProgramFolderTheUserCannotWriteOffersNoProgramInstall)
+{
+    Scene t;
+    WebUpdate update(t.updateServer(), {QStringLiteral("/proc/nalvor"), t.dataFolder()},
+                     QStringLiteral("6.05"));
+    nalvor::UpdateWizard wizard(update, {&t.live, {}, {}});
+    walkToComponents(wizard);
+    ASSERT_EQ(wizard.currentId(), nalvor::UpdateWizard::ComponentsPage);
+    const auto* program = wizard.findChild<QCheckBox*>(QStringLiteral("ProgramComponent"));
+    EXPECT_FALSE(program->isEnabled());
+    EXPECT_FALSE(program->isChecked());
+    EXPECT_TRUE(wizard.findChild<QLabel*>(QStringLiteral("ProgramFolderProblem"))
+                    ->text()
+                    .contains(QStringLiteral("a folder you cannot write to")));
+}
+
+TEST(UpdateWizardTest, AProgramOneByteShortIsReportedAndNothingRestarts)
+{
+    Scene t;
+    t.server.files[QStringLiteral("nalvor-6.06")].chop(1);
+    WebUpdate update(t.updateServer(), {t.programFile(), t.dataFolder()}, QStringLiteral("6.05"));
+    bool closed = false;
+    nalvor::UpdateWizard wizard(update, {&t.live, [](const QString&, const QStringList&) { return true; },
+                                         [&closed] { closed = true; }});
+    nalvor::ui::ScriptedDialogs dialogs;
+    dialogs
+        .expectMessage(nalvor::ui::MsgKind::Information,
+                       QStringLiteral("update your Airport Records database"), nalvor::ui::MsgResult::Yes)
+        .expectMessage(nalvor::ui::MsgKind::Warning,
+                       QStringLiteral("The downloaded file nalvor has been corrupted during download"));
+    walkToComponents(wizard);
+    wizard.next();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wizard.result(), QDialog::Rejected);
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(readFile(t.programFile()), kOldProgram);
+    EXPECT_EQ(t.airportRows("ZZZZ"), 0);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
+TEST(UpdateWizardTest, ClosingTheWizardDuringTheDownloadStopsItQuietly)
+{
+    Scene t;
+    WebUpdate update(t.updateServer(), {t.programFile(), t.dataFolder()}, QStringLiteral("6.05"));
+    nalvor::UpdateWizard wizard(update, {&t.live, {}, {}});
+    nalvor::ui::ScriptedDialogs dialogs; // no message when the pilot closed the wizard
+    dialogs.expectMessage(nalvor::ui::MsgKind::Information,
+                          QStringLiteral("update your Airport Records database"), nalvor::ui::MsgResult::Yes);
+    walkToComponents(wizard);
+    QObject::connect(wizard.findChild<QProgressBar*>(QStringLiteral("CurrentProgress")),
+                     &QProgressBar::valueChanged, &wizard, [&wizard](int value) {
+                         if (value > 0)
+                             wizard.reject();
+                     });
+    wizard.next();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wizard.result(), QDialog::Rejected);
+    EXPECT_TRUE(update.cancelled());
+    EXPECT_FALSE(update.hasDownloaded(UpdateTarget::Program));
+    EXPECT_EQ(readFile(t.programFile()), kOldProgram);
+    EXPECT_EQ(t.airportRows("ZZZZ"), 0);
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
+// The update as it really happens: the installed program is started as a new process.
+TEST(UpdateWizardTest, TheInstalledProgramStartsAndAProgramThatCannotStartChangesNothing)
+{
+    using nalvor::ui::MsgKind;
+    using nalvor::ui::MsgResult;
+    struct Case
+    {
+        const char* name;
+        QByteArray program;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"a good program", kNewProgram, true},
+        {"a program whose interpreter is missing", "#!/nonexistent/sh\n# nalvor 6.06 " + QByteArray(40, 'x'),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene t;
+        t.programSource = c.program;
+        t.publish(Scene::controlText("6.06", c.program, t.newAirports));
+        WebUpdate update(t.updateServer(), {t.programFile(), t.dataFolder()}, QStringLiteral("6.05"));
+        bool closed = false;
+        nalvor::UpdateWizard wizard(update, {&t.live, nalvor::startDetached, [&closed] { closed = true; }});
+        nalvor::ui::ScriptedDialogs dialogs;
+        dialogs
+            .expectMessage(MsgKind::Information, QStringLiteral("update your Airport Records database"),
+                           MsgResult::Yes)
+            .expectMessage(MsgKind::Information, QStringLiteral("Nalvor will now be restarted"),
+                           MsgResult::Yes);
+        if (!c.starts)
+            dialogs.expectMessage(
+                MsgKind::Warning,
+                QStringLiteral("The new version of Nalvor could not be started; the old one is "
+                               "kept."));
+        walkToComponents(wizard);
+        wizard.next();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(wizard.currentId(), nalvor::UpdateWizard::CompletePage);
+        wizard.button(QWizard::FinishButton)->click();
+
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        EXPECT_EQ(t.programFolderFiles(), QStringList{QStringLiteral("nalvor")});
+        EXPECT_EQ(wizard.result(), c.starts ? QDialog::Accepted : QDialog::Rejected);
+        if (c.starts) {
+            ASSERT_TRUE(closed);
+            EXPECT_EQ(t.startedWith(), "1");
+            EXPECT_EQ(readFile(t.programFile()), kNewProgram);
+            EXPECT_EQ(t.airportRows("ZZZZ"), 1);
+        } else {
+            EXPECT_FALSE(closed);
+            EXPECT_EQ(readFile(t.programFile()), kOldProgram);
+            EXPECT_EQ(t.airportRows("ZZZZ"), 0);
+            EXPECT_EQ(t.airportRows("EGLL"), 1);
+        }
+    }
+}
+
+// A check that fails says what happened, once.
+TEST(UpdateWizardTest, AFailedCheckSaysWhatHappenedOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Scene&, nalvor::UpdateServer&)> spoil;
+        const char* says;
+        int couldNotConnect; // how often "Could not connect" is said
+    };
+    const Case cases[] = {
+        {"no signature on the server",
+         [](Scene& t, auto&) { t.server.files.erase(QStringLiteral("nalvor.update.sig")); },
+         "The update information on the server is not signed: the server has no nalvor.update.sig.", 0},
+        {"no control file on the server",
+         [](Scene& t, auto&) { t.server.files.erase(QStringLiteral("nalvor.update")); },
+         "Could not connect to update server or no update found on server ...", 1},
+        {"plain http", [](Scene&, nalvor::UpdateServer& s) { s.folder.setScheme(QStringLiteral("http")); },
+         "is not an https address", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene t;
+        nalvor::UpdateServer config = t.updateServer();
+        c.spoil(t, config);
+        WebUpdate update(config, {t.programFile(), t.dataFolder()}, QStringLiteral("6.05"));
+        nalvor::UpdateWizard wizard(update, {&t.live, {}, {}});
+        wizard.show();
+        wizard.next();
+        const QString shown = wizard.findChild<QLabel*>(QStringLiteral("UpdateStatus"))->text();
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(c.says))) << shown.toStdString();
+        EXPECT_EQ(shown.count(QStringLiteral("Could not connect")), c.couldNotConnect) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("corrupted"))) << shown.toStdString();
+        EXPECT_FALSE(wizard.button(QWizard::NextButton)->isEnabled());
+    }
+}
+
+} // namespace
