@@ -965,6 +965,29 @@ TEST_F(AnalysisWindowsTest, HoursEngineRowsAddUpToTheTotalInTheWindowAndOnThePag
     }
 }
 
+// A date stored in another form than yyyy-mm-dd (by something other than this program) still
+// falls in the month its text names: the number of its first four characters and of its sixth and
+// seventh.
+TEST_F(AnalysisWindowsTest, MonthlyHoursPlaceEachDateByTheNumbersItsTextStartsWith)
+{
+    insertFlights({{"2016-1", "PA28", 45, 0, 0, 0, 0, 0, 0, 0},
+                   {"2016-02-10 08:00", "PA28", 30, 0, 0, 0, 0, 0, 0, 0},
+                   {"2016-1-20", "PA28", 60, 0, 0, 0, 0, 0, 0, 0},
+                   {"2016-11", "PA28", 120, 0, 0, 0, 0, 0, 0, 0}});
+    TimeInHHMM = true;
+    launch(nalvor::ReportLauncher::MonthlyHours, QDate(2016, 1, 1), QDate(2016, 12, 31),
+           QStringLiteral("FormHrsRep"), [](QDialog& dialog) {
+               auto& form = static_cast<TFormHrsRep&>(dialog);
+               ASSERT_EQ(form.DrawGrid1->columnCount(), 12);
+               QStringList dayP1;
+               for (int c = 0; c < 12; ++c)
+                   dayP1 << column(form, c)[1].trimmed();
+               EXPECT_EQ(dayP1, latin({"1:45", "0:30", "0:00", "0:00", "0:00", "0:00", "0:00", "0:00", "0:00",
+                                       "0:00", "2:00", "0:00"}));
+               EXPECT_EQ(form.Edit1->text(), QStringLiteral("4:15"));
+           });
+}
+
 TEST_F(AnalysisWindowsTest, HoursCellsFollowTheDurationForm)
 {
     struct Case
