@@ -298,11 +298,14 @@ Totals calcTotals(db::Database& db, const TotalsRequest& request)
         kNto,
         kSingleCrew
     };
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-            .arg(columnList({"CAT", "TO", "DP1", "DP2", "DP3", "DP4", "NP1", "NP2", "NP3", "NP4", "INST",
-                             "DDUR", "NDUR", "DLDG", "NLDG", "DTO", "NTO", "S_CREW"}),
-                 tableName(db, kFlights), andCondition(beforeStart ? kBeforeStart : kInRange, filter));
+    // The landings, take-offs and crew are read only in the modes that count them.
+    QString columns = columnList(
+        {"CAT", "TO", "DP1", "DP2", "DP3", "DP4", "NP1", "NP2", "NP3", "NP4", "INST", "DDUR", "NDUR"});
+    if (jarCounts)
+        columns += QStringLiteral(", ") + columnList({"DLDG", "NLDG", "DTO", "NTO", "S_CREW"});
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                            .arg(columns, tableName(db, kFlights),
+                                 andCondition(beforeStart ? kBeforeStart : kInRange, filter));
     db::Statement st = db.prepare(sql);
     st.bindAll(params);
 
