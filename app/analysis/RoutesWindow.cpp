@@ -4,6 +4,8 @@
 #include "Formats.h"
 #include "db/DatasetModel.h"
 #include "db/Query.h"
+#include "db/Schema.h"
+#include "db/Statement.h"
 #include "forms/DataModule.h"
 #include "forms/HelpContexts.h"
 #include "forms/SharedState.h"
@@ -17,6 +19,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 TFormRoutes* FormRoutes = nullptr;
@@ -26,20 +33,161 @@ namespace {
 using nalvor::db::Dataset;
 using nalvor::db::DatasetModel;
 
-// Flights with no departure place, or no arrival place, belong to no route or destination.
+// Flights with no departure place, or no arrival place, belong to no route or destination. Each
+// query selects the flights of the range: the place or places they are grouped by, then their type
+// and date.
 constexpr const char* kRoutesSql = "SELECT \"from\",\n"
                                    "\"to\",\n"
-                                   "count(\"type\") AS nf,\n"
-                                   "max(\"date\") AS lf\n"
+                                   "\"type\",\n"
+                                   "\"date\"\n"
                                    "FROM \"LOGBOOK1\" \n"
-                                   "WHERE ( \"from\" <>'') AND (\"date\" BETWEEN :sdate  AND :edate)\n"
-                                   "GROUP BY \"from\",\"to\"";
+                                   "WHERE ( \"from\" <>'') AND (\"date\" BETWEEN :sdate  AND :edate)";
 constexpr const char* kDestinationsSql = "SELECT  \"to\",\n"
-                                         "count(\"type\") AS nf,\n"
-                                         "max(\"date\") AS lf\n"
+                                         "\"type\",\n"
+                                         "\"date\"\n"
                                          "FROM \"LOGBOOK1\" \n"
-                                         "WHERE ( \"to\" <>'') AND (\"date\" BETWEEN :sdate  AND :edate)\n"
-                                         "GROUP BY \"to\"";
+                                         "WHERE ( \"to\" <>'') AND (\"date\" BETWEEN :sdate  AND :edate)";
+
+// The rows of a routes or destinations query: one per place, or pair of places, with the number of
+// its flights that have a type (nf) and the date of its last flight (lf), as SQL's GROUP BY with
+// count("type") and max("date") gives them. The flights are grouped in one pass over the query's
+// rows rather than sorted by SQL. Places group and sort by their exact text (a missing arrival
+// place first); the dates of the range are ISO texts, so the last is the greatest text.
+class PlaceCounts : public nalvor::db::Query
+{
+public:
+    PlaceCounts(nalvor::db::Database* database, int placeFields, QObject* parent)
+        : Query(database, parent), m_database(database), m_placeFields(placeFields)
+    {
+    }
+
+protected:
+    std::vector<nalvor::db::FieldDef> describeFields() override
+    {
+        std::vector<nalvor::db::FieldDef> fields = Query::describeFields();
+        fields.resize(size_t(m_placeFields));
+        fields.push_back({QStringLiteral("nf"), nalvor::db::FieldType::Unknown, 0});
+        fields.push_back({QStringLiteral("lf"), nalvor::db::FieldType::Unknown, 0});
+        return fields;
+    }
+
+    nalvor::db::Statement prepareSelect() override
+    {
+        struct Place
+        {
+            qint64 flights = 0;
+            std::string last; // empty while the place has no dated flight
+        };
+        // The key holds each place as a null flag and, when there is one, its length and bytes.
+        std::unordered_map<std::string, Place> places;
+        std::string key;
+        {
+            nalvor::db::Statement flights = Query::prepareSelect();
+            const int type = m_placeFields, date = m_placeFields + 1;
+            while (flights.step()) {
+                key.clear();
+                for (int f = 0; f < m_placeFields; ++f) {
+                    const QByteArrayView text = flights.utf8(f);
+                    if (!text.data()) {
+                        key += '\0';
+                        continue;
+                    }
+                    const quint32 length = quint32(text.size());
+                    key += '\1';
+                    key.append(reinterpret_cast<const char*>(&length), sizeof length);
+                    key.append(text.data(), size_t(text.size()));
+                }
+                auto found = places.find(key);
+                if (found == places.end())
+                    found = places.emplace(key, Place()).first;
+                Place& place = found->second;
+                if (!flights.isNull(type))
+                    ++place.flights;
+                const QByteArrayView day = flights.utf8(date);
+                const std::string_view dayText(day.data(), size_t(day.size()));
+                if (day.data() && place.last < dayText)
+                    place.last = dayText;
+            }
+        }
+
+        struct Row
+        {
+            std::vector<std::optional<std::string>> places;
+            const Place* counts;
+        };
+        std::vector<Row> rows;
+        rows.reserve(places.size());
+        for (const auto& [placeKey, counts] : places) {
+            Row row{{}, &counts};
+            size_t at = 0;
+            for (int f = 0; f < m_placeFields; ++f) {
+                if (placeKey[at++] == '\0') {
+                    row.places.emplace_back();
+                    continue;
+                }
+                quint32 length = 0;
+                std::memcpy(&length, placeKey.data() + at, sizeof length);
+                at += sizeof length;
+                row.places.emplace_back(placeKey.substr(at, length));
+                at += length;
+            }
+            rows.push_back(std::move(row));
+        }
+        // Texts compare as their bytes, unsigned, a text before the longer ones it begins; a missing
+        // place comes first.
+        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.places < b.places; });
+
+        // The rows go back to the dataset as one JSON array, each row an array of its fields.
+        QByteArray json("[");
+        for (const Row& row : rows) {
+            if (json.size() > 1)
+                json += ',';
+            json += '[';
+            for (const auto& place : row.places) {
+                appendJsonText(json, place);
+                json += ',';
+            }
+            json += QByteArray::number(row.counts->flights) + ',';
+            appendJsonText(json, row.counts->last.empty() ? std::nullopt : std::optional(row.counts->last));
+            json += ']';
+        }
+        json += ']';
+        QStringList columns;
+        const std::vector<nalvor::db::FieldDef> fields = describeFields();
+        for (size_t f = 0; f < fields.size(); ++f)
+            columns << QStringLiteral("value->>%1 AS %2").arg(f).arg(nalvor::db::quoteName(fields[f].name));
+        nalvor::db::Statement result =
+            m_database->prepare(QStringLiteral("SELECT %1 FROM json_each(?1) ORDER BY key")
+                                    .arg(columns.join(QStringLiteral(", "))));
+        result.bind(1, QString::fromUtf8(json));
+        return result;
+    }
+
+private:
+    static void appendJsonText(QByteArray& json, const std::optional<std::string>& text)
+    {
+        if (!text) {
+            json += "null";
+            return;
+        }
+        json += '"';
+        for (const char c : *text) {
+            if (c == '"' || c == '\\') {
+                json += '\\';
+                json += c;
+            } else if (uchar(c) < 0x20) {
+                json += "\\u00";
+                json += QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+            } else {
+                json += c;
+            }
+        }
+        json += '"';
+    }
+
+    nalvor::db::Database* m_database;
+    int m_placeFields;
+};
 
 QString lastFlightText(const QVariant& value)
 {
@@ -81,14 +229,14 @@ TFormRoutes::TFormRoutes(QWidget* parent)
 {
     setInstance(FormRoutes);
     nalvor::db::Database* database = FormDM ? &FormDM->nxDatabase1 : nullptr;
-    auto query = [this, database](const char* name, const char* sql) {
-        auto* q = new nalvor::db::Query(database, this);
+    auto query = [this, database](const char* name, const char* sql, int placeFields) {
+        auto* q = new PlaceCounts(database, placeFields, this);
         q->setObjectName(QString::fromLatin1(name));
         q->setSql(QString::fromLatin1(sql));
         return q;
     };
-    nxQuery1 = query("nxQuery1", kRoutesSql);
-    nxQuery2 = query("nxQuery2", kDestinationsSql);
+    nxQuery1 = query("nxQuery1", kRoutesSql, 2);
+    nxQuery2 = query("nxQuery2", kDestinationsSql, 1);
 
     wwDBGrid1 = new QTableView(this);
     wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 namespace nalvor {
 
@@ -142,9 +143,57 @@ qint64 rangeSum(const TotalsCells& c, int first, int count)
     return sum;
 }
 
-// The year and month of a record, as the first two columns of a statement that selects them.
-const QString kYearAndMonth =
-    QStringLiteral("CAST(substr(\"DATE\", 1, 4) AS INTEGER), CAST(substr(\"DATE\", 6, 2) AS INTEGER)");
+// The `count` characters of a text from character `first` (1-based), as SQL's substr() counts them
+// in UTF-8 bytes: a byte below 0xC0 is a character, a byte from 0xC0 starts one that takes the
+// continuation bytes after it.
+std::string_view utf8Substring(std::string_view text, int first, int count)
+{
+    const auto skipCharacter = [&text](size_t at) {
+        if (uchar(text[at++]) >= 0xC0) {
+            while (at < text.size() && (uchar(text[at]) & 0xC0) == 0x80)
+                ++at;
+        }
+        return at;
+    };
+    size_t begin = 0;
+    for (int i = 1; i < first && begin < text.size(); ++i)
+        begin = skipCharacter(begin);
+    size_t end = begin;
+    for (int i = 0; i < count && end < text.size(); ++i)
+        end = skipCharacter(end);
+    return text.substr(begin, end - begin);
+}
+
+// A text as SQL's CAST(... AS INTEGER) reads it: spaces skipped, an optional sign, then the digits
+// up to the first other character; 0 when there are none. The texts read here are a few digits long.
+int leadingInteger(std::string_view text)
+{
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r')))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+        negative = text[at++] == '-';
+    int value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        value = 10 * value + (text[at] - '0');
+    return negative ? -value : value;
+}
+
+// The year and month of a record from its stored date text: the number its first four characters
+// start with, and the number its sixth and seventh start with, as SQL would cast them.
+struct YearAndMonth
+{
+    int year = 0;
+    int month = 0;
+};
+
+YearAndMonth yearAndMonthAt(const db::Statement& st, int col)
+{
+    const QByteArrayView bytes = st.utf8(col);
+    const std::string_view date(bytes.data(), size_t(bytes.size()));
+    return {leadingInteger(utf8Substring(date, 1, 4)), leadingInteger(utf8Substring(date, 6, 2))};
+}
 
 } // namespace
 
@@ -249,11 +298,14 @@ Totals calcTotals(db::Database& db, const TotalsRequest& request)
         kNto,
         kSingleCrew
     };
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-            .arg(columnList({"CAT", "TO", "DP1", "DP2", "DP3", "DP4", "NP1", "NP2", "NP3", "NP4", "INST",
-                             "DDUR", "NDUR", "DLDG", "NLDG", "DTO", "NTO", "S_CREW"}),
-                 tableName(db, kFlights), andCondition(beforeStart ? kBeforeStart : kInRange, filter));
+    // The landings, take-offs and crew are read only in the modes that count them.
+    QString columns = columnList(
+        {"CAT", "TO", "DP1", "DP2", "DP3", "DP4", "NP1", "NP2", "NP3", "NP4", "INST", "DDUR", "NDUR"});
+    if (jarCounts)
+        columns += QStringLiteral(", ") + columnList({"DLDG", "NLDG", "DTO", "NTO", "S_CREW"});
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                            .arg(columns, tableName(db, kFlights),
+                                 andCondition(beforeStart ? kBeforeStart : kInRange, filter));
     db::Statement st = db.prepare(sql);
     st.bindAll(params);
 
@@ -521,9 +573,9 @@ PeriodTable calcHoursByPeriod(db::Database& db, PeriodKind kind, const QDate& fr
                 QStringLiteral("%1/%2").arg(monthIndex % 12 + 1).arg(year % 100, 2, 10, QLatin1Char('0'));
         }
     }
-    // The row of a record from its year and month (the first two columns), -1 for an unreadable date.
+    // The row of a record from its date (the first column), -1 for an unreadable date.
     const auto rowOf = [&](const db::Statement& st) {
-        const int year = int(st.integer(0)), month = int(st.integer(1));
+        const auto [year, month] = yearAndMonthAt(st, 0);
         const int row = years ? year - from.year() : 12 * (year - from.year()) + month - from.month();
         return month >= 1 && month <= 12 && row >= 0 && row < rowCount ? row : -1;
     };
@@ -535,9 +587,9 @@ PeriodTable calcHoursByPeriod(db::Database& db, PeriodKind kind, const QDate& fr
             QStringList counts;
             for (const QString& name : ApproachNames)
                 counts << db::quoteName(name);
-            db::Statement st = db.prepare(
-                QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 AND \"I_A\" = 1")
-                    .arg(kYearAndMonth, counts.join(QStringLiteral(", ")), tableName(db, source), kInRange));
+            db::Statement st =
+                db.prepare(QStringLiteral("SELECT \"DATE\", %1 FROM %2 WHERE %3 AND \"I_A\" = 1")
+                               .arg(counts.join(QStringLiteral(", ")), tableName(db, source), kInRange));
             st.bindAll(range);
             while (st.step()) {
                 const int row = rowOf(st);
@@ -545,7 +597,7 @@ PeriodTable calcHoursByPeriod(db::Database& db, PeriodKind kind, const QDate& fr
                     continue;
                 auto& slots = table.rows[size_t(row)].slots;
                 for (int i = 0; i < 6; ++i)
-                    slots[size_t(firstSlot + i)] += st.integer(2 + i);
+                    slots[size_t(firstSlot + i)] += st.integer(1 + i);
             }
             for (PeriodRow& row : table.rows) {
                 qint64 sum = 0;
@@ -559,7 +611,7 @@ PeriodTable calcHoursByPeriod(db::Database& db, PeriodKind kind, const QDate& fr
 
     enum Col
     {
-        kCat = 2, // after the year and month
+        kCat = 1, // after the date
         kDp1,
         kNp1 = kDp1 + 4,
         kInst = kNp1 + 4,
@@ -567,9 +619,8 @@ PeriodTable calcHoursByPeriod(db::Database& db, PeriodKind kind, const QDate& fr
         kNdur,
         kCost
     };
-    db::Statement flights = db.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4")
-                                           .arg(kYearAndMonth,
-                                                columnList({"CAT", "DP1", "DP2", "DP3", "DP4", "NP1", "NP2",
+    db::Statement flights = db.prepare(QStringLiteral("SELECT \"DATE\", %1 FROM %2 WHERE %3")
+                                           .arg(columnList({"CAT", "DP1", "DP2", "DP3", "DP4", "NP1", "NP2",
                                                             "NP3", "NP4", "INST", "DDUR", "NDUR", "COST"}),
                                                 tableName(db, kFlights), kInRange));
     flights.bindAll(range);
@@ -595,13 +646,13 @@ PeriodTable calcHoursByPeriod(db::Database& db, PeriodKind kind, const QDate& fr
         slots[period::kTotal] += total;
     }
 
-    db::Statement sessions = db.prepare(QStringLiteral("SELECT %1, \"DUR\" FROM %2 WHERE %3")
-                                            .arg(kYearAndMonth, tableName(db, kSessions), kInRange));
+    db::Statement sessions = db.prepare(
+        QStringLiteral("SELECT \"DATE\", \"DUR\" FROM %1 WHERE %2").arg(tableName(db, kSessions), kInRange));
     sessions.bindAll(range);
     while (sessions.step()) {
         const int row = rowOf(sessions);
         if (row >= 0)
-            table.rows[size_t(row)].slots[period::kSimulator] += sessions.integer(2);
+            table.rows[size_t(row)].slots[period::kSimulator] += sessions.integer(1);
     }
 
     for (const PeriodRow& row : table.rows) {

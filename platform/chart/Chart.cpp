@@ -615,8 +615,8 @@ void Chart::buildCartesian()
     m_categories->setCategories(categories);
     m_categories->setTitleText(m_categoryTitle);
     const double maximum = valueAxisMax();
-    m_values->setRange(0, maximum);
     m_values->setTickInterval(tickInterval(maximum));
+    m_values->setRange(0, maximum);
     m_values->setGridLineVisible(m_gridVisible);
 
     const auto attach = [&](QAbstractSeries* series) {

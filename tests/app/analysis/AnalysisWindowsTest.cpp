@@ -573,6 +573,42 @@ TEST_F(AnalysisWindowsTest, RoutesWindowOfAnEmptyRangeShowsNoRows)
     }
 }
 
+// Places group by their exact text, sorted as SQL sorts texts (capitals first), and a missing arrival
+// place is a group of its own before the empty one; a flight without a type is no flight counted
+// but its date is still the last one of its route.
+TEST_F(AnalysisWindowsTest, RoutesGroupPlacesByTheirExactTextAndCountOnlyTypedFlights)
+{
+    FormDM->nxDatabase1.execute(
+        QStringLiteral("INSERT INTO LOGBOOK1 (DATE, DEP, REGIST, TYPE, CAT, \"FROM\", \"TO\", CAPT) VALUES "
+                       "('2026-01-02', '08:00', 'G-AAAA', 'PA28', 'FSP', 'EGKB', 'EGLL', 'SELF'), "
+                       "('2026-03-04', '08:00', 'G-AAAA', NULL, 'FSP', 'EGKB', 'EGLL', 'SELF'), "
+                       "('2026-01-05', '08:00', 'G-AAAA', 'PA28', 'FSP', 'EGKB', NULL, 'SELF'), "
+                       "('2026-01-06', '08:00', 'G-AAAA', 'PA28', 'FSP', 'EGKB', '', 'SELF'), "
+                       "('2026-02-01', '08:00', 'G-AAAA', 'PA28', 'FSP', 'egkb', 'EGLL', 'SELF'), "
+                       "('2026-05-05', '08:00', 'G-AAAA', NULL, 'FSP', 'EGLL', 'EGKB', 'SELF'), "
+                       "('2026-06-01', '08:00', 'G-AAAA', 'PA28', 'FSP', 'EGLL', 'egll', 'SELF')"));
+    struct Case
+    {
+        const char* what;
+        nalvor::ReportLauncher launcher;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"routes", nalvor::ReportLauncher::Routes,
+         latin({"EGKB||1|05/01/2026", "EGKB||1|06/01/2026", "EGKB|EGLL|1|04/03/2026",
+                "EGLL|EGKB|0|05/05/2026", "EGLL|egll|1|01/06/2026", "egkb|EGLL|1|01/02/2026"})},
+        {"destinations", nalvor::ReportLauncher::Destinations,
+         latin({"EGKB|0|05/05/2026", "EGLL|2|04/03/2026", "egll|1|01/06/2026"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        launch(c.launcher, QDate(2026, 1, 1), QDate(2026, 12, 31), QStringLiteral("FormRoutes"),
+               [&c](QDialog& dialog) {
+                   EXPECT_EQ(gridRows(*static_cast<TFormRoutes&>(dialog).wwDBGrid1), c.rows);
+               });
+    }
+}
+
 // The range is bound, never part of the SQL text; printing follows what the window shows; closing
 // closes both queries.
 TEST_F(AnalysisWindowsTest, RoutesWindowPrintsItsKindAndClosesItsQueries)
@@ -927,6 +963,29 @@ TEST_F(AnalysisWindowsTest, HoursEngineRowsAddUpToTheTotalInTheWindowAndOnThePag
         }
         EXPECT_TRUE(pages[0].contains(QStringLiteral("Total Flying Hours: ") + shown(total, c.hhmm)));
     }
+}
+
+// A date stored in another form than yyyy-mm-dd (by something other than this program) still
+// falls in the month its text names: the number of its first four characters and of its sixth and
+// seventh.
+TEST_F(AnalysisWindowsTest, MonthlyHoursPlaceEachDateByTheNumbersItsTextStartsWith)
+{
+    insertFlights({{"2016-1", "PA28", 45, 0, 0, 0, 0, 0, 0, 0},
+                   {"2016-02-10 08:00", "PA28", 30, 0, 0, 0, 0, 0, 0, 0},
+                   {"2016-1-20", "PA28", 60, 0, 0, 0, 0, 0, 0, 0},
+                   {"2016-11", "PA28", 120, 0, 0, 0, 0, 0, 0, 0}});
+    TimeInHHMM = true;
+    launch(nalvor::ReportLauncher::MonthlyHours, QDate(2016, 1, 1), QDate(2016, 12, 31),
+           QStringLiteral("FormHrsRep"), [](QDialog& dialog) {
+               auto& form = static_cast<TFormHrsRep&>(dialog);
+               ASSERT_EQ(form.DrawGrid1->columnCount(), 12);
+               QStringList dayP1;
+               for (int c = 0; c < 12; ++c)
+                   dayP1 << column(form, c)[1].trimmed();
+               EXPECT_EQ(dayP1, latin({"1:45", "0:30", "0:00", "0:00", "0:00", "0:00", "0:00", "0:00", "0:00",
+                                       "0:00", "2:00", "0:00"}));
+               EXPECT_EQ(form.Edit1->text(), QStringLiteral("4:15"));
+           });
 }
 
 TEST_F(AnalysisWindowsTest, HoursCellsFollowTheDurationForm)
