@@ -9,10 +9,14 @@
 #include <QScopedValueRollback>
 
 #include <cmath>
+#include <limits>
 
 namespace nalvor::db {
 
 namespace {
+
+// The id of a row whose record was never found: fetching it finds nothing.
+constexpr qint64 kNoRecord = std::numeric_limits<qint64>::min();
 
 qint64 codePointCount(const QString& s)
 {
@@ -132,6 +136,7 @@ void Dataset::open()
         m_fieldPositions.clear();
         m_windows.clear();
         m_ids.clear();
+        m_idsPartial = false;
     });
     loadRows();
     if (!isEmpty())
@@ -159,6 +164,7 @@ void Dataset::close()
     m_fieldPositions.clear();
     m_windows.clear();
     m_ids.clear();
+    m_idsPartial = false;
     m_buffer.clear();
     m_old.clear();
     m_changed.clear();
@@ -192,6 +198,7 @@ void Dataset::loadRows()
     for (auto& c : all->columns)
         c.reserve(expected);
     m_ids.clear();
+    m_idsPartial = false;
     m_ids.reserve(expected);
     Statement st = prepareSelect();
     const int idColumn = m_storedFieldCount;
@@ -207,9 +214,82 @@ void Dataset::loadRows()
 void Dataset::loadIds()
 {
     m_ids.clear();
+    m_idsPartial = false;
+    m_headIds = m_tailIds = 0;
+    const qint64 counted = countsCheaply() ? countRows() : -1;
+    // Rows beyond the first and the last window have their ids read when first needed.
+    if (counted > 2 * qint64(m_windowRows) && counted <= std::numeric_limits<int>::max()) {
+        const size_t rows = size_t(counted);
+        m_ids.assign(rows, kNoRecord);
+        const auto readEnd = [this, rows](bool fromEnd) {
+            Statement st = prepareEndIds(fromEnd, m_windowRows);
+            int read = 0;
+            while (read < m_windowRows && st.step()) {
+                m_ids[fromEnd ? rows - 1 - size_t(read) : size_t(read)] = st.integer(0);
+                ++read;
+            }
+            return read;
+        };
+        m_headIds = readEnd(false);
+        m_tailIds = readEnd(true);
+        if (m_headIds == m_windowRows && m_tailIds == m_windowRows) {
+            m_idsPartial = true;
+            return;
+        }
+        m_ids.clear();
+        m_headIds = m_tailIds = 0;
+    }
+    if (counted > 0)
+        m_ids.reserve(size_t(counted));
     Statement st = prepareSelectIds();
     while (st.step())
         m_ids.push_back(st.integer(0));
+}
+
+bool Dataset::idsKnown(int first, int last) const
+{
+    return !m_idsPartial || last <= m_headIds || first >= rowCount() - m_tailIds;
+}
+
+qint64 Dataset::idAt(int row) const
+{
+    if (!idsKnown(row, row + 1))
+        readAllIds();
+    return m_ids[size_t(row)];
+}
+
+void Dataset::readAllIds() const
+{
+    if (!m_idsPartial)
+        return;
+    std::vector<qint64> all;
+    all.reserve(m_ids.size());
+    {
+        Statement st = const_cast<Dataset*>(this)->prepareSelectIds();
+        while (st.step())
+            all.push_back(st.integer(0));
+    }
+    const size_t rows = m_ids.size();
+    const auto head = size_t(m_headIds);
+    const auto tail = size_t(m_tailIds);
+    m_idsPartial = false;
+    if (all.size() == rows && std::equal(m_ids.begin(), m_ids.begin() + qsizetype(head), all.begin()) &&
+        std::equal(m_ids.end() - qsizetype(tail), m_ids.end(), all.end() - qsizetype(tail))) {
+        m_ids = std::move(all);
+        return;
+    }
+    // The table was written since the rows were counted, and not through this dataset. The rows
+    // read so far keep their records and the count stays what views were told; the rows between
+    // take the records now found between them (rows left over show no record) until the dataset
+    // is read again.
+    const auto lastHead = std::find(all.begin(), all.end(), m_ids[head - 1]);
+    const auto from =
+        lastHead == all.end() ? all.begin() + qsizetype(std::min(head, all.size())) : lastHead + 1;
+    const auto to = std::find(from, all.end(), m_ids[rows - tail]);
+    for (size_t r = head; r < rows - tail; ++r) {
+        const qsizetype k = qsizetype(r - head);
+        m_ids[r] = k < to - from ? *(from + k) : kNoRecord;
+    }
 }
 
 std::unique_ptr<Dataset::RowWindow> Dataset::newWindow(int first, std::shared_ptr<ColumnArena> arena) const
@@ -267,6 +347,8 @@ Dataset::RowWindow& Dataset::fetchWindow(int row) const
         throw DbError(DbError::Kind::General, QStringLiteral("There is no row %1.").arg(row));
     const int first = row - row % m_windowRows;
     const int last = std::min(first + m_windowRows, rowCount());
+    if (!idsKnown(first, last))
+        readAllIds();
     auto window = newWindow(first);
     for (auto& c : window->columns)
         c.reserve(size_t(last - first));
@@ -299,6 +381,15 @@ QVariant Dataset::cell(int row, int index) const
 
 int Dataset::rowOfRecord(qint64 id) const
 {
+    if (m_idsPartial) {
+        const auto head = m_ids.begin() + m_headIds;
+        if (const auto found = std::find(m_ids.begin(), head, id); found != head)
+            return int(found - m_ids.begin());
+        const auto tail = m_ids.end() - m_tailIds;
+        if (const auto found = std::find(tail, m_ids.end(), id); found != m_ids.end())
+            return int(found - m_ids.begin());
+        readAllIds();
+    }
     const auto it = std::find(m_ids.begin(), m_ids.end(), id);
     return it == m_ids.end() ? -1 : int(it - m_ids.begin());
 }
@@ -323,12 +414,7 @@ void Dataset::reload(qint64 keepId)
 {
     const int previousRow = m_row;
     loadRows();
-    int keepRow = -1;
-    if (keepId != 0) {
-        const auto it = std::find(m_ids.begin(), m_ids.end(), keepId);
-        if (it != m_ids.end())
-            keepRow = int(it - m_ids.begin());
-    }
+    const int keepRow = keepId != 0 ? rowOfRecord(keepId) : -1;
     settleOn(keepRow, previousRow);
     Q_EMIT rowsReset();
     notifyCurrentRow();
@@ -359,9 +445,15 @@ Statement Dataset::prepareFetchRecord()
     return prepareSelectIds();
 }
 
+Statement Dataset::prepareEndIds(bool, int)
+{
+    return prepareSelectIds();
+}
+
 // The written record enters at row: the windows after it move down one, the one it falls in takes it.
 void Dataset::insertRowAt(int row, qint64 id, const RowWindow& values)
 {
+    readAllIds();
     m_ids.insert(m_ids.begin() + row, id);
     for (auto it = m_windows.begin(); it != m_windows.end();) {
         RowWindow& w = **it;
@@ -388,6 +480,7 @@ void Dataset::insertRowAt(int row, qint64 id, const RowWindow& values)
 
 void Dataset::eraseRowAt(int row)
 {
+    readAllIds();
     m_ids.erase(m_ids.begin() + row);
     for (auto it = m_windows.begin(); it != m_windows.end();) {
         RowWindow& w = **it;
@@ -442,7 +535,7 @@ bool Dataset::rowBefore(int row, const std::vector<QVariant>& key, qint64 id, co
     } else {
         if (!probe)
             probe.emplace(const_cast<Dataset*>(this)->prepareFetchRecord());
-        probe->bind(1, m_ids[size_t(row)]);
+        probe->bind(1, idAt(row));
         const bool found = probe->step();
         for (const int f : order) {
             ColumnStore one(m_fields[size_t(f)].type);
@@ -465,7 +558,7 @@ bool Dataset::rowBefore(int row, const std::vector<QVariant>& key, qint64 id, co
         if (const int c = compareValues(m_fields[size_t(order[k])].type, va, vb); c != 0)
             return c < 0;
     }
-    return m_ids[size_t(row)] < id;
+    return idAt(row) < id;
 }
 
 // Where the record of this key and id would stand among the rows, leaving out skip (-1: none).
@@ -491,6 +584,7 @@ int Dataset::orderedPlace(const std::vector<QVariant>& key, qint64 id, int skip,
 // each change is announced as done, so a view that reacts to it finds a valid record.
 void Dataset::placeWrittenRecord(qint64 id, int oldRow)
 {
+    readAllIds(); // the search for the record's place reads rows anywhere
     const std::vector<int> order = orderFields();
     Statement st = prepareSelectRecord(id);
     const int previousRow = m_row;
@@ -825,7 +919,7 @@ qint64 Dataset::recordId() const
 {
     if (m_state == State::Insert || m_row < 0)
         return 0;
-    return m_ids[size_t(m_row)];
+    return idAt(m_row);
 }
 
 void Dataset::fireScroll()
@@ -1076,6 +1170,8 @@ void Dataset::post()
     std::vector<QVariant> stored(m_buffer.begin(), m_buffer.begin() + m_storedFieldCount);
     for (int i = 0; i < m_storedFieldCount; ++i)
         stored[size_t(i)] = coerce(m_fields[size_t(i)], stored[size_t(i)]);
+    // The ids as they stand before the write, where the written record is then placed among them.
+    readAllIds();
     qint64 id = 0;
     bool written = false;
     quint64 rowsWritten = 0;
@@ -1090,7 +1186,7 @@ void Dataset::post()
             id = insertRecord(stored);
             rowsWritten = 1;
         } else {
-            id = m_ids[size_t(m_row)];
+            id = idAt(m_row);
             std::vector<bool> changed(m_changed.begin(), m_changed.begin() + m_storedFieldCount);
             if (std::find(changed.begin(), changed.end(), true) != changed.end()) {
                 updateRecord(id, stored, changed);
@@ -1151,6 +1247,7 @@ void Dataset::deleteRecord()
         events.beforeDelete(*this);
     if (events.beforeScroll)
         events.beforeScroll(*this);
+    readAllIds(); // as they stand before the delete
     const qint64 id = m_ids[size_t(m_row)];
     const bool incremental = canReadRecord() && hasRecordIds();
     const quint64 writesBefore = incremental ? tableWrites() : 0;
