@@ -292,6 +292,15 @@ void Dataset::readAllIds() const
     }
 }
 
+Statement& Dataset::fetchOne(qint64 id) const
+{
+    if (!m_fetchOne)
+        m_fetchOne = std::make_unique<Statement>(const_cast<Dataset*>(this)->prepareFetchRecord());
+    m_fetchOne->reset();
+    m_fetchOne->bind(1, id);
+    return *m_fetchOne;
+}
+
 std::unique_ptr<Dataset::RowWindow> Dataset::newWindow(int first, std::shared_ptr<ColumnArena> arena) const
 {
     auto window = std::make_unique<RowWindow>();
@@ -518,9 +527,9 @@ void Dataset::dropRow(int row)
 }
 
 // Whether row comes before the record of this key and id in the order a fresh read gives them. A
-// row not kept in memory has only its order's fields read, through probe (prepared at first use).
-bool Dataset::rowBefore(int row, const std::vector<QVariant>& key, qint64 id, const std::vector<int>& order,
-                        std::optional<Statement>& probe) const
+// row not kept in memory has only its order's fields read, by its id.
+bool Dataset::rowBefore(int row, const std::vector<QVariant>& key, qint64 id,
+                        const std::vector<int>& order) const
 {
     std::vector<QVariant> values;
     values.reserve(order.size());
@@ -533,19 +542,17 @@ bool Dataset::rowBefore(int row, const std::vector<QVariant>& key, qint64 id, co
         for (const int f : order)
             values.push_back(kept->columns[size_t(f)].get(size_t(row - kept->first)));
     } else {
-        if (!probe)
-            probe.emplace(const_cast<Dataset*>(this)->prepareFetchRecord());
-        probe->bind(1, idAt(row));
-        const bool found = probe->step();
+        Statement& probe = fetchOne(idAt(row));
+        const bool found = probe.step();
         for (const int f : order) {
             ColumnStore one(m_fields[size_t(f)].type);
             if (found)
-                one.appendFrom(*probe, f);
+                one.appendFrom(probe, f);
             else
                 one.appendNull();
             values.push_back(one.get(0));
         }
-        probe->reset();
+        probe.reset();
     }
     for (size_t k = 0; k < order.size(); ++k) {
         const QVariant& va = values[k];
@@ -565,13 +572,17 @@ bool Dataset::rowBefore(int row, const std::vector<QVariant>& key, qint64 id, co
 int Dataset::orderedPlace(const std::vector<QVariant>& key, qint64 id, int skip,
                           const std::vector<int>& order) const
 {
-    std::optional<Statement> probe;
+    // A record written again mostly keeps its place: its neighbours tell so without a search over
+    // rows that may not be kept in memory.
+    if (skip >= 0 && (skip == 0 || rowBefore(skip - 1, key, id, order)) &&
+        (skip == rowCount() - 1 || !rowBefore(skip + 1, key, id, order)))
+        return skip;
     int lo = 0;
     int hi = rowCount() - (skip >= 0 ? 1 : 0);
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
         const int other = skip >= 0 && mid >= skip ? mid + 1 : mid;
-        if (rowBefore(other, key, id, order, probe))
+        if (rowBefore(other, key, id, order))
             lo = mid + 1;
         else
             hi = mid;
@@ -585,8 +596,14 @@ int Dataset::orderedPlace(const std::vector<QVariant>& key, qint64 id, int skip,
 void Dataset::placeWrittenRecord(qint64 id, int oldRow)
 {
     readAllIds(); // the search for the record's place reads rows anywhere
+    // The fetch of one record serves the whole placement, and no longer.
+    const auto dropFetch = qScopeGuard([this] { m_fetchOne.reset(); });
     const std::vector<int> order = orderFields();
-    Statement st = prepareSelectRecord(id);
+    // With no condition on the rows, the record belongs to them if it is there at all.
+    std::optional<Statement> selected;
+    if (!countsCheaply())
+        selected.emplace(prepareSelectRecord(id));
+    Statement& st = selected ? *selected : fetchOne(id);
     const int previousRow = m_row;
     if (!st.step()) {
         if (oldRow >= 0)
@@ -598,6 +615,7 @@ void Dataset::placeWrittenRecord(qint64 id, int oldRow)
     }
     auto written = newWindow(-1);
     appendFetched(*written, st, true);
+    st.reset(); // a statement kept for later holds no read open meanwhile
     calculateRows(*written, 0);
     std::vector<QVariant> key;
     for (const int f : order)

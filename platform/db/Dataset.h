@@ -286,6 +286,9 @@ private:
     // Reads the ids not read yet, so every row has its id.
     void readAllIds() const;
     bool idsKnown(int first, int last) const; // rows first to last - 1
+    // The fetch of one record by its id, ready to step: prepared once for the placement of a
+    // written record.
+    Statement& fetchOne(qint64 id) const;
     std::unique_ptr<RowWindow> newWindow(int first, std::shared_ptr<ColumnArena> arena = {}) const;
     void appendFetched(RowWindow& window, const Statement& st, bool found) const;
     void calculateRows(RowWindow& window, int from) const;
@@ -300,8 +303,7 @@ private:
     void eraseRowAt(int row);
     void replaceRowValues(int row, const RowWindow& values);
     void dropRow(int row);
-    bool rowBefore(int row, const std::vector<QVariant>& key, qint64 id, const std::vector<int>& order,
-                   std::optional<Statement>& probe) const;
+    bool rowBefore(int row, const std::vector<QVariant>& key, qint64 id, const std::vector<int>& order) const;
     int orderedPlace(const std::vector<QVariant>& key, qint64 id, int skip,
                      const std::vector<int>& order) const;
     void moveTo(int row, bool fireEvents);
@@ -326,6 +328,7 @@ private:
     int m_windowRows = 200;
     int m_windowLimit = 6;
     mutable std::vector<std::unique_ptr<RowWindow>> m_windows;
+    mutable std::unique_ptr<Statement> m_fetchOne;
     mutable quint64 m_useClock = 0;
     int m_row = -1;
     bool m_eof = true;
