@@ -8,6 +8,7 @@
 
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -219,20 +220,20 @@ void Dataset::loadIds()
     const qint64 counted = countsCheaply() ? countRows() : -1;
     // Rows beyond the first and the last window have their ids read when first needed.
     if (counted > 2 * qint64(m_windowRows) && counted <= std::numeric_limits<int>::max()) {
-        const size_t rows = size_t(counted);
-        m_ids.assign(rows, kNoRecord);
-        const auto readEnd = [this, rows](bool fromEnd) {
+        m_ids.reserve(2 * size_t(m_windowRows));
+        const auto readEnd = [this](bool fromEnd) {
             Statement st = prepareEndIds(fromEnd, m_windowRows);
-            int read = 0;
-            while (read < m_windowRows && st.step()) {
-                m_ids[fromEnd ? rows - 1 - size_t(read) : size_t(read)] = st.integer(0);
-                ++read;
-            }
-            return read;
+            const size_t first = m_ids.size();
+            while (m_ids.size() - first < size_t(m_windowRows) && st.step())
+                m_ids.push_back(st.integer(0));
+            if (fromEnd)
+                std::reverse(m_ids.begin() + qsizetype(first), m_ids.end());
+            return int(m_ids.size() - first);
         };
         m_headIds = readEnd(false);
         m_tailIds = readEnd(true);
         if (m_headIds == m_windowRows && m_tailIds == m_windowRows) {
+            m_partialRows = int(counted);
             m_idsPartial = true;
             return;
         }
@@ -253,8 +254,13 @@ bool Dataset::idsKnown(int first, int last) const
 
 qint64 Dataset::idAt(int row) const
 {
-    if (!idsKnown(row, row + 1))
+    if (m_idsPartial) {
+        if (row < m_headIds)
+            return m_ids[size_t(row)];
+        if (const int tailFirst = m_partialRows - m_tailIds; row >= tailFirst)
+            return m_ids[size_t(m_headIds + row - tailFirst)];
         readAllIds();
+    }
     return m_ids[size_t(row)];
 }
 
@@ -269,12 +275,13 @@ void Dataset::readAllIds() const
         while (st.step())
             all.push_back(st.integer(0));
     }
-    const size_t rows = m_ids.size();
+    const auto rows = size_t(m_partialRows);
     const auto head = size_t(m_headIds);
     const auto tail = size_t(m_tailIds);
+    const auto tailIds = m_ids.begin() + qsizetype(head);
     m_idsPartial = false;
-    if (all.size() == rows && std::equal(m_ids.begin(), m_ids.begin() + qsizetype(head), all.begin()) &&
-        std::equal(m_ids.end() - qsizetype(tail), m_ids.end(), all.end() - qsizetype(tail))) {
+    if (all.size() == rows && std::equal(m_ids.begin(), tailIds, all.begin()) &&
+        std::equal(tailIds, m_ids.end(), all.end() - qsizetype(tail))) {
         m_ids = std::move(all);
         return;
     }
@@ -285,11 +292,13 @@ void Dataset::readAllIds() const
     const auto lastHead = std::find(all.begin(), all.end(), m_ids[head - 1]);
     const auto from =
         lastHead == all.end() ? all.begin() + qsizetype(std::min(head, all.size())) : lastHead + 1;
-    const auto to = std::find(from, all.end(), m_ids[rows - tail]);
-    for (size_t r = head; r < rows - tail; ++r) {
-        const qsizetype k = qsizetype(r - head);
-        m_ids[r] = k < to - from ? *(from + k) : kNoRecord;
-    }
+    const auto to = std::find(from, all.end(), m_ids[head]);
+    std::vector<qint64> ids(m_ids.begin(), tailIds);
+    ids.reserve(rows);
+    for (qsizetype k = 0; k < qsizetype(rows - head - tail); ++k)
+        ids.push_back(k < to - from ? *(from + k) : kNoRecord);
+    ids.insert(ids.end(), tailIds, m_ids.end());
+    m_ids = std::move(ids);
 }
 
 Statement& Dataset::fetchOne(qint64 id) const
@@ -364,7 +373,7 @@ Dataset::RowWindow& Dataset::fetchWindow(int row) const
     {
         Statement st = const_cast<Dataset*>(this)->prepareFetchRecord();
         for (int r = first; r < last; ++r) {
-            st.bind(1, m_ids[size_t(r)]);
+            st.bind(1, idAt(r));
             appendFetched(*window, st, st.step());
             st.reset();
         }
@@ -391,12 +400,9 @@ QVariant Dataset::cell(int row, int index) const
 int Dataset::rowOfRecord(qint64 id) const
 {
     if (m_idsPartial) {
-        const auto head = m_ids.begin() + m_headIds;
-        if (const auto found = std::find(m_ids.begin(), head, id); found != head)
-            return int(found - m_ids.begin());
-        const auto tail = m_ids.end() - m_tailIds;
-        if (const auto found = std::find(tail, m_ids.end(), id); found != m_ids.end())
-            return int(found - m_ids.begin());
+        const auto found = std::find(m_ids.begin(), m_ids.end(), id);
+        if (const int i = int(found - m_ids.begin()); found != m_ids.end())
+            return i < m_headIds ? i : m_partialRows - m_tailIds + (i - m_headIds);
         readAllIds();
     }
     const auto it = std::find(m_ids.begin(), m_ids.end(), id);

@@ -278,7 +278,7 @@ private:
         std::vector<ColumnStore> columns;
     };
 
-    int rowCount() const { return int(m_ids.size()); }
+    int rowCount() const { return m_idsPartial ? m_partialRows : int(m_ids.size()); }
     void loadRows();
     void loadIds();
     // The record id of a row; reads the ids not read yet when the row is one of them.
@@ -318,12 +318,13 @@ private:
     QHash<QString, int> m_fieldPositions; // the fields by their names as defined
     std::vector<FieldDef> m_calculated;
     int m_storedFieldCount = 0;
-    // Every row's record id, in order. While m_idsPartial only the first m_headIds and the last
-    // m_tailIds are read; the others hold no id yet.
+    // Every row's record id, in order. While m_idsPartial only the ids of the first m_headIds rows
+    // are read, followed by those of the last m_tailIds rows, of m_partialRows rows in all.
     mutable std::vector<qint64> m_ids;
     mutable bool m_idsPartial = false;
     int m_headIds = 0;
     int m_tailIds = 0;
+    int m_partialRows = 0;
     bool m_windowed = false; // rows fetched by record id; else one window holds every row
     int m_windowRows = 200;
     int m_windowLimit = 6;
