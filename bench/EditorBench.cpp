@@ -77,9 +77,20 @@ int runEditor(int argc, char** argv, const QString& programFolder)
     nalvor::db::Table& flights = *FormFlRec->nxTable1;
     flights.setCurrentRow(flights.recordCount() / 2);
     const qint64 id = flights.recordId();
+    // The baseline is the same change committed the same way: the editor saves a change of the
+    // remarks as one UPDATE of the flight in an autocommit transaction on the program's connection
+    // (the remarks are no field that writes rows of the amendment register, so no INSERT joins it),
+    // with the journal and syncs the connection keeps. Each write must change the stored row: SQLite
+    // leaves a page whose content is written back unchanged alone, and a commit with nothing to
+    // write syncs nothing, so the plain UPDATE writes a text of its own, which the editor's next
+    // save changes again.
+    sqlite3* connection = FormDM->nxDatabase1.handle();
     sqlite3_stmt* update = nullptr;
-    sqlite3_prepare_v2(FormDM->nxDatabase1.handle(),
-                       "UPDATE LOGBOOK1.LOGBOOK1 SET REMARKS = ?1 WHERE rowid = ?2", -1, &update, nullptr);
+    if (sqlite3_prepare_v2(connection, "UPDATE LOGBOOK1.LOGBOOK1 SET REMARKS = ?1 WHERE rowid = ?2", -1,
+                           &update, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "the plain UPDATE cannot be prepared: %s\n", sqlite3_errmsg(connection));
+        return 1;
+    }
     sqlite3_bind_int64(update, 2, id);
     const QString remarks[] = {QStringLiteral("NAV EX"), QStringLiteral("CIRCUITS")};
     std::vector<double> editorTimes, plainTimes;
@@ -93,12 +104,21 @@ int runEditor(int argc, char** argv, const QString& programFolder)
             flights.setValue(QStringLiteral("REMARKS"), text);
             flights.post();
         }));
-        const QByteArray utf8 = text.toUtf8();
+        const QByteArray utf8 = QByteArrayLiteral("HOLDS");
+        int stepped = SQLITE_OK;
+        int changed = 0;
         plainTimes.push_back(nalvor::bench::medianMs(1, [&] {
             sqlite3_bind_text(update, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-            sqlite3_step(update);
+            stepped = sqlite3_step(update);
+            changed = sqlite3_changes(connection);
             sqlite3_reset(update);
         }));
+        if (stepped != SQLITE_DONE || changed != 1) {
+            std::fprintf(stderr, "the plain UPDATE failed (result %d, %d rows changed): %s\n", stepped,
+                         changed, sqlite3_errmsg(connection));
+            sqlite3_finalize(update);
+            return 1;
+        }
     }
     sqlite3_finalize(update);
 

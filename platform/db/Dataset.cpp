@@ -8,11 +8,16 @@
 
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace nalvor::db {
 
 namespace {
+
+// The id of a row whose record was never found: fetching it finds nothing.
+constexpr qint64 kNoRecord = std::numeric_limits<qint64>::min();
 
 qint64 codePointCount(const QString& s)
 {
@@ -132,6 +137,7 @@ void Dataset::open()
         m_fieldPositions.clear();
         m_windows.clear();
         m_ids.clear();
+        m_idsPartial = false;
     });
     loadRows();
     if (!isEmpty())
@@ -159,6 +165,7 @@ void Dataset::close()
     m_fieldPositions.clear();
     m_windows.clear();
     m_ids.clear();
+    m_idsPartial = false;
     m_buffer.clear();
     m_old.clear();
     m_changed.clear();
@@ -192,6 +199,7 @@ void Dataset::loadRows()
     for (auto& c : all->columns)
         c.reserve(expected);
     m_ids.clear();
+    m_idsPartial = false;
     m_ids.reserve(expected);
     Statement st = prepareSelect();
     const int idColumn = m_storedFieldCount;
@@ -207,9 +215,99 @@ void Dataset::loadRows()
 void Dataset::loadIds()
 {
     m_ids.clear();
+    m_idsPartial = false;
+    m_headIds = m_tailIds = 0;
+    const qint64 counted = countsCheaply() ? countRows() : -1;
+    // Rows beyond the first and the last window have their ids read when first needed.
+    if (counted > 2 * qint64(m_windowRows) && counted <= std::numeric_limits<int>::max()) {
+        m_ids.reserve(2 * size_t(m_windowRows));
+        const auto readEnd = [this](bool fromEnd) {
+            Statement st = prepareEndIds(fromEnd, m_windowRows);
+            const size_t first = m_ids.size();
+            while (m_ids.size() - first < size_t(m_windowRows) && st.step())
+                m_ids.push_back(st.integer(0));
+            if (fromEnd)
+                std::reverse(m_ids.begin() + qsizetype(first), m_ids.end());
+            return int(m_ids.size() - first);
+        };
+        m_headIds = readEnd(false);
+        m_tailIds = readEnd(true);
+        if (m_headIds == m_windowRows && m_tailIds == m_windowRows) {
+            m_partialRows = int(counted);
+            m_idsPartial = true;
+            return;
+        }
+        m_ids.clear();
+        m_headIds = m_tailIds = 0;
+    }
+    if (counted > 0)
+        m_ids.reserve(size_t(counted));
     Statement st = prepareSelectIds();
     while (st.step())
         m_ids.push_back(st.integer(0));
+}
+
+bool Dataset::idsKnown(int first, int last) const
+{
+    return !m_idsPartial || last <= m_headIds || first >= rowCount() - m_tailIds;
+}
+
+qint64 Dataset::idAt(int row) const
+{
+    if (m_idsPartial) {
+        if (row < m_headIds)
+            return m_ids[size_t(row)];
+        if (const int tailFirst = m_partialRows - m_tailIds; row >= tailFirst)
+            return m_ids[size_t(m_headIds + row - tailFirst)];
+        readAllIds();
+    }
+    return m_ids[size_t(row)];
+}
+
+void Dataset::readAllIds() const
+{
+    if (!m_idsPartial)
+        return;
+    std::vector<qint64> all;
+    all.reserve(m_ids.size());
+    {
+        Statement st = const_cast<Dataset*>(this)->prepareSelectIds();
+        while (st.step())
+            all.push_back(st.integer(0));
+    }
+    const auto rows = size_t(m_partialRows);
+    const auto head = size_t(m_headIds);
+    const auto tail = size_t(m_tailIds);
+    const auto tailIds = m_ids.begin() + qsizetype(head);
+    m_idsPartial = false;
+    if (all.size() == rows && std::equal(m_ids.begin(), tailIds, all.begin()) &&
+        std::equal(tailIds, m_ids.end(), all.end() - qsizetype(tail))) {
+        m_ids = std::move(all);
+        return;
+    }
+    // The table was written since the rows were counted, and not through this dataset. The rows
+    // read so far keep their records and the count stays what views were told; the rows between
+    // take the records now found between them (rows left over show no record) until the dataset
+    // is read again.
+    const auto lastHead = std::find(all.begin(), all.end(), m_ids[head - 1]);
+    const auto from =
+        lastHead == all.end() ? all.begin() + qsizetype(std::min(head, all.size())) : lastHead + 1;
+    const auto to = std::find(from, all.end(), m_ids[head]);
+    std::vector<qint64> ids(m_ids.begin(), tailIds);
+    ids.reserve(rows);
+    for (qsizetype k = 0; k < qsizetype(rows - head - tail); ++k)
+        ids.push_back(k < to - from ? *(from + k) : kNoRecord);
+    ids.insert(ids.end(), tailIds, m_ids.end());
+    m_ids = std::move(ids);
+}
+
+Statement& Dataset::fetchOne(qint64 id) const
+{
+    if (!m_fetchOne)
+        m_fetchOne = std::make_unique<Statement>(const_cast<Dataset*>(this)->prepareFetchRecord());
+    m_fetchOne->reset();
+    m_fetchOne->bind(1, id);
+    return *m_fetchOne;
 }
 
 std::unique_ptr<Dataset::RowWindow> Dataset::newWindow(int first, std::shared_ptr<ColumnArena> arena) const
@@ -267,13 +365,15 @@ Dataset::RowWindow& Dataset::fetchWindow(int row) const
         throw DbError(DbError::Kind::General, QStringLiteral("There is no row %1.").arg(row));
     const int first = row - row % m_windowRows;
     const int last = std::min(first + m_windowRows, rowCount());
+    if (!idsKnown(first, last))
+        readAllIds();
     auto window = newWindow(first);
     for (auto& c : window->columns)
         c.reserve(size_t(last - first));
     {
         Statement st = const_cast<Dataset*>(this)->prepareFetchRecord();
         for (int r = first; r < last; ++r) {
-            st.bind(1, m_ids[size_t(r)]);
+            st.bind(1, idAt(r));
             appendFetched(*window, st, st.step());
             st.reset();
         }
@@ -299,6 +399,12 @@ QVariant Dataset::cell(int row, int index) const
 
 int Dataset::rowOfRecord(qint64 id) const
 {
+    if (m_idsPartial) {
+        const auto found = std::find(m_ids.begin(), m_ids.end(), id);
+        if (const int i = int(found - m_ids.begin()); found != m_ids.end())
+            return i < m_headIds ? i : m_partialRows - m_tailIds + (i - m_headIds);
+        readAllIds();
+    }
     const auto it = std::find(m_ids.begin(), m_ids.end(), id);
     return it == m_ids.end() ? -1 : int(it - m_ids.begin());
 }
@@ -323,12 +429,7 @@ void Dataset::reload(qint64 keepId)
 {
     const int previousRow = m_row;
     loadRows();
-    int keepRow = -1;
-    if (keepId != 0) {
-        const auto it = std::find(m_ids.begin(), m_ids.end(), keepId);
-        if (it != m_ids.end())
-            keepRow = int(it - m_ids.begin());
-    }
+    const int keepRow = keepId != 0 ? rowOfRecord(keepId) : -1;
     settleOn(keepRow, previousRow);
     Q_EMIT rowsReset();
     notifyCurrentRow();
@@ -359,9 +460,15 @@ Statement Dataset::prepareFetchRecord()
     return prepareSelectIds();
 }
 
+Statement Dataset::prepareEndIds(bool, int)
+{
+    return prepareSelectIds();
+}
+
 // The written record enters at row: the windows after it move down one, the one it falls in takes it.
 void Dataset::insertRowAt(int row, qint64 id, const RowWindow& values)
 {
+    readAllIds();
     m_ids.insert(m_ids.begin() + row, id);
     for (auto it = m_windows.begin(); it != m_windows.end();) {
         RowWindow& w = **it;
@@ -388,6 +495,7 @@ void Dataset::insertRowAt(int row, qint64 id, const RowWindow& values)
 
 void Dataset::eraseRowAt(int row)
 {
+    readAllIds();
     m_ids.erase(m_ids.begin() + row);
     for (auto it = m_windows.begin(); it != m_windows.end();) {
         RowWindow& w = **it;
@@ -425,9 +533,9 @@ void Dataset::dropRow(int row)
 }
 
 // Whether row comes before the record of this key and id in the order a fresh read gives them. A
-// row not kept in memory has only its order's fields read, through probe (prepared at first use).
-bool Dataset::rowBefore(int row, const std::vector<QVariant>& key, qint64 id, const std::vector<int>& order,
-                        std::optional<Statement>& probe) const
+// row not kept in memory has only its order's fields read, by its id.
+bool Dataset::rowBefore(int row, const std::vector<QVariant>& key, qint64 id,
+                        const std::vector<int>& order) const
 {
     std::vector<QVariant> values;
     values.reserve(order.size());
@@ -440,19 +548,17 @@ bool Dataset::rowBefore(int row, const std::vector<QVariant>& key, qint64 id, co
         for (const int f : order)
             values.push_back(kept->columns[size_t(f)].get(size_t(row - kept->first)));
     } else {
-        if (!probe)
-            probe.emplace(const_cast<Dataset*>(this)->prepareFetchRecord());
-        probe->bind(1, m_ids[size_t(row)]);
-        const bool found = probe->step();
+        Statement& probe = fetchOne(idAt(row));
+        const bool found = probe.step();
         for (const int f : order) {
             ColumnStore one(m_fields[size_t(f)].type);
             if (found)
-                one.appendFrom(*probe, f);
+                one.appendFrom(probe, f);
             else
                 one.appendNull();
             values.push_back(one.get(0));
         }
-        probe->reset();
+        probe.reset();
     }
     for (size_t k = 0; k < order.size(); ++k) {
         const QVariant& va = values[k];
@@ -465,20 +571,24 @@ bool Dataset::rowBefore(int row, const std::vector<QVariant>& key, qint64 id, co
         if (const int c = compareValues(m_fields[size_t(order[k])].type, va, vb); c != 0)
             return c < 0;
     }
-    return m_ids[size_t(row)] < id;
+    return idAt(row) < id;
 }
 
 // Where the record of this key and id would stand among the rows, leaving out skip (-1: none).
 int Dataset::orderedPlace(const std::vector<QVariant>& key, qint64 id, int skip,
                           const std::vector<int>& order) const
 {
-    std::optional<Statement> probe;
+    // A record written again mostly keeps its place: its neighbours tell so without a search over
+    // rows that may not be kept in memory.
+    if (skip >= 0 && (skip == 0 || rowBefore(skip - 1, key, id, order)) &&
+        (skip == rowCount() - 1 || !rowBefore(skip + 1, key, id, order)))
+        return skip;
     int lo = 0;
     int hi = rowCount() - (skip >= 0 ? 1 : 0);
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
         const int other = skip >= 0 && mid >= skip ? mid + 1 : mid;
-        if (rowBefore(other, key, id, order, probe))
+        if (rowBefore(other, key, id, order))
             lo = mid + 1;
         else
             hi = mid;
@@ -491,8 +601,15 @@ int Dataset::orderedPlace(const std::vector<QVariant>& key, qint64 id, int skip,
 // each change is announced as done, so a view that reacts to it finds a valid record.
 void Dataset::placeWrittenRecord(qint64 id, int oldRow)
 {
+    readAllIds(); // the search for the record's place reads rows anywhere
+    // The fetch of one record serves the whole placement, and no longer.
+    const auto dropFetch = qScopeGuard([this] { m_fetchOne.reset(); });
     const std::vector<int> order = orderFields();
-    Statement st = prepareSelectRecord(id);
+    // With no condition on the rows, the record belongs to them if it is there at all.
+    std::optional<Statement> selected;
+    if (!countsCheaply())
+        selected.emplace(prepareSelectRecord(id));
+    Statement& st = selected ? *selected : fetchOne(id);
     const int previousRow = m_row;
     if (!st.step()) {
         if (oldRow >= 0)
@@ -504,6 +621,7 @@ void Dataset::placeWrittenRecord(qint64 id, int oldRow)
     }
     auto written = newWindow(-1);
     appendFetched(*written, st, true);
+    st.reset(); // a statement kept for later holds no read open meanwhile
     calculateRows(*written, 0);
     std::vector<QVariant> key;
     for (const int f : order)
@@ -825,7 +943,7 @@ qint64 Dataset::recordId() const
 {
     if (m_state == State::Insert || m_row < 0)
         return 0;
-    return m_ids[size_t(m_row)];
+    return idAt(m_row);
 }
 
 void Dataset::fireScroll()
@@ -1076,6 +1194,8 @@ void Dataset::post()
     std::vector<QVariant> stored(m_buffer.begin(), m_buffer.begin() + m_storedFieldCount);
     for (int i = 0; i < m_storedFieldCount; ++i)
         stored[size_t(i)] = coerce(m_fields[size_t(i)], stored[size_t(i)]);
+    // The ids as they stand before the write, where the written record is then placed among them.
+    readAllIds();
     qint64 id = 0;
     bool written = false;
     quint64 rowsWritten = 0;
@@ -1090,7 +1210,7 @@ void Dataset::post()
             id = insertRecord(stored);
             rowsWritten = 1;
         } else {
-            id = m_ids[size_t(m_row)];
+            id = idAt(m_row);
             std::vector<bool> changed(m_changed.begin(), m_changed.begin() + m_storedFieldCount);
             if (std::find(changed.begin(), changed.end(), true) != changed.end()) {
                 updateRecord(id, stored, changed);
@@ -1151,6 +1271,7 @@ void Dataset::deleteRecord()
         events.beforeDelete(*this);
     if (events.beforeScroll)
         events.beforeScroll(*this);
+    readAllIds(); // as they stand before the delete
     const qint64 id = m_ids[size_t(m_row)];
     const bool incremental = canReadRecord() && hasRecordIds();
     const quint64 writesBefore = incremental ? tableWrites() : 0;

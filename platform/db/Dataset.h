@@ -6,10 +6,13 @@
 // cancel. Table and Query fill it; DatasetModel shows it in a grid.
 //
 // A dataset that can fetch a record by its id (a table) holds only the record ids of its rows, in
-// their order, read when it opens; the rows themselves are fetched as they are needed, in windows of
-// consecutive rows (column by column, in typed vectors), with their calculated fields computed as
-// they are fetched. A few windows are kept, the least recently used going first, so a walk over
-// every row streams through them. A dataset that cannot (a query) reads every row when it opens.
+// their order. When it can count its rows cheaply it reads, as it opens, only that count and the ids
+// of the first and the last window of rows, and the other ids the first time a row between them (or
+// a write, or a search) needs them; otherwise it reads every id as it opens. The rows themselves are
+// fetched as they are needed, in windows of consecutive rows (column by column, in typed vectors),
+// with their calculated fields computed as they are fetched. A few windows are kept, the least
+// recently used going first, so a walk over every row streams through them. A dataset that cannot
+// (a query) reads every row when it opens.
 //
 // A post or delete changes only the row of the record written: it is read again by its record id
 // with the dataset's own select and moved to where a fresh read would put it, found by a binary
@@ -244,6 +247,11 @@ protected:
     virtual bool canFetchRecords() const { return false; }
     virtual Statement prepareSelectIds();
     virtual Statement prepareFetchRecord();
+    // Whether countRows() answers without reading the rows (no condition limits them), and the ids
+    // of the first (or, with fromEnd, the last) rows, at most limit of them, the last ones in
+    // reverse order. A dataset that counts cheaply gives prepareEndIds.
+    virtual bool countsCheaply() const { return false; }
+    virtual Statement prepareEndIds(bool fromEnd, int limit);
     // Reading one record again after a write. canReadRecord: whether the three below are given.
     // prepareSelectRecord: the select limited to one record id (no row when the record does not
     // belong to the dataset). orderFields: the fields the rows are ordered by, ascending, nulls
@@ -270,9 +278,17 @@ private:
         std::vector<ColumnStore> columns;
     };
 
-    int rowCount() const { return int(m_ids.size()); }
+    int rowCount() const { return m_idsPartial ? m_partialRows : int(m_ids.size()); }
     void loadRows();
     void loadIds();
+    // The record id of a row; reads the ids not read yet when the row is one of them.
+    qint64 idAt(int row) const;
+    // Reads the ids not read yet, so every row has its id.
+    void readAllIds() const;
+    bool idsKnown(int first, int last) const; // rows first to last - 1
+    // The fetch of one record by its id, ready to step: prepared once for the placement of a
+    // written record.
+    Statement& fetchOne(qint64 id) const;
     std::unique_ptr<RowWindow> newWindow(int first, std::shared_ptr<ColumnArena> arena = {}) const;
     void appendFetched(RowWindow& window, const Statement& st, bool found) const;
     void calculateRows(RowWindow& window, int from) const;
@@ -287,8 +303,7 @@ private:
     void eraseRowAt(int row);
     void replaceRowValues(int row, const RowWindow& values);
     void dropRow(int row);
-    bool rowBefore(int row, const std::vector<QVariant>& key, qint64 id, const std::vector<int>& order,
-                   std::optional<Statement>& probe) const;
+    bool rowBefore(int row, const std::vector<QVariant>& key, qint64 id, const std::vector<int>& order) const;
     int orderedPlace(const std::vector<QVariant>& key, qint64 id, int skip,
                      const std::vector<int>& order) const;
     void moveTo(int row, bool fireEvents);
@@ -303,11 +318,18 @@ private:
     QHash<QString, int> m_fieldPositions; // the fields by their names as defined
     std::vector<FieldDef> m_calculated;
     int m_storedFieldCount = 0;
-    std::vector<qint64> m_ids; // every row's record id, in order
-    bool m_windowed = false;   // rows fetched by record id; else one window holds every row
+    // Every row's record id, in order. While m_idsPartial only the ids of the first m_headIds rows
+    // are read, followed by those of the last m_tailIds rows, of m_partialRows rows in all.
+    mutable std::vector<qint64> m_ids;
+    mutable bool m_idsPartial = false;
+    int m_headIds = 0;
+    int m_tailIds = 0;
+    int m_partialRows = 0;
+    bool m_windowed = false; // rows fetched by record id; else one window holds every row
     int m_windowRows = 200;
     int m_windowLimit = 6;
     mutable std::vector<std::unique_ptr<RowWindow>> m_windows;
+    mutable std::unique_ptr<Statement> m_fetchOne;
     mutable quint64 m_useClock = 0;
     int m_row = -1;
     bool m_eof = true;

@@ -235,6 +235,18 @@ Statement Table::prepareSelectIds()
     return select(std::nullopt, true);
 }
 
+// SQLite counts the rows of a table or an index without reading them only when nothing limits them.
+bool Table::countsCheaply() const
+{
+    QVariantMap bound;
+    return selectConditions(bound).isEmpty();
+}
+
+Statement Table::prepareEndIds(bool fromEnd, int limit)
+{
+    return select(std::nullopt, true, fromEnd, limit);
+}
+
 Statement Table::prepareFetchRecord()
 {
     QStringList columns;
@@ -266,7 +278,8 @@ quint64 Table::tableWrites() const
     return m_database->rowWrites(info().schema);
 }
 
-Statement Table::select(std::optional<qint64> onlyId, bool idsOnly)
+// fromEnd reverses the order (each key and the record id descending), to read the last rows first.
+Statement Table::select(std::optional<qint64> onlyId, bool idsOnly, bool fromEnd, int limit)
 {
     const TableDef& def = info().def;
     QStringList columns;
@@ -284,16 +297,19 @@ Statement Table::select(std::optional<qint64> onlyId, bool idsOnly)
         conditions += QStringLiteral("rowid = :nal_id");
         bound.insert(QStringLiteral("nal_id"), *onlyId);
     }
+    const QString direction = fromEnd ? QStringLiteral(" DESC") : QString();
     QStringList order;
     for (const auto& k : keyFieldDefs())
-        order << keyExpression(k);
-    order << QStringLiteral("rowid");
+        order << keyExpression(k) + direction;
+    order << QStringLiteral("rowid") + direction;
 
     QString sql =
         QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), qualifiedName());
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions;
     sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    if (limit >= 0)
+        sql += QStringLiteral(" LIMIT %1").arg(limit);
     return prepareBound(sql, bound);
 }
 

@@ -69,6 +69,8 @@ protected:
     bool canFetchRecords() const override { return true; }
     Statement prepareSelectIds() override;
     Statement prepareFetchRecord() override;
+    bool countsCheaply() const override;
+    Statement prepareEndIds(bool fromEnd, int limit) override;
     bool canReadRecord() const override;
     Statement prepareSelectRecord(qint64 id) override;
     std::vector<int> orderFields() const override;
@@ -86,7 +88,8 @@ private:
     // The select's WHERE conditions (empty when none) and the values they bind.
     QString selectConditions(QVariantMap& bound) const;
     Statement prepareBound(const QString& sql, const QVariantMap& bound) const;
-    Statement select(std::optional<qint64> onlyId, bool idsOnly = false);
+    Statement select(std::optional<qint64> onlyId, bool idsOnly = false, bool fromEnd = false,
+                     int limit = -1);
     int compareKey(int row, const std::vector<FieldDef>& keys, const QVariantList& key) const;
     int firstRowNotBelow(const std::vector<FieldDef>& keys, const QVariantList& key);
     void reopenIfOpen();

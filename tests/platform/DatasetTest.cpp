@@ -477,6 +477,30 @@ TEST_F(DatasetTest, RefreshShowsOtherWritesAndKeepsTheRecord)
     EXPECT_EQ(flights.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("SMITH"));
 }
 
+// Opened with windows of two rows, the table reads the ids of its first and last window only. A
+// flight written behind its back before the others are read neither changes the count the views
+// were told nor the records of the rows read already; a refresh then shows it.
+TEST_F(DatasetTest, RowsReadLaterKeepTheCountAndTheRowsReadFirst)
+{
+    flights.setFetchWindow(2, 1);
+    flights.open();
+    DatasetModel model(&flights);
+    const QStringList firstAndLast = {flights.valueAt(0, 1).toString(), flights.valueAt(1, 1).toString(),
+                                      flights.valueAt(3, 1).toString(), flights.valueAt(4, 1).toString()};
+    fx.addFlight(QDate(2023, 1, 1), QStringLiteral("G-DDDD"), QStringLiteral("EARLY"), 10, 0);
+    flights.setCurrentRow(2);
+    EXPECT_EQ(flights.recordCount(), 5);
+    EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_EQ((QStringList{flights.valueAt(0, 1).toString(), flights.valueAt(1, 1).toString(),
+                           flights.valueAt(3, 1).toString(), flights.valueAt(4, 1).toString()}),
+              firstAndLast);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("SMITH"));
+    flights.refresh();
+    EXPECT_EQ(column(flights, QStringLiteral("REGIST")),
+              (QStringList{QStringLiteral("G-DDDD"), QStringLiteral("G-AAAA"), QStringLiteral("G-AAAA"),
+                           QStringLiteral("G-BBBB"), QStringLiteral("G-BBBB"), QStringLiteral("G-CCCC")}));
+}
+
 TEST_F(DatasetTest, QueryBindsNamedParametersAndIsReadOnly)
 {
     Query q(&fx.database);

@@ -220,6 +220,8 @@ TEST(DatasetWriteInPlaceTest, PlacesTheWrittenRowWhereAFreshReadPutsIt)
          {editFlight("DATE", d0301)}},
         {"key cleared", {}, locate("NAME", QStringLiteral("SELF")), {editFlight("DATE", QVariant())}},
         {"other field keeps the row", {}, jones, {editFlight("MINS", 120)}},
+        {"key stays between its neighbours", {}, jones, {editFlight("DATE", QDate(2024, 2, 15))}},
+        {"key moves past a neighbour", {}, jones, {editFlight("DATE", QDate(2024, 3, 2))}},
         {"text key by collation", index("Name"), smith, {editFlight("NAME", QStringLiteral("sELF"))}},
         {"second key field", index("Regist"), jones, {editFlight("DATE", QDate(2024, 12, 1))}},
         {"delete the first", {}, {}, {deleteFlight()}},

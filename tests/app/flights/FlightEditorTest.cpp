@@ -27,6 +27,7 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
@@ -628,6 +629,68 @@ TEST_F(FlightEditorTest, TheRecordCountFollowsASavedAndADeletedFlight)
         .expectMessage(QStringLiteral("Record deleted."));
     flights.deleteRecord();
     EXPECT_EQ(editor->Label30->text(), QStringLiteral("%1 Records").arg(before));
+}
+
+// On a long logbook the editor opens on its last flight reading only the flights it shows; every
+// flight is then there in date order as the pilot goes through them, and an amendment of one in the
+// middle is saved to that flight.
+TEST_F(FlightEditorTest, OnALongLogbookTheEditorReadsOnlyTheFlightsItShows)
+{
+    constexpr int kAdded = 5000;
+    auto& db = FormDM->nxDatabase1;
+    // Many flights share a date (and a departure time): the record id orders them.
+    db.execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO LOGBOOK1 (DATE, REGIST, TYPE, \"FROM\", \"TO\", CAPT, DEP, DP1, DDUR) "
+                       "SELECT date('2010-01-01', '+' || (i * 7 % 3000) || ' days'), 'G-AAAA', 'PA28', "
+                       "'EGKA', 'EGKB', 'SELF', '09:00', 60, 60 FROM n")
+            .arg(kAdded));
+    const int flightsHeld = kAdded + 4;
+    std::vector<qint64> dateOrder;
+    {
+        nalvor::db::Statement st =
+            db.prepare(QStringLiteral("SELECT rowid FROM LOGBOOK1 ORDER BY DATE, DEP COLLATE NALCI, rowid"));
+        while (st.step())
+            dateOrder.push_back(st.integer(0));
+    }
+
+    int rowsRead = 0;
+    sqlite3_trace_v2(
+        db.handle(), SQLITE_TRACE_ROW,
+        [](unsigned, void* rows, void*, void*) {
+            ++*static_cast<int*>(rows);
+            return 0;
+        },
+        &rowsRead);
+    auto& flights = openEditor();
+    flights.last();
+    editor->show();
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    EXPECT_LT(rowsRead, flightsHeld / 2);
+    EXPECT_EQ(editor->Label30->text(), QStringLiteral("%1 Records").arg(flightsHeld));
+    EXPECT_EQ(flights.recordId(), dateOrder.back());
+
+    std::vector<qint64> walked;
+    for (flights.first(); !flights.eof(); flights.next())
+        walked.push_back(flights.recordId());
+    EXPECT_EQ(walked, dateOrder);
+
+    const int middle = flightsHeld / 2;
+    flights.setCurrentRow(middle);
+    flights.edit();
+    flights.setValue(QStringLiteral("REMARKS"), QStringLiteral("NAV EX"));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("Are you sure"), MsgResult::Yes)
+            .expectMessage(QStringLiteral("Flight details amended."));
+        flights.post();
+    }
+    EXPECT_EQ(flights.currentRow(), middle);
+    EXPECT_EQ(flights.recordId(), dateOrder[size_t(middle)]);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK1 WHERE REMARKS = 'NAV EX' AND rowid = %1")
+                        .arg(dateOrder[size_t(middle)])),
+              1);
+    EXPECT_EQ(flights.recordCount(), flightsHeld);
 }
 
 TEST_F(FlightEditorTest, APilotEntersAFlightWithTheKeyboard)
