@@ -2,6 +2,7 @@
 #include "EditControls.h"
 #include "SharedState.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>

@@ -2,11 +2,9 @@
 #include "SharedState.h"
 #include "SettingsFailure.h"
 
-#include "DataFolder.h"
 #include "DataModule.h"
 #include "Duration.h"
 #include "Formats.h"
-#include "db/DbError.h"
 #include "db/Table.h"
 #include "ui/Messages.h"
 

@@ -3,13 +3,11 @@
 #include "SettingsFailure.h"
 #include "SharedState.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLayout>
 #include <QScreen>
 #include <QTableView>
-#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 
