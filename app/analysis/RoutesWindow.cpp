@@ -19,7 +19,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +74,7 @@ protected:
     {
         struct Place
         {
+            std::vector<std::optional<std::string>> names; // the place or places, as read
             qint64 flights = 0;
             std::string last; // empty while the place has no dated flight
         };
@@ -98,8 +98,16 @@ protected:
                     key.append(text.data(), size_t(text.size()));
                 }
                 auto found = places.find(key);
-                if (found == places.end())
+                if (found == places.end()) {
                     found = places.emplace(key, Place()).first;
+                    for (int f = 0; f < m_placeFields; ++f) {
+                        const QByteArrayView text = flights.utf8(f);
+                        found->second.names.push_back(
+                            text.data()
+                                ? std::optional<std::string>(std::in_place, text.data(), size_t(text.size()))
+                                : std::nullopt);
+                    }
+                }
                 Place& place = found->second;
                 if (!flights.isNull(type))
                     ++place.flights;
@@ -110,45 +118,27 @@ protected:
             }
         }
 
-        struct Row
-        {
-            std::vector<std::optional<std::string>> places;
-            const Place* counts;
-        };
-        std::vector<Row> rows;
+        std::vector<const Place*> rows;
         rows.reserve(places.size());
-        for (const auto& [placeKey, counts] : places) {
-            Row row{{}, &counts};
-            size_t at = 0;
-            for (int f = 0; f < m_placeFields; ++f) {
-                if (placeKey[at++] == '\0') {
-                    row.places.emplace_back();
-                    continue;
-                }
-                quint32 length = 0;
-                std::memcpy(&length, placeKey.data() + at, sizeof length);
-                at += sizeof length;
-                row.places.emplace_back(placeKey.substr(at, length));
-                at += length;
-            }
-            rows.push_back(std::move(row));
-        }
+        for (const auto& entry : places)
+            rows.push_back(&entry.second);
         // Texts compare as their bytes, unsigned, a text before the longer ones it begins; a missing
         // place comes first.
-        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.places < b.places; });
+        std::sort(rows.begin(), rows.end(),
+                  [](const Place* a, const Place* b) { return a->names < b->names; });
 
         // The rows go back to the dataset as one JSON array, each row an array of its fields.
         QByteArray json("[");
-        for (const Row& row : rows) {
+        for (const Place* row : rows) {
             if (json.size() > 1)
                 json += ',';
             json += '[';
-            for (const auto& place : row.places) {
-                appendJsonText(json, place);
+            for (const auto& name : row->names) {
+                appendJsonText(json, name);
                 json += ',';
             }
-            json += QByteArray::number(row.counts->flights) + ',';
-            appendJsonText(json, row.counts->last.empty() ? std::nullopt : std::optional(row.counts->last));
+            json += QByteArray::number(row->flights) + ',';
+            appendJsonText(json, row->last.empty() ? std::nullopt : std::optional(row->last));
             json += ']';
         }
         json += ']';
