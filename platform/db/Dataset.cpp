@@ -466,9 +466,11 @@ Statement Dataset::prepareEndIds(bool, int)
 }
 
 // The written record enters at row: the windows after it move down one, the one it falls in takes it.
+// Like the other steps that place a written record, it runs after post() or deleteRecord() read every
+// id as it stood before the write: ids read afterwards would count this dataset's own write as one
+// made behind its back.
 void Dataset::insertRowAt(int row, qint64 id, const RowWindow& values)
 {
-    readAllIds();
     m_ids.insert(m_ids.begin() + row, id);
     for (auto it = m_windows.begin(); it != m_windows.end();) {
         RowWindow& w = **it;
@@ -495,7 +497,6 @@ void Dataset::insertRowAt(int row, qint64 id, const RowWindow& values)
 
 void Dataset::eraseRowAt(int row)
 {
-    readAllIds();
     m_ids.erase(m_ids.begin() + row);
     for (auto it = m_windows.begin(); it != m_windows.end();) {
         RowWindow& w = **it;
@@ -601,7 +602,6 @@ int Dataset::orderedPlace(const std::vector<QVariant>& key, qint64 id, int skip,
 // each change is announced as done, so a view that reacts to it finds a valid record.
 void Dataset::placeWrittenRecord(qint64 id, int oldRow)
 {
-    readAllIds(); // the search for the record's place reads rows anywhere
     // The fetch of one record serves the whole placement, and no longer.
     const auto dropFetch = qScopeGuard([this] { m_fetchOne.reset(); });
     const std::vector<int> order = orderFields();
