@@ -2,6 +2,7 @@
 #include "Backup.h"
 
 #include "Catalogue.h"
+#include "core/DiskSync.h"
 #include "db/DbError.h"
 #include "db/TableFile.h"
 
@@ -47,15 +48,6 @@ QString native(const QString& path)
 [[noreturn]] void fail(BackupError::Kind kind, const QString& text)
 {
     throw BackupError(kind, text);
-}
-
-void syncFile(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 void renameOver(const QString& from, const QString& to)
@@ -237,7 +229,7 @@ void backupToFolder(db::Database& live, const QString& settingsFile, const QStri
                 !problem.isEmpty())
                 fail(BackupError::Kind::Failed,
                      QStringLiteral("The copy of table %1 is not sound: %2").arg(table, problem));
-            syncFile(copy);
+            syncPath(copy);
         }
         if (QFile::exists(settingsFile))
             copyFileSafely(settingsFile, dir.filePath(settingsCopyName), kMaxSettingsBytes);
@@ -349,7 +341,7 @@ void writeBackupArchive(const QString& tablesFolder, const QString& settingsFile
     (void)archive.release();
     // The archive holds the whole logbook: readable by the pilot only, as the data folder is.
     QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner);
-    syncFile(temp);
+    syncPath(temp);
     verifyBackupArchive(temp, names);
     renameOver(temp, archivePath);
     removeTemp.dismiss();

@@ -2,6 +2,7 @@
 #include "WebUpdate.h"
 
 #include "Catalogue.h"
+#include "core/DiskSync.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/TableFile.h"
@@ -20,7 +21,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <fcntl.h>
 #include <unistd.h>
 
 #ifndef NALVOR_UPDATE_PUBLIC_KEY
@@ -51,16 +51,6 @@ QByteArray sha256OfFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return sha256Of(file);
-}
-
-// Makes the renames in folder durable.
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 [[noreturn]] void cannotConnect(const QString& detail)
@@ -442,11 +432,11 @@ void WebUpdate::installProgramAndRestart(const ProgramStarter& start)
         QFile::remove(previous);
         throw UpdateError(QStringLiteral("The new program cannot be installed in %1.").arg(native(program)));
     }
-    syncFolder(QFileInfo(program).absolutePath());
+    syncPath(QFileInfo(program).absolutePath(), true);
 
     if (!start(program, {QStringLiteral("1")})) {
         std::rename(QFile::encodeName(previous).constData(), QFile::encodeName(program).constData());
-        syncFolder(QFileInfo(program).absolutePath());
+        syncPath(QFileInfo(program).absolutePath(), true);
         throw UpdateError(
             QStringLiteral("The new version of Nalvor could not be started; the old one is kept."));
     }

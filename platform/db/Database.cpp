@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "db/Database.h"
 
+#include "core/DiskSync.h"
 #include "core/ScopeGuard.h"
 #include "db/Collation.h"
 #include "db/DbError.h"
@@ -15,9 +16,7 @@
 #include <QUrl>
 
 #include <cstdio>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace nalvor::db {
 
@@ -51,19 +50,6 @@ DbError fileError(const QString& what, const QString& path)
 {
     return DbError(DbError::Kind::General,
                    QStringLiteral("%1 %2.").arg(what, QDir::toNativeSeparators(path)));
-}
-
-// Flushes a file or folder to the disk, so a rename that follows never exposes a file whose
-// content is not written yet, and a rename is itself kept.
-bool syncPath(const QString& path, bool folder = false)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
 }
 
 bool renameOver(const QString& from, const QString& to)

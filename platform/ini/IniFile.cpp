@@ -2,6 +2,8 @@
 #include "ini/IniFile.h"
 #include "ini/IniSaveFault.h"
 
+#include "core/DiskSync.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -474,12 +476,7 @@ void IniFile::Impl::save(const QString& path, Lines next)
         fail(failedStep, error);
     }
     // The rename itself reaches the disk with its folder.
-    if (const int dir =
-            ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    syncPath(info.absolutePath(), true);
     lines = std::move(next);
 }
 
