@@ -17,6 +17,7 @@
 #include "forms/WindowPlacement.h"
 #include "printing/AnalysisPagesStart.h"
 #include "printing/SelectionDialog.h"
+#include "tools/UpdateRestart.h"
 #include "ui/Messages.h"
 
 #include <QAction>

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QGroupBox;
@@ -19,6 +20,7 @@ class QPushButton;
 enum TSelCaller : quint8; // the selection dialog's modes (printing/SelectionDialog.h)
 
 namespace nalvor {
+class UpdateRestart;
 class WebUpdate;
 
 // The record editors and tables that main-window commands open.
@@ -170,11 +172,11 @@ public:
     void AboutExecute();
     // Help > Check for Updates...: the update wizard, and the next start-up prompt in 90 days.
     void ChkUpdsClick();
-    // The update wizard on the update server of the settings; tests give their own update and the
-    // starter of the restarted program.
-    using ProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+    // The update wizard on the update server of the settings; tests give their own update.
     void RunUpdateWizard();
-    void RunUpdateWizard(nalvor::WebUpdate& update, const ProgramStarter& start);
+    void RunUpdateWizard(nalvor::WebUpdate& update);
+    // The start of the program file an update installed, to run once this run has closed its data.
+    std::unique_ptr<nalvor::UpdateRestart> takeUpdateRestart();
     void HelpContextExecute();
     // The help page of window's help context, or the help index when it has none.
     void ShowHelpOf(const QWidget* window);
@@ -228,6 +230,7 @@ private:
 
     bool m_shown = false;
     bool m_closed = false;
+    std::unique_ptr<nalvor::UpdateRestart> m_updateRestart;
 };
 
 extern TFormMain* FormMain;

@@ -10,6 +10,7 @@
 #include "forms/SettingsFailure.h"
 #include "forms/SharedState.h"
 #include "forms/WindowPlacement.h"
+#include "tools/UpdateRestart.h"
 #include "ui/Messages.h"
 
 #include <QCloseEvent>

@@ -20,16 +20,18 @@ void TFormMain::RunUpdateWizard()
     nalvor::WebUpdate update(nalvor::defaultUpdateServer(UserSettings().updateServer()),
                              {QCoreApplication::applicationFilePath(), DataPath},
                              QStringLiteral(NALVOR_VERSION));
-    RunUpdateWizard(update, nalvor::startDetached);
+    RunUpdateWizard(update);
 }
 
-void TFormMain::RunUpdateWizard(nalvor::WebUpdate& update, const ProgramStarter& start)
+void TFormMain::RunUpdateWizard(nalvor::WebUpdate& update)
 {
     nalvor::UpdateHooks hooks;
     hooks.live = FormDM ? &FormDM->nxDatabase1 : nullptr;
-    hooks.start = start;
-    // The full exit sequence runs once the wizard has closed; the new program waits for it.
-    hooks.closeProgram = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
+    // The full exit sequence runs once the wizard has closed; the new program is started after it.
+    hooks.closeProgram = [this](std::unique_ptr<nalvor::UpdateRestart> restart) {
+        m_updateRestart = std::move(restart);
+        QTimer::singleShot(0, this, [this] { close(); });
+    };
 
     // The flight editor's airport lookup holds the airport table; it lets go while an update may
     // replace the table's file.
@@ -43,6 +45,11 @@ void TFormMain::RunUpdateWizard(nalvor::WebUpdate& update, const ProgramStarter&
     });
     nalvor::UpdateWizard wizard(update, hooks, this);
     nalvor::ui::execModal(wizard);
+}
+
+std::unique_ptr<nalvor::UpdateRestart> TFormMain::takeUpdateRestart()
+{
+    return std::move(m_updateRestart);
 }
 
 void TFormMain::ChkUpdsClick()

@@ -15,6 +15,10 @@
 #include "forms/DatePickers.h"
 #include "printing/DateSelectionDialog.h"
 #include "printing/SelectionDialog.h"
+#include "tools/UpdateRestart.h"
+
+#include <QFile>
+#include <QTimer>
 
 namespace nalvor {
 
@@ -78,6 +82,7 @@ std::optional<int> Startup::start(const QStringList& arguments)
         return 0;
     }
     QApplication::setApplicationName(kApplicationTitle);
+    m_startReport = startReportFile(arguments);
 
     m_dataModule = std::make_unique<TFormDM>(m_programFolder);
     FormDM = m_dataModule.get();
@@ -106,19 +111,36 @@ std::optional<int> Startup::start(const QStringList& arguments)
     return std::nullopt;
 }
 
+void Startup::showMainWindow()
+{
+    m_main->show();
+    if (m_startReport.isEmpty())
+        return;
+    // Once the window is on the screen, the program that started this one lets its old files go.
+    QTimer::singleShot(0, m_main.get(), [report = m_startReport] {
+        QFile file(report);
+        file.open(QIODevice::WriteOnly);
+    });
+}
+
 int runProgram(int argc, char** argv)
 {
     NalvorApplication app(argc, argv);
     QApplication::setApplicationName(kApplicationTitle);
     QApplication::setApplicationVersion(QStringLiteral(NALVOR_VERSION));
     int status = 0;
+    std::unique_ptr<UpdateRestart> restart;
     {
         Startup startup(QCoreApplication::applicationDirPath());
         if (const auto early = startup.start(QCoreApplication::arguments()))
             return *early;
-        startup.mainForm()->show();
+        startup.showMainWindow();
         status = QApplication::exec();
+        restart = startup.mainForm()->takeUpdateRestart();
     }
+    // The program an update installed starts once this one has let go of its data and its lock.
+    if (restart)
+        restart->run();
     return status;
 }
 

@@ -50,9 +50,12 @@ public:
     std::optional<int> start(const QStringList& arguments);
 
     TFormMain* mainForm() const { return m_main.get(); }
+    // Shows the main window; a program started by an update then reports that it has started.
+    void showMainWindow();
 
 private:
     QString m_programFolder;
+    QString m_startReport; // the file a program started by an update creates once started
     SingleInstance m_instance;
     std::unique_ptr<TFormDM> m_dataModule;
     std::unique_ptr<TFormMain> m_main;

@@ -335,18 +335,18 @@ void UpdateWizard::accept()
         return;
     }
     try {
-        m_update.install(m_hooks.live, m_hooks.start);
+        m_update.install(m_hooks.live);
     } catch (const UpdateError& e) {
         ui::showWarning(e.text(), this);
-        // A new program that started waits for this one to close, whatever else failed.
-        if (!m_update.restarted()) {
+        // An installed program file is started, whatever else failed.
+        if (!m_update.restartPending()) {
             reject();
             return;
         }
     }
     QWizard::accept();
-    if (m_update.restarted() && m_hooks.closeProgram)
-        m_hooks.closeProgram();
+    if (m_update.restartPending() && m_hooks.closeProgram)
+        m_hooks.closeProgram(m_update.takeRestart());
 }
 
 } // namespace nalvor

@@ -10,6 +10,7 @@
 #include <QWizard>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -27,8 +28,8 @@ class Database;
 struct UpdateHooks
 {
     db::Database* live = nullptr; // holds the airport table
-    ProgramStarter start = startDetached;
-    std::function<void()> closeProgram; // the main window's full exit
+    // The main window's full exit, once a new program file is installed; the restart runs after it.
+    std::function<void(std::unique_ptr<UpdateRestart>)> closeProgram;
 };
 
 class UpdateWizard : public QWizard

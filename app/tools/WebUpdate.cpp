@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSslConfiguration>
@@ -86,11 +85,6 @@ UpdateServer defaultUpdateServer(const QString& address)
     server.folder = QUrl(address.endsWith(u'/') ? address : address + u'/');
     server.publicKey = QByteArray::fromHex(QByteArrayLiteral(NALVOR_UPDATE_PUBLIC_KEY));
     return server;
-}
-
-bool startDetached(const QString& program, const QStringList& arguments)
-{
-    return QProcess::startDetached(program, arguments);
 }
 
 QString corruptedDownloadText(const QString& fileName)
@@ -344,7 +338,7 @@ void WebUpdate::installAirportTable(db::Database& live)
     }
 }
 
-void WebUpdate::install(db::Database* live, const ProgramStarter& start)
+void WebUpdate::install(db::Database* live)
 {
     const bool program = hasDownloaded(UpdateTarget::Program);
     const bool airports = hasDownloaded(UpdateTarget::AirportTable) && live;
@@ -353,10 +347,17 @@ void WebUpdate::install(db::Database* live, const ProgramStarter& start)
     if (airports)
         checkAirportTable(*live);
     if (program)
-        installProgramAndRestart(start);
+        installProgram();
     if (!airports)
         return;
     try {
+        if (program) {
+            try {
+                m_restart->keepTable(*live, kAirportTable);
+            } catch (const db::DbError& e) {
+                throw UpdateError(e.text());
+            }
+        }
         installAirportTable(*live);
     } catch (const UpdateError& e) {
         if (!program)
@@ -409,7 +410,7 @@ QString WebUpdate::stageProgram(const UpdateFile& file) const
     return out.fileName();
 }
 
-void WebUpdate::installProgramAndRestart(const ProgramStarter& start)
+void WebUpdate::installProgram()
 {
     const UpdateFile* file = m_control.file(UpdateTarget::Program);
     if (!file || !hasDownloaded(UpdateTarget::Program))
@@ -424,7 +425,7 @@ void WebUpdate::installProgramAndRestart(const ProgramStarter& start)
 
     // Written beside the old program, so the rename that installs it is atomic.
     const QString staged = stageProgram(*file);
-    const QString previous = program + QStringLiteral(".previous");
+    const QString previous = UpdateRestart::previousFile(program);
     QFile::remove(previous);
     if (::link(QFile::encodeName(program).constData(), QFile::encodeName(previous).constData()) != 0 ||
         std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(program).constData()) != 0) {
@@ -433,15 +434,7 @@ void WebUpdate::installProgramAndRestart(const ProgramStarter& start)
         throw UpdateError(QStringLiteral("The new program cannot be installed in %1.").arg(native(program)));
     }
     syncPath(QFileInfo(program).absolutePath(), true);
-
-    if (!start(program, {QStringLiteral("1")})) {
-        std::rename(QFile::encodeName(previous).constData(), QFile::encodeName(program).constData());
-        syncPath(QFileInfo(program).absolutePath(), true);
-        throw UpdateError(
-            QStringLiteral("The new version of Nalvor could not be started; the old one is kept."));
-    }
-    QFile::remove(previous);
-    m_restarted = true;
+    m_restart = std::make_unique<UpdateRestart>(program, m_places.dataFolder);
 }
 
 } // namespace nalvor

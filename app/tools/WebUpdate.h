@@ -10,11 +10,13 @@
 // be replaced: the running program and the data folder's airport table.
 //
 // An update is installed whole or not at all. Every file is checked again before anything changes;
-// the program file is then renamed over the old one, which is kept until the new program has
-// started, and only then is the airport table swapped while the program runs (detached, replaced,
-// attached again). A new program that does not start leaves both files as they were.
+// the program file is then renamed over the old one, and the airport table swapped while the program
+// runs (detached, replaced, attached again). The old program file and a copy of the old airport table
+// are kept until the new program, started once this one has closed (UpdateRestart), reports that it
+// has started; a new program that does not leaves both files as they were.
 
 #include "UpdateControl.h"
+#include "UpdateRestart.h"
 
 #include <QList>
 #include <QObject>
@@ -63,10 +65,6 @@ struct DownloadProgress
     qint64 totalDone = 0, totalSize = 0;
 };
 
-// Starts a program detached with arguments; false when it could not be started.
-using ProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
-bool startDetached(const QString& program, const QStringList& arguments);
-
 class WebUpdate : public QObject
 {
     Q_OBJECT
@@ -97,12 +95,13 @@ public:
         return hasDownloaded(target) ? m_downloaded.at(target) : QString();
     }
 
-    // Installs what was downloaded: the program, started with the argument "1" (it waits for this
-    // instance's lock, which goes when this program has closed its data), then the airport table
-    // into live (skipped when live is null). Throws UpdateError; restarted() tells whether the new
-    // program was started all the same, with only the airport table left as it was.
-    void install(db::Database* live, const ProgramStarter& start = startDetached);
-    bool restarted() const { return m_restarted; }
+    // Installs what was downloaded: the program file, then the airport table into live (skipped
+    // when live is null). Throws UpdateError; restartPending() tells whether the new program file
+    // was installed all the same, with only the airport table left as it was. A new program file
+    // is started by the restart taken, once this program has closed its data.
+    void install(db::Database* live);
+    bool restartPending() const { return m_restart != nullptr; }
+    std::unique_ptr<UpdateRestart> takeRestart() { return std::move(m_restart); }
 
 private:
     // Throws unless the downloaded airport table is unchanged, passes SQLite's quick check and holds
@@ -110,9 +109,8 @@ private:
     void checkAirportTable(db::Database& live) const;
     // Replaces the live airport table by the downloaded one; live keeps it attached.
     void installAirportTable(db::Database& live);
-    // Renames the downloaded program over the running program's file and starts it; when it does
-    // not start, the old program is put back and UpdateError thrown.
-    void installProgramAndRestart(const ProgramStarter& start);
+    // Renames the downloaded program over the running program's file, the old one kept beside it.
+    void installProgram();
     // Writes the downloaded program beside the running one, checked and closed; its path.
     QString stageProgram(const UpdateFile& file) const;
 
@@ -132,7 +130,7 @@ private:
     std::map<UpdateTarget, QString> m_downloaded; // target -> downloaded file
     QNetworkReply* m_reply = nullptr;
     bool m_cancelled = false;
-    bool m_restarted = false;
+    std::unique_ptr<UpdateRestart> m_restart; // once the program file is installed
 };
 
 // The wizard's texts for what went wrong.

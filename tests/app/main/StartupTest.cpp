@@ -17,6 +17,7 @@
 #include "printing/DateSelectionDialog.h"
 #include "printing/SelectionDialog.h"
 #include "support/QtPrinters.h"
+#include "tools/UpdateRestart.h"
 #include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
@@ -30,6 +31,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -218,6 +220,28 @@ TEST_F(StartupTest, NormalStartHoldsTheFilesUntilDestroyed)
     expectNothingCreated();
     EXPECT_TRUE(filesAreFree());
     EXPECT_TRUE(second.tryAcquire());
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
+// A program started by an update says it has started once its main window is shown, and not
+// before: the program that started it keeps the old program until then.
+TEST_F(StartupTest, AProgramStartedByAnUpdateReportsOnceItsWindowIsShown)
+{
+    prepareDataFolder();
+    ScriptedDialogs dialogs;
+    expectFirstStart(dialogs);
+    const QTemporaryDir reports;
+    const QString report = reports.filePath(QStringLiteral("started"));
+    Startup startup(programFolder);
+    ASSERT_EQ(startup.start(
+                  {QStringLiteral("nalvor"), QStringLiteral("1"), nalvor::kReportStartedArgument + report}),
+              std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(report));
+    startup.showMainWindow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(startup.mainForm()->isVisible());
+    EXPECT_TRUE(QFile::exists(report));
     EXPECT_EQ(dialogs.pendingCount(), 0);
 }
 

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/WebUpdate.h"
 #include "Catalogue.h"
+#include "DataFolder.h"
+#include "Settings.h"
 #include "ShippedAirports.h"
 #include "TableFiles.h"
 #include "UpdateSigning.h"
+#include "core/Clock.h"
 #include "db/Database.h"
 #include "db/TableFile.h"
+#include "ini/IniFile.h"
+#include "main/SingleInstance.h"
 #include "support/TempDataFolder.h"
 #include "tools/UpdateWizard.h"
 #include "ui/Messages.h"
@@ -15,21 +20,26 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLockFile>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 
-#include <sys/stat.h>
+#include <csignal>
+#include <sys/wait.h>
 
 namespace {
 
@@ -125,10 +135,12 @@ private:
 };
 
 const QByteArray kSeed(32, '\x5a');
-const QByteArray kOldProgram = "#!/bin/sh\necho nalvor 6.05\n";
-// The new program stands in for the real one: started, it writes its arguments into the pipe
-// "started" of the test's folder.
-const QByteArray kNewProgram = "#!/bin/sh\n# nalvor 6.06\necho \"$*\" > \"${0%/*}/../started\"\n";
+// The programs stand in for the real ones: started, each adds a line to the file "started" of the
+// test's folder; the new one, its first argument, then it reports that it has started as the real
+// one does once its main window is shown.
+const QByteArray kOldProgram = "#!/bin/sh\n# nalvor 6.05\necho \"old $*\" >> \"${0%/*}/../started\"\n";
+const QByteArray kNewProgram = "#!/bin/sh\n# nalvor 6.06\necho \"$1\" >> \"${0%/*}/../started\"\n"
+                               "for a; do case $a in --report-started=*) : > \"${a#*=}\";; esac; done\n";
 
 QByteArray hexSha(const QByteArray& bytes)
 {
@@ -145,7 +157,6 @@ public:
         EXPECT_TRUE(QDir().mkpath(folder.file(QStringLiteral("bin"))));
         writeFile(programFile(), kOldProgram);
         QFile::setPermissions(programFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        EXPECT_EQ(::mkfifo(QFile::encodeName(startedPipe()).constData(), 0600), 0);
         nalvor::setUpDataFolder(dataFolder());
         live.open(dataFolder(), {QStringLiteral("LOGBOOK8")});
 
@@ -163,10 +174,18 @@ public:
     }
 
     QString programFile() const { return folder.file(QStringLiteral("bin/nalvor")); }
-    QString startedPipe() const { return folder.file(QStringLiteral("started")); }
+    QString startedFile() const { return folder.file(QStringLiteral("started")); }
 
-    // What the started new program wrote into the pipe; waits until it has written.
-    QByteArray startedWith() const { return readFile(startedPipe()).trimmed(); }
+    // The first lines the started programs wrote; waits up to ten seconds for them, as a program
+    // started detached writes while this process goes on.
+    QByteArrayList startedWith(int lines) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (readFile(startedFile()).count('\n') < lines && !clock.hasExpired(10000))
+            QThread::msleep(20);
+        return readFile(startedFile()).split('\n').mid(0, lines);
+    }
     QString dataFolder() const { return folder.file(QStringLiteral("data")); }
 
     static QByteArray controlText(const QByteArray& version, const QByteArray& program,
@@ -191,19 +210,27 @@ public:
         return {server.folder(), nalvor::test::publicKeyOf(kSeed), {HttpsServer::certificate()}};
     }
 
-    // Runs the whole update as the wizard does; what the restart was asked to start.
-    void runUpdate(nalvor::UpdateServer config, bool startSucceeds = true)
+    // Runs the whole update as the wizard does; the restart that the program's end runs.
+    std::unique_ptr<nalvor::UpdateRestart> runUpdate(nalvor::UpdateServer config)
     {
         WebUpdate update(std::move(config), {programFile(), dataFolder()}, QStringLiteral("6.05"));
         update.check();
         update.download({UpdateTarget::Program, UpdateTarget::AirportTable});
         downloadFolder = QFileInfo(update.downloadedFile(UpdateTarget::Program)).absolutePath();
         downloadFolderPermissions = QFile::permissions(downloadFolder);
-        update.install(&live, [this, startSucceeds](const QString& program, const QStringList& args) {
-            started = program + u' ' + args.join(u' ');
-            oldProgramKeptAtStart = readFile(program + QStringLiteral(".previous")) == kOldProgram;
-            return startSucceeds;
-        });
+        update.install(&live);
+        return update.takeRestart();
+    }
+
+    // Runs the restart as the program's end does, once the data is closed; whether the new
+    // program started.
+    bool restart(nalvor::UpdateRestart& restart, int waitMs)
+    {
+        oldProgramKeptAtStart = readFile(nalvor::UpdateRestart::previousFile(programFile())) == kOldProgram;
+        live.close();
+        const bool started = restart.run(waitMs);
+        live.open(dataFolder(), {QStringLiteral("LOGBOOK8")});
+        return started;
     }
 
     int airportRows(const char* icao)
@@ -223,7 +250,6 @@ public:
     nalvor::db::Database live;
     HttpsServer server;
     QByteArray newAirports, programSource, airportSource;
-    QString started;
     QString downloadFolder;
     QFile::Permissions downloadFolderPermissions;
     bool oldProgramKeptAtStart = false;
@@ -232,11 +258,13 @@ public:
 TEST(WebUpdateTest, AGoodUpdateInstallsBothFilesAndRestartsWithOne)
 {
     Scene t;
-    t.runUpdate(t.updateServer());
+    const auto restart = t.runUpdate(t.updateServer());
+    ASSERT_NE(restart, nullptr);
+    EXPECT_TRUE(t.restart(*restart, 20000));
     EXPECT_EQ(readFile(t.programFile()), kNewProgram);
     EXPECT_TRUE(QFileInfo(t.programFile()).isExecutable());
     EXPECT_EQ(t.programFolderFiles(), QStringList{QStringLiteral("nalvor")}); // nothing left beside it
-    EXPECT_EQ(t.started, t.programFile() + QStringLiteral(" 1"));
+    EXPECT_EQ(readFile(t.startedFile()), "1\n");
     EXPECT_TRUE(t.oldProgramKeptAtStart);
     // Downloads went to a folder of the user's own, not the working or the program folder.
     EXPECT_EQ(t.downloadFolderPermissions, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
@@ -251,15 +279,20 @@ TEST(WebUpdateTest, AGoodUpdateInstallsBothFilesAndRestartsWithOne)
 TEST(WebUpdateTest, ANewProgramThatDoesNotStartPutsTheOldOneBack)
 {
     Scene t;
-    try {
-        t.runUpdate(t.updateServer(), false);
-        ADD_FAILURE() << "no error";
-    } catch (const UpdateError& e) {
-        EXPECT_TRUE(e.text().contains(QStringLiteral("could not be started")));
-    }
+    t.programSource = "#!/nonexistent/sh\n# nalvor 6.06 " + QByteArray(40, 'x');
+    t.publish(Scene::controlText("6.06", t.programSource, t.newAirports));
+    const auto restart = t.runUpdate(t.updateServer());
+    ASSERT_NE(restart, nullptr);
+    nalvor::ui::ScriptedDialogs dialogs;
+    dialogs.expectMessage(nalvor::ui::MsgKind::Warning,
+                          QStringLiteral("did not start (it could not be started: No such file"));
+    EXPECT_FALSE(t.restart(*restart, 20000));
     EXPECT_EQ(readFile(t.programFile()), kOldProgram);
     EXPECT_EQ(t.programFolderFiles(), QStringList{QStringLiteral("nalvor")});
     EXPECT_EQ(t.airportRows("ZZZZ"), 0); // the airport table is not left half updated
+    EXPECT_EQ(t.airportRows("EGLL"), 1);
+    EXPECT_EQ(t.startedWith(1), QByteArrayList{"old "});
+    EXPECT_EQ(dialogs.pendingCount(), 0);
 }
 
 TEST(WebUpdateTest, EveryBadUpdateLeavesEveryFileAsItWas)
@@ -354,7 +387,6 @@ TEST(WebUpdateTest, EveryBadUpdateLeavesEveryFileAsItWas)
         }
         EXPECT_EQ(readFile(t.programFile()), programBefore);
         EXPECT_EQ(t.programFolderFiles(), filesBefore);
-        EXPECT_TRUE(t.started.isEmpty());
         EXPECT_EQ(t.airportRows("EGLL"), 1);
         EXPECT_EQ(t.airportRows("ZZZZ"), 0);
     }
@@ -393,13 +425,9 @@ TEST(UpdateWizardTest, ThePilotsAnswersDecideWhatIsApplied)
         SCOPED_TRACE(c.name);
         Scene t;
         WebUpdate update(t.updateServer(), {t.programFile(), t.dataFolder()}, QStringLiteral("6.05"));
-        bool closed = false;
-        nalvor::UpdateHooks hooks{&t.live,
-                                  [&t](const QString& program, const QStringList& args) {
-                                      t.started = program + u' ' + args.join(u' ');
-                                      return true;
-                                  },
-                                  [&closed] { closed = true; }};
+        std::unique_ptr<nalvor::UpdateRestart> restart;
+        nalvor::UpdateHooks hooks{
+            &t.live, [&restart](std::unique_ptr<nalvor::UpdateRestart> r) { restart = std::move(r); }};
         UpdateWizard wizard(update, hooks);
         nalvor::ui::ScriptedDialogs dialogs;
         dialogs
@@ -427,8 +455,7 @@ TEST(UpdateWizardTest, ThePilotsAnswersDecideWhatIsApplied)
 
         EXPECT_EQ(readFile(t.programFile()) == kNewProgram, c.programReplaced);
         EXPECT_EQ(t.airportRows("ZZZZ") == 1, c.airportsReplaced);
-        EXPECT_EQ(t.started.isEmpty(), !c.programReplaced);
-        EXPECT_EQ(closed, c.programReplaced);
+        EXPECT_EQ(restart != nullptr, c.programReplaced); // the program is closed and the new one started
         EXPECT_EQ(dialogs.pendingCount(), 0);
     }
 }
@@ -449,7 +476,7 @@ TEST(UpdateWizardTest, NoNewerVersionEndsAtTheVersionPage)
 {
     Scene t;
     WebUpdate update(t.updateServer(), {t.programFile(), t.dataFolder()}, QStringLiteral("6.06"));
-    nalvor::UpdateWizard wizard(update, {&t.live, {}, {}});
+    nalvor::UpdateWizard wizard(update, {&t.live, {}});
     wizard.show();
     wizard.next();
     EXPECT_EQ(wizard.findChild<QLabel*>(QStringLiteral("UpdateStatus"))->text(),
@@ -463,7 +490,7 @@ TEST(UpdateWizardTest, AProgramFolderTheUserCannotWriteOffersNoProgramInstall)
     Scene t;
     WebUpdate update(t.updateServer(), {QStringLiteral("/proc/nalvor"), t.dataFolder()},
                      QStringLiteral("6.05"));
-    nalvor::UpdateWizard wizard(update, {&t.live, {}, {}});
+    nalvor::UpdateWizard wizard(update, {&t.live, {}});
     walkToComponents(wizard);
     ASSERT_EQ(wizard.currentId(), nalvor::UpdateWizard::ComponentsPage);
     const auto* program = wizard.findChild<QCheckBox*>(QStringLiteral("ProgramComponent"));
@@ -480,8 +507,7 @@ TEST(UpdateWizardTest, AProgramOneByteShortIsReportedAndNothingRestarts)
     t.server.files[QStringLiteral("nalvor-6.06")].chop(1);
     WebUpdate update(t.updateServer(), {t.programFile(), t.dataFolder()}, QStringLiteral("6.05"));
     bool closed = false;
-    nalvor::UpdateWizard wizard(update, {&t.live, [](const QString&, const QStringList&) { return true; },
-                                         [&closed] { closed = true; }});
+    nalvor::UpdateWizard wizard(update, {&t.live, [&closed](auto) { closed = true; }});
     nalvor::ui::ScriptedDialogs dialogs;
     dialogs
         .expectMessage(nalvor::ui::MsgKind::Information,
@@ -503,7 +529,7 @@ TEST(UpdateWizardTest, ClosingTheWizardDuringTheDownloadStopsItQuietly)
 {
     Scene t;
     WebUpdate update(t.updateServer(), {t.programFile(), t.dataFolder()}, QStringLiteral("6.05"));
-    nalvor::UpdateWizard wizard(update, {&t.live, {}, {}});
+    nalvor::UpdateWizard wizard(update, {&t.live, {}});
     nalvor::ui::ScriptedDialogs dialogs; // no message when the pilot closed the wizard
     dialogs.expectMessage(nalvor::ui::MsgKind::Information,
                           QStringLiteral("update your Airport Records database"), nalvor::ui::MsgResult::Yes);
@@ -523,8 +549,11 @@ TEST(UpdateWizardTest, ClosingTheWizardDuringTheDownloadStopsItQuietly)
     EXPECT_EQ(dialogs.pendingCount(), 0);
 }
 
-// The update as it really happens: the installed program is started as a new process.
-TEST(UpdateWizardTest, TheInstalledProgramStartsAndAProgramThatCannotStartChangesNothing)
+// The update as it really happens: once the wizard has installed the update and the program has
+// closed its data, the installed program is started as a new process, and only one that reports
+// that it has started replaces the old one. Any other is taken out again: the old program file and
+// airport table come back, the pilot is told what happened, and the old program starts again.
+TEST(UpdateWizardTest, OnlyAnInstalledProgramThatReportsItsStartReplacesTheOldOne)
 {
     using nalvor::ui::MsgKind;
     using nalvor::ui::MsgResult;
@@ -532,12 +561,18 @@ TEST(UpdateWizardTest, TheInstalledProgramStartsAndAProgramThatCannotStartChange
     {
         const char* name;
         QByteArray program;
-        bool starts;
+        int waitMs;
+        const char* says; // the warning when it does not start
     };
     const Case cases[] = {
-        {"a good program", kNewProgram, true},
+        {"a good program", kNewProgram, 20000, nullptr},
+        {"a program that exits with status 3 at once", "#!/bin/sh\n# nalvor 6.06\nexit 3\n", 20000,
+         "The new version of Nalvor did not start (it ended at once with status 3). The previous "
+         "version was restored and is started again."},
         {"a program whose interpreter is missing", "#!/nonexistent/sh\n# nalvor 6.06 " + QByteArray(40, 'x'),
-         false},
+         20000, "did not start (it could not be started: No such file or directory)"},
+        {"a program that never shows its window", "#!/bin/sh\n# nalvor 6.06\nexec sleep 60\n", 2000,
+         "did not start (it had not shown its main window after 2 seconds and was stopped)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -545,40 +580,80 @@ TEST(UpdateWizardTest, TheInstalledProgramStartsAndAProgramThatCannotStartChange
         t.programSource = c.program;
         t.publish(Scene::controlText("6.06", c.program, t.newAirports));
         WebUpdate update(t.updateServer(), {t.programFile(), t.dataFolder()}, QStringLiteral("6.05"));
-        bool closed = false;
-        nalvor::UpdateWizard wizard(update, {&t.live, nalvor::startDetached, [&closed] { closed = true; }});
+        std::unique_ptr<nalvor::UpdateRestart> restart;
+        nalvor::UpdateWizard wizard(update, {&t.live, [&restart](std::unique_ptr<nalvor::UpdateRestart> r) {
+                                                 restart = std::move(r);
+                                             }});
         nalvor::ui::ScriptedDialogs dialogs;
         dialogs
             .expectMessage(MsgKind::Information, QStringLiteral("update your Airport Records database"),
                            MsgResult::Yes)
             .expectMessage(MsgKind::Information, QStringLiteral("Nalvor will now be restarted"),
                            MsgResult::Yes);
-        if (!c.starts)
-            dialogs.expectMessage(
-                MsgKind::Warning,
-                QStringLiteral("The new version of Nalvor could not be started; the old one is "
-                               "kept."));
+        if (c.says)
+            dialogs.expectMessage(MsgKind::Warning, QString::fromLatin1(c.says));
         walkToComponents(wizard);
         wizard.next();
         QCoreApplication::processEvents();
         ASSERT_EQ(wizard.currentId(), nalvor::UpdateWizard::CompletePage);
         wizard.button(QWizard::FinishButton)->click();
+        EXPECT_EQ(wizard.result(), QDialog::Accepted);
+        ASSERT_NE(restart, nullptr) << "the program is closed for the restart";
+        // Until the new program has started, the old one is kept beside it.
+        EXPECT_EQ(readFile(nalvor::UpdateRestart::previousFile(t.programFile())), kOldProgram);
 
+        EXPECT_EQ(t.restart(*restart, c.waitMs), c.says == nullptr);
         EXPECT_EQ(dialogs.pendingCount(), 0);
         EXPECT_EQ(t.programFolderFiles(), QStringList{QStringLiteral("nalvor")});
-        EXPECT_EQ(wizard.result(), c.starts ? QDialog::Accepted : QDialog::Rejected);
-        if (c.starts) {
-            ASSERT_TRUE(closed);
-            EXPECT_EQ(t.startedWith(), "1");
+        EXPECT_TRUE(QFileInfo(t.programFile()).isExecutable());
+        if (!c.says) {
+            EXPECT_EQ(t.startedWith(1), QByteArrayList{"1"});
             EXPECT_EQ(readFile(t.programFile()), kNewProgram);
             EXPECT_EQ(t.airportRows("ZZZZ"), 1);
         } else {
-            EXPECT_FALSE(closed);
+            EXPECT_EQ(t.startedWith(1), QByteArrayList{"old "}) << "the old program is started again";
             EXPECT_EQ(readFile(t.programFile()), kOldProgram);
             EXPECT_EQ(t.airportRows("ZZZZ"), 0);
             EXPECT_EQ(t.airportRows("EGLL"), 1);
         }
     }
+}
+
+// The real program, started by an update, says it has started once its main window is shown, and
+// the old program file is then let go.
+TEST(UpdateRestartTest, TheRealProgramReportsItsStartAndTheOldFileGoes)
+{
+    nalvor::test::TempDataFolder folder;
+    // A script that runs the built program, whose data folder is then the one of the build's folder.
+    const QString program = folder.file(QStringLiteral("nalvor"));
+    writeFile(program, "#!/bin/sh\nexec '" NALVOR_PROGRAM "' \"$@\"\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString previous = nalvor::UpdateRestart::previousFile(program);
+    writeFile(previous, kOldProgram);
+    const QString data = nalvor::dataFolderFor(QFileInfo(QStringLiteral(NALVOR_PROGRAM)).absolutePath(),
+                                               nalvor::localApplicationDataFolder());
+    nalvor::setUpDataFolder(data);
+    {
+        // As an orderly end of the old program leaves them: no rebuild and no update question.
+        nalvor::IniFile ini(QDir(data).filePath(QStringLiteral("Nalvor.Ini")));
+        nalvor::Settings settings(ini);
+        settings.setNalClose(true);
+        settings.setProdVer(QStringLiteral(NALVOR_VERSION));
+        settings.setCheckUpdate(nalvor::today().addDays(30));
+        settings.setLookupDate(QDate(2000, 1, 1));
+    }
+
+    nalvor::UpdateRestart restart(program, data);
+    EXPECT_TRUE(restart.run(30000));
+    EXPECT_FALSE(QFile::exists(previous));
+
+    // The new program runs on until the pilot closes it; here it is ended.
+    QLockFile lock(nalvor::SingleInstance().lockFilePath());
+    qint64 pid = 0;
+    QString host, application;
+    ASSERT_TRUE(lock.getLockInfo(&pid, &host, &application));
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    EXPECT_EQ(::waitpid(pid_t(pid), nullptr, 0), pid_t(pid));
 }
 
 // A check that fails says what happened, once.
@@ -607,7 +682,7 @@ TEST(UpdateWizardTest, AFailedCheckSaysWhatHappenedOnce)
         nalvor::UpdateServer config = t.updateServer();
         c.spoil(t, config);
         WebUpdate update(config, {t.programFile(), t.dataFolder()}, QStringLiteral("6.05"));
-        nalvor::UpdateWizard wizard(update, {&t.live, {}, {}});
+        nalvor::UpdateWizard wizard(update, {&t.live, {}});
         wizard.show();
         wizard.next();
         const QString shown = wizard.findChild<QLabel*>(QStringLiteral("UpdateStatus"))->text();
