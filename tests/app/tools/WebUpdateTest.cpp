@@ -387,6 +387,7 @@ TEST(WebUpdateTest, EveryBadUpdateLeavesEveryFileAsItWas)
         }
         EXPECT_EQ(readFile(t.programFile()), programBefore);
         EXPECT_EQ(t.programFolderFiles(), filesBefore);
+        EXPECT_FALSE(QFile::exists(t.startedFile())); // no program was started
         EXPECT_EQ(t.airportRows("EGLL"), 1);
         EXPECT_EQ(t.airportRows("ZZZZ"), 0);
     }
