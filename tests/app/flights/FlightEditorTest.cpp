@@ -6,6 +6,7 @@
 #include "main/MainWindow.h"
 #include "printing/SelectionDialog.h"
 #include "support/QtPrinters.h"
+#include "support/ReportedErrors.h"
 
 #include "FlightRecord.h"
 #include "core/Clock.h"
@@ -472,6 +473,91 @@ TEST_F(FlightEditorTest, ASavedFlightJoinsTheLookupsWithoutReadingTheLogbookAgai
     EXPECT_EQ(items(editor->wwDBLookupCombo3), (QStringList{QStringLiteral("EGLL"), QStringLiteral("lfpg")}));
     EXPECT_EQ(items(editor->wwDBLookupCombo4),
               (QStringList{QStringLiteral("BLOGGS"), QStringLiteral("SELF")}));
+}
+
+// A place list that cannot be read (its table gone from the connection) is reported as the pilot
+// enters its field, which takes the caret all the same; the list is read when the field is next
+// entered.
+TEST_F(FlightEditorTest, APlaceListThatCannotBeReadIsReportedAndReadWhenNextUsed)
+{
+    LookupDate = QDate(2024, 1, 1);
+    FRLookup = 0;
+    openEditor();
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    auto& db = FormDM->nxDatabase1;
+    db.detach(QStringLiteral("LOGBOOK1"));
+    {
+        nalvor::test::ReportedErrors reported;
+        editor->wwDBLookupCombo2->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(reported.count(), 1);
+        EXPECT_TRUE(editor->wwDBLookupCombo2->hasFocus());
+        EXPECT_FALSE(editor->nxQuery2->isOpen());
+    }
+    db.attach(QStringLiteral("LOGBOOK1"));
+    editor->wwDBLookupCombo3->setFocus(Qt::TabFocusReason);
+    editor->wwDBLookupCombo2->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(items(editor->wwDBLookupCombo2), (QStringList{QStringLiteral("EGKK"), QStringLiteral("EGLL")}));
+}
+
+// An airport list that cannot be read as the editor shows is reported; the editor shows all the
+// same with its tables in use, and fills the list when it next shows.
+TEST_F(FlightEditorTest, ALookupListThatCannotBeReadAsTheEditorShowsIsReported)
+{
+    auto& db = FormDM->nxDatabase1;
+    db.execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
+                       "INSERT INTO LOGBOOK8 (NAME, ICAO, IATA) SELECT 'FIELD ' || i, printf('K%03d', i), "
+                       "'' FROM n"));
+    FRLookup = 2;
+    openEditor();
+    db.detach(QStringLiteral("LOGBOOK8"));
+    {
+        nalvor::test::ReportedErrors reported;
+        editor->show();
+        EXPECT_EQ(reported.count(), 1);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(editor->tablesInUse());
+    }
+    db.attach(QStringLiteral("LOGBOOK8"));
+    editor->hide();
+    editor->show();
+    EXPECT_EQ(editor->wwDBLookupCombo2->count(), 900);
+    FRLookup = 0;
+}
+
+// A failure while the editor first opens its tables (here the warning that one cannot be opened
+// cannot itself be shown) is reported; the tables are left closed and out of use, and the next show
+// opens them.
+TEST_F(FlightEditorTest, AFailedFirstOpeningOfTheTablesIsTriedAgainAtTheNextShow)
+{
+    editor = std::make_unique<TFormFlRec>(nullptr, TFormFlRec::TableOpening::OnFirstUse);
+    const auto tables = {editor->nxTable1, editor->nxTable2, editor->nxTable4, editor->nxTable5};
+    auto& db = FormDM->nxDatabase1;
+    db.detach(QStringLiteral("Logbook2"));
+    {
+        nalvor::test::ReportedErrors reported;
+        QStringList unshown;
+        const auto previous =
+            ScriptedDialogs::setFailureHandler([&unshown](const QString& dialog) { unshown << dialog; });
+        editor->show();
+        ScriptedDialogs::setFailureHandler(previous);
+        ASSERT_EQ(unshown.size(), 1);
+        EXPECT_TRUE(unshown[0].contains(QStringLiteral("Unable to open File: Logbook2")))
+            << unshown[0].toStdString();
+        EXPECT_EQ(reported.count(), 1);
+    }
+    EXPECT_FALSE(editor->tablesInUse());
+    for (auto* table : tables)
+        EXPECT_FALSE(table->isOpen()) << table->objectName().toStdString();
+
+    db.attach(QStringLiteral("Logbook2"));
+    editor->hide();
+    editor->show();
+    EXPECT_TRUE(editor->tablesInUse());
+    for (auto* table : tables)
+        EXPECT_TRUE(table->isOpen()) << table->objectName().toStdString();
+    EXPECT_EQ(editor->Label30->text(), QStringLiteral("4 Records"));
 }
 
 TEST_F(FlightEditorTest, AFullRemarkIsNeverCutToMarkAnAmendment)
