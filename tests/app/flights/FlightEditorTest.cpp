@@ -91,6 +91,15 @@ protected:
         editor->nxTable1->cancel();
     }
 
+    // Saves the flight being amended, confirming the amendment as the pilot would.
+    void saveAmendment()
+    {
+        nalvor::ui::ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("Are you sure"), nalvor::ui::MsgResult::Yes)
+            .expectMessage(QStringLiteral("Flight details amended."));
+        editor->nxTable1->post();
+    }
+
     int count(const QString& sql) { return FormDM->nxDatabase1.scalar(sql).toInt(); }
 
     static QStringList items(const QComboBox* combo)
@@ -473,6 +482,48 @@ TEST_F(FlightEditorTest, ASavedFlightJoinsTheLookupsWithoutReadingTheLogbookAgai
     EXPECT_EQ(items(editor->wwDBLookupCombo3), (QStringList{QStringLiteral("EGLL"), QStringLiteral("lfpg")}));
     EXPECT_EQ(items(editor->wwDBLookupCombo4),
               (QStringList{QStringLiteral("BLOGGS"), QStringLiteral("SELF")}));
+}
+
+// A saved flight's place and pilot in command join the lists read so far where a fresh read would
+// put them: in the lists' order, which ignores case, and only when the flight is dated on or after
+// the lookup date.
+TEST_F(FlightEditorTest, ASavedFlightJoinsTheListsInTheirOrderFromTheLookupDate)
+{
+    struct Case
+    {
+        const char* name;
+        QDate date;
+        const char* from;
+        const char* captain;
+        const char* departures; // the lists afterwards, separated by spaces
+        const char* captains;
+    };
+    const Case cases[] = {
+        {"in small letters among capitals", QDate(2024, 4, 1), "egaa", "bloggs", "egaa EGKK EGLL",
+         "bloggs JONES SELF"},
+        {"on the lookup date", QDate(2024, 1, 1), "EGAA", "BLOGGS", "EGAA EGKK EGLL", "BLOGGS JONES SELF"},
+        {"older than the lookup date", QDate(2023, 12, 31), "EGAA", "BLOGGS", "EGKK EGLL", "JONES SELF"},
+    };
+    LookupDate = QDate(2024, 1, 1);
+    FRLookup = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& flights = openEditor();
+        editor->show();
+        visitPlaceFields();
+        ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
+        flights.edit();
+        flights.setValue(QStringLiteral("DATE"), c.date);
+        flights.setValue(QStringLiteral("FROM"), QString::fromLatin1(c.from));
+        flights.setValue(QStringLiteral("CAPT"), QString::fromLatin1(c.captain));
+        saveAmendment();
+        EXPECT_EQ(items(editor->wwDBLookupCombo2), QString::fromLatin1(c.departures).split(u' '));
+        EXPECT_EQ(items(editor->wwDBLookupCombo4), QString::fromLatin1(c.captains).split(u' '));
+        editor.reset();
+        FormDM->nxDatabase1.execute(
+            QStringLiteral("UPDATE LOGBOOK1 SET DATE = '2024-04-01', \"FROM\" = 'EGLL', CAPT = 'JONES', "
+                           "REMARKS = '' WHERE REMARKS = '*'"));
+    }
 }
 
 // A place list that cannot be read (its table gone from the connection) is reported as the pilot
