@@ -1037,6 +1037,43 @@ TEST_F(FlightEditorTest, TheTableGridTakesTheFocusOnTheFlightShown)
     }
 }
 
+// A time typed and saved with the caret still in its edit leaves no duration label behind when the
+// caret then leaves for Find (cancelled with Esc): the label and the computed duration belong to a
+// record being entered or amended.
+TEST_F(FlightEditorTest, NoDurationLabelStaysAfterASaveOnceTheCaretLeavesTheTime)
+{
+    auto& flights = openEditor();
+    TimeInHHMM = false;
+    editor->show();
+    editor->activateWindow();
+    QApplication::setActiveWindow(editor.get());
+    ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
+    TFormSel selection;
+    FormSel = &selection;
+    for (const auto& [edit, time] :
+         {std::pair{editor->DBEdit5, "0800"}, std::pair{editor->DBEdit6, "1206"}}) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(time));
+    }
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("Are you sure"), MsgResult::Yes)
+            .expectMessage(QStringLiteral("Flight details amended."));
+        QTest::keyClick(editor->DBEdit6, Qt::Key_S, Qt::ControlModifier);
+    }
+    ASSERT_EQ(flights.fieldByName(QStringLiteral("ARR")).asString(), QStringLiteral("12:06"));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormSel"), {}, QDialog::Rejected); // Esc
+        editor->lc->setFocus(Qt::TabFocusReason); // the caret leaves the arrival time for Find
+        QTest::keyClick(editor->lc, Qt::Key_Space);
+    }
+    FormSel = nullptr;
+    EXPECT_EQ(editor->DurationLabel->text(), QString());
+    EXPECT_EQ(FlRecCalcDuration, 0);
+}
+
 // Every title of the flight table shows whole ("Pilot in Command" is wider than a default column).
 TEST_F(FlightEditorTest, TheTableGridsColumnsAreAsWideAsTheirTitles)
 {
