@@ -1037,6 +1037,43 @@ TEST_F(FlightEditorTest, TheTableGridTakesTheFocusOnTheFlightShown)
     }
 }
 
+// An amendment that takes the flight shown out of the flights found leaves the grid's current row on
+// the flight the record page shows next.
+TEST_F(FlightEditorTest, AnAmendmentOutOfTheFlightsFoundKeepsTheGridOnTheFlightShown)
+{
+    struct Case
+    {
+        const char* name;
+        int amended;         // row among the flights found
+        const char* captain; // of the flight amended
+        const char* next;    // the date of the flight shown afterwards
+    };
+    const Case cases[] = {{"the first found", 0, "JONES", "2024-05-01"},
+                          {"one between others", 1, "SELF", "2024-06-01"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& flights = openEditor();
+        editor->show();
+        QApplication::setActiveWindow(editor.get());
+        flights.setFilter(QStringLiteral("CAPT <> :capt"),
+                          {{QStringLiteral("capt"), QStringLiteral("OLDCAPT")}});
+        flights.setFiltered(true);
+        ASSERT_EQ(flights.recordCount(), 3);
+        flights.setCurrentRow(c.amended);
+        flights.edit();
+        flights.setValue(QStringLiteral("CAPT"), QStringLiteral("OLDCAPT"));
+        saveAmendment();
+        ASSERT_EQ(flights.recordCount(), 2);
+        EXPECT_EQ(flights.value(QStringLiteral("DATE")).toDate().toString(Qt::ISODate),
+                  QString::fromLatin1(c.next));
+        EXPECT_EQ(editor->wwDBGrid1->currentIndex().row(), flights.currentRow());
+        editor.reset();
+        FormDM->nxDatabase1.execute(
+            QStringLiteral("UPDATE LOGBOOK1 SET CAPT = :capt, REMARKS = '' WHERE REMARKS = '*'"),
+            {{QStringLiteral("capt"), QString::fromLatin1(c.captain)}});
+    }
+}
+
 // A time typed and saved with the caret still in its edit leaves no duration label behind when the
 // caret then leaves for Find (cancelled with Esc): the label and the computed duration belong to a
 // record being entered or amended.
