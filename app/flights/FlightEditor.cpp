@@ -6,6 +6,7 @@
 #include "FlightEditor.h"
 
 #include "Formats.h"
+#include "core/ScopeGuard.h"
 #include "forms/DataModule.h"
 #include "forms/EditControls.h"
 #include "forms/FormErrors.h"
@@ -213,9 +214,17 @@ void TFormFlRec::openTables()
         return;
     // The table's handlers and the lookup lists work on the controls.
     ensureBuilt();
+    // OpenFlightTables opens the editor's tables only while they are in use; a failure on the way
+    // leaves them closed and out of use, so the next call opens them afresh.
     m_tablesInUse = true;
+    auto notInUse = nalvor::undoOnFailure([this] {
+        for (nalvor::db::Table* table : {nxTable1, nxTable2, nxTable4, nxTable5})
+            table->close();
+        m_tablesInUse = false;
+    });
     RebuildQueries();
     OpenFlightTables(true);
+    notInUse.dismiss();
 }
 
 void TFormFlRec::acClick()
@@ -474,10 +483,13 @@ bool TFormFlRec::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::KeyPress:
     case QEvent::Wheel:
-        // Ahead of the combo's own handling, which may open the list or pick from it.
+        // Ahead of the combo's own handling, which may open the list or pick from it. A list that
+        // cannot be read is reported and read again when next used; the event goes on all the same.
         if (placeQueryOf(watched)) {
             auto* combo = qobject_cast<QComboBox*>(watched);
-            readPlaceList(combo ? combo : qobject_cast<QComboBox*>(watched->parent()));
+            nalvor::ui::runGuarded(this, [this, watched, combo] {
+                readPlaceList(combo ? combo : qobject_cast<QComboBox*>(watched->parent()));
+            });
         }
         break;
     default:
@@ -489,9 +501,11 @@ bool TFormFlRec::eventFilter(QObject* watched, QEvent* event)
 void TFormFlRec::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    openTables();
-    fillLookupLists();
-    updateCountLabel();
+    nalvor::ui::runGuarded(this, [this] {
+        openTables();
+        fillLookupLists();
+        updateCountLabel();
+    });
 }
 
 void TFormFlRec::FormClose()

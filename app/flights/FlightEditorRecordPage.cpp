@@ -139,6 +139,10 @@ QGroupBox* TFormFlRec::buildApproaches(QWidget* page)
 
 void TFormFlRec::timeEdited()
 {
+    // The edit reports its text as finished when the caret leaves it, which may be after a save
+    // with the caret inside it: a record saved shows no duration, nor keeps one for the next post.
+    if (nxTable1->state() != Dataset::State::Insert && nxTable1->state() != Dataset::State::Edit)
+        return;
     DurationLabel->setText(CalcHours(nxTable1->value(QStringLiteral("DEP")).toString(),
                                      nxTable1->value(QStringLiteral("ARR")).toString()));
 }

@@ -6,6 +6,7 @@
 #include "main/MainWindow.h"
 #include "printing/SelectionDialog.h"
 #include "support/QtPrinters.h"
+#include "support/ReportedErrors.h"
 
 #include "FlightRecord.h"
 #include "core/Clock.h"
@@ -88,6 +89,15 @@ protected:
         dialogs.expectMessage(QStringLiteral("Delete the current record?"), nalvor::ui::MsgResult::Yes)
             .expectMessage(QStringLiteral("New record deleted."));
         editor->nxTable1->cancel();
+    }
+
+    // Saves the flight being amended, confirming the amendment as the pilot would.
+    void saveAmendment()
+    {
+        nalvor::ui::ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("Are you sure"), nalvor::ui::MsgResult::Yes)
+            .expectMessage(QStringLiteral("Flight details amended."));
+        editor->nxTable1->post();
     }
 
     int count(const QString& sql) { return FormDM->nxDatabase1.scalar(sql).toInt(); }
@@ -472,6 +482,133 @@ TEST_F(FlightEditorTest, ASavedFlightJoinsTheLookupsWithoutReadingTheLogbookAgai
     EXPECT_EQ(items(editor->wwDBLookupCombo3), (QStringList{QStringLiteral("EGLL"), QStringLiteral("lfpg")}));
     EXPECT_EQ(items(editor->wwDBLookupCombo4),
               (QStringList{QStringLiteral("BLOGGS"), QStringLiteral("SELF")}));
+}
+
+// A saved flight's place and pilot in command join the lists read so far where a fresh read would
+// put them: in the lists' order, which ignores case, and only when the flight is dated on or after
+// the lookup date.
+TEST_F(FlightEditorTest, ASavedFlightJoinsTheListsInTheirOrderFromTheLookupDate)
+{
+    struct Case
+    {
+        const char* name;
+        QDate date;
+        const char* from;
+        const char* captain;
+        const char* departures; // the lists afterwards, separated by spaces
+        const char* captains;
+    };
+    const Case cases[] = {
+        {"in small letters among capitals", QDate(2024, 4, 1), "egaa", "bloggs", "egaa EGKK EGLL",
+         "bloggs JONES SELF"},
+        {"on the lookup date", QDate(2024, 1, 1), "EGAA", "BLOGGS", "EGAA EGKK EGLL", "BLOGGS JONES SELF"},
+        {"older than the lookup date", QDate(2023, 12, 31), "EGAA", "BLOGGS", "EGKK EGLL", "JONES SELF"},
+    };
+    LookupDate = QDate(2024, 1, 1);
+    FRLookup = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& flights = openEditor();
+        editor->show();
+        visitPlaceFields();
+        ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
+        flights.edit();
+        flights.setValue(QStringLiteral("DATE"), c.date);
+        flights.setValue(QStringLiteral("FROM"), QString::fromLatin1(c.from));
+        flights.setValue(QStringLiteral("CAPT"), QString::fromLatin1(c.captain));
+        saveAmendment();
+        EXPECT_EQ(items(editor->wwDBLookupCombo2), QString::fromLatin1(c.departures).split(u' '));
+        EXPECT_EQ(items(editor->wwDBLookupCombo4), QString::fromLatin1(c.captains).split(u' '));
+        editor.reset();
+        FormDM->nxDatabase1.execute(
+            QStringLiteral("UPDATE LOGBOOK1 SET DATE = '2024-04-01', \"FROM\" = 'EGLL', CAPT = 'JONES', "
+                           "REMARKS = '' WHERE REMARKS = '*'"));
+    }
+}
+
+// A place list that cannot be read (its table gone from the connection) is reported as the pilot
+// enters its field, which takes the caret all the same; the list is read when the field is next
+// entered.
+TEST_F(FlightEditorTest, APlaceListThatCannotBeReadIsReportedAndReadWhenNextUsed)
+{
+    LookupDate = QDate(2024, 1, 1);
+    FRLookup = 0;
+    openEditor();
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    auto& db = FormDM->nxDatabase1;
+    db.detach(QStringLiteral("LOGBOOK1"));
+    {
+        nalvor::test::ReportedErrors reported;
+        editor->wwDBLookupCombo2->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(reported.count(), 1);
+        EXPECT_TRUE(editor->wwDBLookupCombo2->hasFocus());
+        EXPECT_FALSE(editor->nxQuery2->isOpen());
+    }
+    db.attach(QStringLiteral("LOGBOOK1"));
+    editor->wwDBLookupCombo3->setFocus(Qt::TabFocusReason);
+    editor->wwDBLookupCombo2->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(items(editor->wwDBLookupCombo2), (QStringList{QStringLiteral("EGKK"), QStringLiteral("EGLL")}));
+}
+
+// An airport list that cannot be read as the editor shows is reported; the editor shows all the
+// same with its tables in use, and fills the list when it next shows.
+TEST_F(FlightEditorTest, ALookupListThatCannotBeReadAsTheEditorShowsIsReported)
+{
+    auto& db = FormDM->nxDatabase1;
+    db.execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
+                       "INSERT INTO LOGBOOK8 (NAME, ICAO, IATA) SELECT 'FIELD ' || i, printf('K%03d', i), "
+                       "'' FROM n"));
+    FRLookup = 2;
+    openEditor();
+    db.detach(QStringLiteral("LOGBOOK8"));
+    {
+        nalvor::test::ReportedErrors reported;
+        editor->show();
+        EXPECT_EQ(reported.count(), 1);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(editor->tablesInUse());
+    }
+    db.attach(QStringLiteral("LOGBOOK8"));
+    editor->hide();
+    editor->show();
+    EXPECT_EQ(editor->wwDBLookupCombo2->count(), 900);
+    FRLookup = 0;
+}
+
+// A failure while the editor first opens its tables (here the warning that one cannot be opened
+// cannot itself be shown) is reported; the tables are left closed and out of use, and the next show
+// opens them.
+TEST_F(FlightEditorTest, AFailedFirstOpeningOfTheTablesIsTriedAgainAtTheNextShow)
+{
+    editor = std::make_unique<TFormFlRec>(nullptr, TFormFlRec::TableOpening::OnFirstUse);
+    const auto tables = {editor->nxTable1, editor->nxTable2, editor->nxTable4, editor->nxTable5};
+    auto& db = FormDM->nxDatabase1;
+    db.detach(QStringLiteral("Logbook2"));
+    {
+        nalvor::test::ReportedErrors reported;
+        QStringList unshown;
+        const auto previous =
+            ScriptedDialogs::setFailureHandler([&unshown](const QString& dialog) { unshown << dialog; });
+        editor->show();
+        ScriptedDialogs::setFailureHandler(previous);
+        ASSERT_EQ(unshown.size(), 1);
+        EXPECT_TRUE(unshown[0].contains(QStringLiteral("Unable to open File: Logbook2")))
+            << unshown[0].toStdString();
+        EXPECT_EQ(reported.count(), 1);
+    }
+    EXPECT_FALSE(editor->tablesInUse());
+    for (auto* table : tables)
+        EXPECT_FALSE(table->isOpen()) << table->objectName().toStdString();
+
+    db.attach(QStringLiteral("Logbook2"));
+    editor->hide();
+    editor->show();
+    EXPECT_TRUE(editor->tablesInUse());
+    for (auto* table : tables)
+        EXPECT_TRUE(table->isOpen()) << table->objectName().toStdString();
+    EXPECT_EQ(editor->Label30->text(), QStringLiteral("4 Records"));
 }
 
 TEST_F(FlightEditorTest, AFullRemarkIsNeverCutToMarkAnAmendment)
@@ -898,6 +1035,80 @@ TEST_F(FlightEditorTest, TheTableGridTakesTheFocusOnTheFlightShown)
         EXPECT_EQ(flights.value(QStringLiteral("CAPT")).toString(), QString::fromLatin1(c.captain));
         EXPECT_EQ(editor->wwDBGrid1->currentIndex().row(), shown);
     }
+}
+
+// An amendment that takes the flight shown out of the flights found leaves the grid's current row on
+// the flight the record page shows next.
+TEST_F(FlightEditorTest, AnAmendmentOutOfTheFlightsFoundKeepsTheGridOnTheFlightShown)
+{
+    struct Case
+    {
+        const char* name;
+        int amended;         // row among the flights found
+        const char* captain; // of the flight amended
+        const char* next;    // the date of the flight shown afterwards
+    };
+    const Case cases[] = {{"the first found", 0, "JONES", "2024-05-01"},
+                          {"one between others", 1, "SELF", "2024-06-01"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& flights = openEditor();
+        editor->show();
+        QApplication::setActiveWindow(editor.get());
+        flights.setFilter(QStringLiteral("CAPT <> :capt"),
+                          {{QStringLiteral("capt"), QStringLiteral("OLDCAPT")}});
+        flights.setFiltered(true);
+        ASSERT_EQ(flights.recordCount(), 3);
+        flights.setCurrentRow(c.amended);
+        flights.edit();
+        flights.setValue(QStringLiteral("CAPT"), QStringLiteral("OLDCAPT"));
+        saveAmendment();
+        ASSERT_EQ(flights.recordCount(), 2);
+        EXPECT_EQ(flights.value(QStringLiteral("DATE")).toDate().toString(Qt::ISODate),
+                  QString::fromLatin1(c.next));
+        EXPECT_EQ(editor->wwDBGrid1->currentIndex().row(), flights.currentRow());
+        editor.reset();
+        FormDM->nxDatabase1.execute(
+            QStringLiteral("UPDATE LOGBOOK1 SET CAPT = :capt, REMARKS = '' WHERE REMARKS = '*'"),
+            {{QStringLiteral("capt"), QString::fromLatin1(c.captain)}});
+    }
+}
+
+// A time typed and saved with the caret still in its edit leaves no duration label behind when the
+// caret then leaves for Find (cancelled with Esc): the label and the computed duration belong to a
+// record being entered or amended.
+TEST_F(FlightEditorTest, NoDurationLabelStaysAfterASaveOnceTheCaretLeavesTheTime)
+{
+    auto& flights = openEditor();
+    TimeInHHMM = false;
+    editor->show();
+    editor->activateWindow();
+    QApplication::setActiveWindow(editor.get());
+    ASSERT_TRUE(flights.locate({QStringLiteral("CAPT")}, {QStringLiteral("JONES")}));
+    TFormSel selection;
+    FormSel = &selection;
+    for (const auto& [edit, time] :
+         {std::pair{editor->DBEdit5, "0800"}, std::pair{editor->DBEdit6, "1206"}}) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(time));
+    }
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("Are you sure"), MsgResult::Yes)
+            .expectMessage(QStringLiteral("Flight details amended."));
+        QTest::keyClick(editor->DBEdit6, Qt::Key_S, Qt::ControlModifier);
+    }
+    ASSERT_EQ(flights.fieldByName(QStringLiteral("ARR")).asString(), QStringLiteral("12:06"));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormSel"), {}, QDialog::Rejected); // Esc
+        editor->lc->setFocus(Qt::TabFocusReason); // the caret leaves the arrival time for Find
+        QTest::keyClick(editor->lc, Qt::Key_Space);
+    }
+    FormSel = nullptr;
+    EXPECT_EQ(editor->DurationLabel->text(), QString());
+    EXPECT_EQ(FlRecCalcDuration, 0);
 }
 
 // Every title of the flight table shows whole ("Pilot in Command" is wider than a default column).
