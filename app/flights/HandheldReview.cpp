@@ -38,7 +38,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -277,9 +276,10 @@ void TPFormFlRec::FormCreate()
     setWindowTitle(HandheldCaption);
     m_findActive = false;
     HandheldConversionOK = AddPalmFields();
+    // The staged records are shown once they are all written, in a registration list filled first.
     nxTable2->open();
-    for (int r = 0; r < nxTable2->recordCount(); ++r)
-        wwDBLookupCombo1->addItem(nxTable2->valueAt(r, 0).toString());
+    fillLookupList(wwDBLookupCombo1, *nxTable2);
+    nxTable1->open();
     setCountLabel();
     if (HandheldKind > 1) {
         PageControl1->setTabText(0, HandheldName + QStringLiteral(" Flight &Records"));
@@ -319,7 +319,6 @@ bool TPFormFlRec::AddPalmFields()
                            "been imported.")
                 .arg(HandheldName, file.problem),
             this);
-        nxTable1->open();
         return false;
     }
     handheld::ConversionHooks hooks;
@@ -348,9 +347,6 @@ bool TPFormFlRec::AddPalmFields()
     hooks.warn = [this](const QString& text) { nalvor::ui::showWarning(text, this); };
     hooks.inform = [this](const QString& text) { nalvor::ui::showInformation(text, this); };
     hooks.dateText = [](const QDate& d) { return nalvor::Formats().formatDate(d); };
-    // The table shows the staged records once they are all written.
-    nxTable1->close();
-    auto reopen = qScopeGuard([this] { nxTable1->open(); });
     nalvor::ui::BusyCursor busy;
     const bool converted = handheld::AddPalmFields(FormDM->nxDatabase1, file, HandheldName, hooks);
     // Kept records empty the companion's table on the append only when they are every row it holds.
@@ -366,6 +362,7 @@ void TPFormFlRec::acClick()
 {
     nalvor::ExecAircraftEditor(false);
     nxTable2->refresh();
+    fillLookupList(wwDBLookupCombo1, *nxTable2);
 }
 
 void TPFormFlRec::lcClick()
