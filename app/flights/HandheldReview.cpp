@@ -9,6 +9,7 @@
 #include "Formats.h"
 #include "HandheldImport.h"
 #include "aircraft/AircraftEditor.h"
+#include "core/Error.h"
 #include "db/DatasetModel.h"
 #include "forms/DataModule.h"
 #include "forms/EditControls.h"
@@ -596,10 +597,13 @@ void TPFormFlRec::BtnPalmClick()
     int added = -1;
     try {
         added = nalvor::handheld::appendStagedRecords(FormDM->nxDatabase1, HandheldConversionOK);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The pilot is told why, as the append put it: a link to remove, a file changed since.
+        const auto* error = dynamic_cast<const nalvor::Error*>(&e);
         nalvor::ui::showError(HandheldName +
                                   QStringLiteral(" Flight Records were not added to your Flight Records "
-                                                 "Database due to an error."),
+                                                 "Database due to an error.") +
+                                  (error ? QStringLiteral("\n\n") + error->text() : QString()),
                               this);
     }
     if (m_findActive)

@@ -459,8 +459,11 @@ TEST_F(HandheldMenuTest, ALinkedFileIsNeitherReadNorEmptied)
         form.close();
     });
     dialogs.expectMessage(QStringLiteral("Are you sure you want to add these"), MsgResult::Yes)
-        .expectMessage(MsgKind::Error, QStringLiteral("Palm Flight Records were not added to your Flight "
-                                                      "Records Database due to an error."))
+        .expectMessage(MsgKind::Error,
+                       QStringLiteral("Palm Flight Records were not added to your Flight Records Database "
+                                      "due to an error.\n\nPLogbook1.nx1 is a link to another file; a "
+                                      "synchronisation file is never read or emptied through it. Please "
+                                      "remove the link."))
         .expectMessage(MsgKind::Warning, QStringLiteral("4 Palm records have not been added"));
     window->FormShow(window->MPalmRecs);
     EXPECT_EQ(dialogs.pendingCount(), 0);
