@@ -9,6 +9,7 @@
 #include "Formats.h"
 #include "HandheldImport.h"
 #include "aircraft/AircraftEditor.h"
+#include "core/Error.h"
 #include "db/DatasetModel.h"
 #include "forms/DataModule.h"
 #include "forms/EditControls.h"
@@ -38,7 +39,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -277,9 +277,10 @@ void TPFormFlRec::FormCreate()
     setWindowTitle(HandheldCaption);
     m_findActive = false;
     HandheldConversionOK = AddPalmFields();
+    // The staged records are shown once they are all written, in a registration list filled first.
     nxTable2->open();
-    for (int r = 0; r < nxTable2->recordCount(); ++r)
-        wwDBLookupCombo1->addItem(nxTable2->valueAt(r, 0).toString());
+    fillLookupList(wwDBLookupCombo1, *nxTable2);
+    nxTable1->open();
     setCountLabel();
     if (HandheldKind > 1) {
         PageControl1->setTabText(0, HandheldName + QStringLiteral(" Flight &Records"));
@@ -319,7 +320,6 @@ bool TPFormFlRec::AddPalmFields()
                            "been imported.")
                 .arg(HandheldName, file.problem),
             this);
-        nxTable1->open();
         return false;
     }
     handheld::ConversionHooks hooks;
@@ -348,9 +348,6 @@ bool TPFormFlRec::AddPalmFields()
     hooks.warn = [this](const QString& text) { nalvor::ui::showWarning(text, this); };
     hooks.inform = [this](const QString& text) { nalvor::ui::showInformation(text, this); };
     hooks.dateText = [](const QDate& d) { return nalvor::Formats().formatDate(d); };
-    // The table shows the staged records once they are all written.
-    nxTable1->close();
-    auto reopen = qScopeGuard([this] { nxTable1->open(); });
     nalvor::ui::BusyCursor busy;
     const bool converted = handheld::AddPalmFields(FormDM->nxDatabase1, file, HandheldName, hooks);
     // Kept records empty the companion's table on the append only when they are every row it holds.
@@ -366,6 +363,7 @@ void TPFormFlRec::acClick()
 {
     nalvor::ExecAircraftEditor(false);
     nxTable2->refresh();
+    fillLookupList(wwDBLookupCombo1, *nxTable2);
 }
 
 void TPFormFlRec::lcClick()
@@ -599,10 +597,13 @@ void TPFormFlRec::BtnPalmClick()
     int added = -1;
     try {
         added = nalvor::handheld::appendStagedRecords(FormDM->nxDatabase1, HandheldConversionOK);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The pilot is told why, as the append put it: a link to remove, a file changed since.
+        const auto* error = dynamic_cast<const nalvor::Error*>(&e);
         nalvor::ui::showError(HandheldName +
                                   QStringLiteral(" Flight Records were not added to your Flight Records "
-                                                 "Database due to an error."),
+                                                 "Database due to an error.") +
+                                  (error ? QStringLiteral("\n\n") + error->text() : QString()),
                               this);
     }
     if (m_findActive)

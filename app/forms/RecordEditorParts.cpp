@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <algorithm>
@@ -176,6 +177,15 @@ QComboBox* lookupCombo(QWidget* parent, const QString& name)
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMinimumWidth(160);
     return combo;
+}
+
+void fillLookupList(QComboBox* combo, const db::Dataset& source)
+{
+    QStringList items;
+    for (int r = 0; source.isOpen() && r < source.recordCount(); ++r)
+        items << source.valueAt(r, 0).toString();
+    combo->clear();
+    combo->addItems(items);
 }
 
 // Departure and arrival times take four digits around the colon: "0930" and "09:30" both give

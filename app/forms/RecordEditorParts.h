@@ -90,6 +90,9 @@ std::vector<db::DatasetModel::Column> flightTableColumns(const bool& blankZeros,
 
 // An editable drop-down of a lookup list: the typed text is the value, nothing is added to the list.
 QComboBox* lookupCombo(QWidget* parent, const QString& name);
+// The list of combo made afresh of the first field of source's rows (none while it is closed). A
+// bound combo goes on showing its record's value (ui/FieldBinder.h).
+void fillLookupList(QComboBox* combo, const db::Dataset& source);
 // Departure and arrival times in edit, which holds the mask "!00:00": empty, or a time of day
 // written "HH:MM"; anything else throws the time message.
 ui::FieldFormat clockTimeFormat(QLineEdit* edit);

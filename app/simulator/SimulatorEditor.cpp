@@ -98,10 +98,11 @@ void TFormSim::createTables()
 
 void TFormSim::FormCreate()
 {
-    nxTable1->open();
+    // The device types are listed before a record is shown in them.
     nxQuery1->open();
+    fillLookupList(wwDBLookupCombo1, *nxQuery1);
+    nxTable1->open();
     restoreRecordForm(SimCaption, QStringLiteral(" Flight Simulator Training/Practices Records"));
-    fillDeviceTypes();
     // One hour digit: a session is typed as "1:30", or as "1.5" in decimal hours.
     Dur->setProperty("durationMask", TimeInHHMM ? QStringLiteral("!9:00;1; ")
                                                 : QStringLiteral("!9") + nalvor::Formats().decimalSeparator +
@@ -114,17 +115,6 @@ void TFormSim::FormCreate()
     grid.setColor(QPalette::Base, windowsColor(NoEditColor));
     wwDBGrid1->setPalette(grid);
     DataSource1StateChange();
-}
-
-void TFormSim::fillDeviceTypes()
-{
-    const QString text = wwDBLookupCombo1->currentText();
-    QSignalBlocker block(wwDBLookupCombo1);
-    wwDBLookupCombo1->clear();
-    for (int r = 0; r < nxQuery1->recordCount(); ++r)
-        wwDBLookupCombo1->addItem(nxQuery1->valueAt(r, 0).toString());
-    wwDBLookupCombo1->setCurrentIndex(-1);
-    wwDBLookupCombo1->setEditText(text);
 }
 
 void TFormSim::updateCountLabel()

@@ -93,7 +93,6 @@ private:
     QWidget* buildRecordPage();
     QGroupBox* buildApproaches(QWidget* page);
     QWidget* buildTablePage();
-    void fillDeviceTypes();
     void updateCountLabel();
     void PageControl1Change();
     void focusMoved(QWidget* from, QWidget* to);

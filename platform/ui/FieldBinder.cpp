@@ -7,6 +7,7 @@
 #include "db/DatasetModel.h"
 #include "db/DbError.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -14,6 +15,10 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QValidator>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace nalvor::ui {
 
@@ -62,8 +67,9 @@ struct FieldBinder::Binding
     QVariant checkedValue;
     QVariant uncheckedValue;
     bool readOnly = false;
-    QString shownText; // line edit, combo box: the text as last shown
-    QDate shownDate;   // date edit: the date as last shown
+    QString shownText;                            // line edit, combo box: the text as last shown
+    QDate shownDate;                              // date edit: the date as last shown
+    std::optional<QString> typedBeforeListChange; // combo box: pending text while its list changes
     std::vector<QMetaObject::Connection> connections;
 
     template <class W> W* as() const { return static_cast<W*>(control.data()); }
@@ -137,9 +143,41 @@ void FieldBinder::bind(QComboBox* combo, const QString& field, bool upperCase)
         b.connections.push_back(connect(line, &QLineEdit::editingFinished, this,
                                         [this, combo] { fromSignal(combo, [&] { commitText(combo); }); }));
     }
+    watchList(b);
     if (isReadOnly(b))
         applyReadOnly(b);
     show(b);
+}
+
+// QComboBox answers its model first (it connected when it was made): adding the first item to an
+// empty list makes that item current, clearing the list clears the typed text, removing the current
+// item makes a neighbour current. Each change is followed here by showing the field again, or the
+// pilot's pending text.
+void FieldBinder::watchList(Binding& b)
+{
+    auto* combo = b.as<QComboBox>();
+    const QAbstractItemModel* list = combo->model();
+    const auto before = [this, combo] {
+        if (Binding* bb = find(combo))
+            bb->typedBeforeListChange =
+                isPending(*bb) ? std::optional<QString>(combo->currentText()) : std::nullopt;
+    };
+    const auto after = [this, combo](int first, int last) {
+        if (Binding* bb = find(combo))
+            listChanged(*bb, first, last);
+    };
+    const auto afterAll = [after, combo] { after(0, combo->count() - 1); };
+    using Model = QAbstractItemModel;
+    b.connections.push_back(connect(list, &Model::rowsAboutToBeInserted, this, before));
+    b.connections.push_back(
+        connect(list, &Model::rowsInserted, this,
+                [after](const QModelIndex&, int first, int last) { after(first, last); }));
+    b.connections.push_back(connect(list, &Model::rowsAboutToBeRemoved, this, before));
+    b.connections.push_back(connect(list, &Model::rowsRemoved, this, afterAll));
+    b.connections.push_back(connect(list, &Model::modelAboutToBeReset, this, before));
+    b.connections.push_back(connect(list, &Model::modelReset, this, afterAll));
+    b.connections.push_back(connect(list, &Model::layoutAboutToBeChanged, this, before));
+    b.connections.push_back(connect(list, &Model::layoutChanged, this, afterAll));
 }
 
 void FieldBinder::bind(QCheckBox* box, const QString& field, QVariant checkedValue, QVariant uncheckedValue)
@@ -348,25 +386,9 @@ void FieldBinder::show(Binding& b)
         b.shownText = edit->text(); // what a validator or the maximum length made of it
         break;
     }
-    case Kind::ComboBox: {
-        auto* combo = b.as<QComboBox>();
-        int index = -1;
-        for (int i = 0; def && i < combo->count(); ++i) {
-            if (holds(*def, value, itemValue(combo, i))) {
-                index = i;
-                break;
-            }
-        }
-        if (combo->currentIndex() != index)
-            combo->setCurrentIndex(index);
-        if (combo->isEditable()) {
-            const QString text = index >= 0 ? combo->itemText(index) : displayText(b, value);
-            if (combo->currentText() != text)
-                combo->setEditText(text);
-        }
-        b.shownText = combo->currentText();
+    case Kind::ComboBox:
+        showCombo(b, value, 0, b.as<QComboBox>()->count() - 1);
         break;
-    }
     case Kind::CheckBox:
         b.as<QCheckBox>()->setChecked(def && !value.isNull() && holds(*def, value, b.checkedValue));
         break;
@@ -377,6 +399,46 @@ void FieldBinder::show(Binding& b)
         break;
     }
     }
+}
+
+void FieldBinder::showCombo(Binding& b, const QVariant& value, int first, int last)
+{
+    auto* combo = b.as<QComboBox>();
+    const db::FieldDef* def = fieldDef(b);
+    const auto standsForValue = [&](int i) { return def && holds(*def, value, itemValue(combo, i)); };
+    int index = combo->currentIndex();
+    if (index < 0 || !standsForValue(index)) {
+        index = -1;
+        for (int i = std::max(first, 0); i <= last && i < combo->count(); ++i) {
+            if (standsForValue(i)) {
+                index = i;
+                break;
+            }
+        }
+    }
+    if (combo->currentIndex() != index)
+        combo->setCurrentIndex(index);
+    if (combo->isEditable()) {
+        const QString text = index >= 0 ? combo->itemText(index) : displayText(b, value);
+        if (combo->currentText() != text)
+            combo->setEditText(text);
+    }
+    b.shownText = combo->currentText();
+}
+
+void FieldBinder::listChanged(Binding& b, int first, int last)
+{
+    if (!b.control)
+        return;
+    const QScopedValueRollback<bool> showing(m_showing, true);
+    auto* combo = b.as<QComboBox>();
+    if (const std::optional<QString> typed = std::exchange(b.typedBeforeListChange, std::nullopt)) {
+        if (combo->currentText() != *typed)
+            combo->setEditText(*typed);
+        return;
+    }
+    // Rows that were there already were looked through when the field was last shown.
+    showCombo(b, currentValue(b), first, last);
 }
 
 void FieldBinder::showAll(bool keepPending)

@@ -12,6 +12,9 @@
 // showed; until then it is pending. Pending text survives changes of other fields of the same
 // record and is dropped when the record moves, rows are read again, a new record is inserted or
 // editing ends.
+// A bound combo box's list may be filled, cleared or read again at any time, before or after a
+// record is shown: the combo keeps showing its field's value, or the text pending in it, and a
+// change of its list never writes or starts an edit.
 // A form calls commitPending() before it posts, so a shortcut pressed while the caret is still in
 // an edit saves what the pilot typed. When the dataset is destroyed the binder lets go of every
 // control; the controls keep what they show.
@@ -128,6 +131,12 @@ private:
     void applyFieldProperties(Binding& b);
     void applyReadOnly(Binding& b);
     void show(Binding& b);
+    // A combo box shows the item standing for value: the current one, else the first of the rows
+    // first to last; none when no item does (an editable one then shows the value as text).
+    void showCombo(Binding& b, const QVariant& value, int first, int last);
+    void watchList(Binding& b);
+    // The rows first to last of a combo box's list were inserted, removed or read afresh.
+    void listChanged(Binding& b, int first, int last);
     void showAll(bool keepPending);
     void onStateChanged();
 

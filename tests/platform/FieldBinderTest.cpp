@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -450,6 +451,92 @@ TEST_F(FieldBinderTest, EditableComboBoxTakesTypedText)
         EXPECT_EQ(value("NAME"), c.value);
     }
     EXPECT_EQ(name->count(), 2);
+}
+
+// A form may fill, clear or read again a combo's list after the record is shown, as a lookup list
+// read when first needed is: the combo goes on showing the record's value, or what the pilot is
+// typing, and the record is not touched. QComboBox on its own makes the first item added to an
+// empty list current, and clears the typed text with the list.
+TEST_F(FieldBinderTest, AComboListChangedUnderARecordKeepsWhatItShows)
+{
+    auto* regist = control<QComboBox>();
+    regist->setEditable(true);
+    auto* takeoffs = control<QComboBox>();
+    binder.bind(regist, QStringLiteral("REGIST"));
+    binder.bind(takeoffs, QStringLiteral("NTO"));
+    flights.open(); // G-AAAA, one take-off: neither is the first item of its list
+
+    const auto fill = [regist, takeoffs] {
+        for (const char* item : {"G-0000", "G-AAAA", "G-BBBB"})
+            regist->addItem(QString::fromLatin1(item));
+        takeoffs->addItem(QStringLiteral("None"), 0);
+        takeoffs->addItem(QStringLiteral("One"), 1);
+    };
+    const auto clear = [regist, takeoffs] {
+        regist->clear();
+        takeoffs->clear();
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* takeoffsShown;
+    };
+    const Case cases[] = {
+        {"filled an item at a time", fill, "One"},
+        {"filled at once",
+         [regist, takeoffs] {
+             regist->addItems({QStringLiteral("G-0000"), QStringLiteral("G-AAAA")});
+             const auto item = [](const char* text, int data) {
+                 auto* i = new QStandardItem(QString::fromLatin1(text));
+                 i->setData(data, Qt::UserRole);
+                 return i;
+             };
+             qobject_cast<QStandardItemModel*>(takeoffs->model())
+                 ->invisibleRootItem()
+                 ->appendRows({item("None", 0), item("One", 1)});
+         },
+         "One"},
+        {"read again",
+         [fill, clear] {
+             fill();
+             clear();
+             fill();
+         },
+         "One"},
+        {"an item put before the one shown",
+         [regist, takeoffs, fill] {
+             fill();
+             regist->insertItem(0, QStringLiteral("A-AAAA"));
+             takeoffs->insertItem(0, QStringLiteral("Unknown"), -1);
+         },
+         "One"},
+        {"the item shown taken out",
+         [regist, takeoffs, fill] {
+             fill();
+             regist->removeItem(1);
+             takeoffs->removeItem(1);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear();
+        c.change();
+        EXPECT_EQ(regist->currentText(), QStringLiteral("G-AAAA"));
+        EXPECT_EQ(takeoffs->currentText(), QString::fromLatin1(c.takeoffsShown));
+        binder.commitPending(); // as every command of a form does first
+        EXPECT_EQ(flights.state(), Dataset::State::Browse);
+    }
+
+    // Text the pilot is typing stays, and is what the record takes.
+    typeInto(regist->lineEdit(), QStringLiteral("G-NEW"), false);
+    clear();
+    fill();
+    EXPECT_EQ(regist->currentText(), QStringLiteral("G-NEW"));
+    binder.commitPending();
+    EXPECT_EQ(value("REGIST"), QStringLiteral("G-NEW"));
+    EXPECT_EQ(value("NTO"), 1);
 }
 
 TEST_F(FieldBinderTest, DateEditShowsAndStoresNoDate)

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -458,14 +459,70 @@ TEST_F(HandheldMenuTest, ALinkedFileIsNeitherReadNorEmptied)
         form.close();
     });
     dialogs.expectMessage(QStringLiteral("Are you sure you want to add these"), MsgResult::Yes)
-        .expectMessage(MsgKind::Error, QStringLiteral("Palm Flight Records were not added to your Flight "
-                                                      "Records Database due to an error."))
+        .expectMessage(MsgKind::Error,
+                       QStringLiteral("Palm Flight Records were not added to your Flight Records Database "
+                                      "due to an error.\n\nPLogbook1.nx1 is a link to another file; a "
+                                      "synchronisation file is never read or emptied through it. Please "
+                                      "remove the link."))
         .expectMessage(MsgKind::Warning, QStringLiteral("4 Palm records have not been added"));
     window->FormShow(window->MPalmRecs);
     EXPECT_EQ(dialogs.pendingCount(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK1")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TLOGBOOK1")), 4);
     EXPECT_EQ(syncRows(elsewhere.path()), 4);
+}
+
+// Each staged record shows its own registration, though its aircraft is not the first of the list
+// (which the list is filled with after the conversion), and its registration was typed in lower
+// case on the handheld. Opening, moving and closing without a change asks nothing and writes
+// nothing.
+TEST_F(HandheldMenuTest, TheReviewShowsEachRecordsAircraftAndLeavesItUntouched)
+{
+    FormDM->nxDatabase1.execute(
+        QStringLiteral("INSERT INTO LOGBOOK2 (REGIST, TYPE, CAT) VALUES ('G-ABCD', 'C152', 'FSP'), "
+                       "('G-WXYZ', 'PA28', 'FSP'), ('G-ZZZZ', 'C152', 'FSP')"));
+    const auto staged = [] {
+        return FormDM->nxDatabase1
+            .scalar(QStringLiteral("SELECT group_concat(REGIST || ' ' || TYPE || ' ' || CAT, ', ') FROM "
+                                   "(SELECT * FROM TLOGBOOK1 ORDER BY DATE)"))
+            .toString();
+    };
+    const QString writes = QStringLiteral("SELECT total_changes()");
+    for (const char* regist : {"G-WXYZ", "g-wxyz"}) {
+        SCOPED_TRACE(regist);
+        FormDM->nxDatabase1.execute(QStringLiteral("DELETE FROM TLOGBOOK1"));
+        QFile::remove(syncPath);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(NALVOR_HANDHELD_FIXTURE), syncPath));
+        QFile::setPermissions(syncPath, QFile::ReadOwner | QFile::WriteOwner);
+        changeSyncFile(DataPath, QStringLiteral("UPDATE PLogbook1 SET Regist = '%1' WHERE Dep = '09:30'")
+                                     .arg(QString::fromLatin1(regist)));
+        int writesBefore = 0;
+        ScriptedDialogs dialogs;
+        expectConversionWarnings(dialogs);
+        dialogs.expectForm(QStringLiteral("PFormFlRec"), [&](QDialog& form) {
+            auto& review = static_cast<TPFormFlRec&>(form);
+            const auto* type = form.findChild<QLineEdit*>(QStringLiteral("DBEdit7"));
+            EXPECT_EQ(review.wwDBLookupCombo1->currentText(), QStringLiteral("G-WXYZ"));
+            EXPECT_EQ(type->text(), QStringLiteral("PA28"));
+            writesBefore = count(writes);
+            QStringList shown;
+            for (const char* button : {"NavNext", "NavNext", "NavNext", "NavFirst"}) {
+                click(form, button);
+                shown << review.wwDBLookupCombo1->currentText() + u' ' + type->text();
+            }
+            EXPECT_EQ(shown, (QStringList{QStringLiteral("G-ZZZZ C152"), QStringLiteral("G-ABCD C152"),
+                                          QStringLiteral("G-ABCD C152"), QStringLiteral("G-WXYZ PA28")}));
+            form.close();
+        });
+        dialogs.expectMessage(MsgKind::Warning, QStringLiteral("4 Palm records have not been added"));
+        window->FormShow(window->MPalmRecs);
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        EXPECT_EQ(count(writes), writesBefore);
+        EXPECT_EQ(staged(),
+                  QStringLiteral("G-WXYZ PA28 FSP, G-ZZZZ C152 FSP, G-ABCD C152 FSP, G-ABCD C152 FSP"));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK1")), 0);
+        EXPECT_EQ(syncRows(DataPath), 4);
+    }
 }
 
 // Appended flights older than every stored one start the logbook, for the reports that begin there.
