@@ -10,7 +10,7 @@ packages=(
   libgl-dev libsqlite3-dev sqlite3
   libzip-dev zlib1g-dev libxlsxwriter-dev libshp-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation fontconfig
+  fonts-liberation fontconfig libfontconfig-dev
   poppler-utils xvfb xauth zip
   qt6-qpa-plugins
 )

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TempDataFolder.h"
+#include "support/TestFonts.h"
 
 #include "ui/Messages.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     tzset();
     qputenv("LC_ALL", "C");
     std::setlocale(LC_ALL, "C");
+    nalvor::test::useTestFonts();
 
     TestApplication app(argc, argv);
     QLocale::setDefault(QLocale::c());
