@@ -167,7 +167,7 @@ bool fillsAlone(const QWidget* holder, const QWidget* control)
     return true;
 }
 
-// The title over a control that has no label: the group it fills alone, or for a grid the
+// The title over a control that has no label: the group it fills alone, or for a grid or chart the
 // window's title (the tab bar already says the page's).
 QString holderTitle(QWidget* control)
 {
@@ -175,7 +175,7 @@ QString holderTitle(QWidget* control)
         if (auto* group = qobject_cast<QGroupBox*>(part->parentWidget()); group && fillsAlone(group, control))
             return spokenCaption(group->title());
     }
-    if (qobject_cast<QAbstractItemView*>(control))
+    if (qobject_cast<QAbstractScrollArea*>(control))
         return spokenCaption(control->window()->windowTitle());
     return {};
 }

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every window the main window opens, as a screen reader and a keyboard meet it.
+#include "OutputSetupDialog.h"
+#include "ReportSystem.h"
 #include "RunFixture.h"
 #include "flights/FlightEditor.h"
 #include "forms/SharedState.h"
 #include "main/MainWindow.h"
 #include "printing/DateSelectionDialog.h"
 #include "printing/SelectionDialog.h"
+#include "tools/Calculator.h"
 
 #include "ui/AccessibleForms.h"
+#include "ui/DateEdit.h"
 #include "ui/Messages.h"
 
 #include <QAbstractButton>
@@ -31,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,25 +66,13 @@ QString accessibleName(QWidget* w)
     return face ? face->text(QAccessible::Name) : QString();
 }
 
-// A radio button of a group with another one checked: Tab enters the group at the checked one.
-bool besideCheckedRadio(const QWidget* w)
-{
-    const auto* radio = qobject_cast<const QRadioButton*>(w);
-    if (!radio || radio->isChecked())
-        return false;
-    for (const QRadioButton* other : radio->parentWidget()->findChildren<QRadioButton*>())
-        if (other->isChecked())
-            return true;
-    return false;
-}
-
 // The controls Tab may stop at as the window stands.
 QWidgetList tabStops(QWidget& window)
 {
     QWidgetList stops;
     for (QWidget* w : window.findChildren<QWidget*>())
         if (!w->isWindow() && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-            !w->focusProxy() && !besideCheckedRadio(w))
+            !w->focusProxy())
             stops << w;
     return stops;
 }
@@ -166,8 +159,16 @@ void expectTabInReadingOrder(QWidget& window)
         reached << next;
     }
     EXPECT_EQ(QApplication::focusWidget(), first) << "Tab does not come back:\n  " << describe(reached);
+    // Tab enters a group of radio buttons at one of them; the arrow keys move within it.
+    const auto reachedOrItsGroup = [&reached](QWidget* w) {
+        if (!qobject_cast<QRadioButton*>(w))
+            return reached.contains(w);
+        return std::any_of(reached.begin(), reached.end(), [w](const QWidget* r) {
+            return qobject_cast<const QRadioButton*>(r) && r->parentWidget() == w->parentWidget();
+        });
+    };
     for (QWidget* w : stops)
-        EXPECT_TRUE(reached.contains(w)) << describe(w).toStdString() << " is never reached";
+        EXPECT_TRUE(reachedOrItsGroup(w)) << describe(w).toStdString() << " is never reached";
     // Round the circle, Tab goes back once: from the last control to the first.
     QStringList backs;
     for (qsizetype i = 0; i < reached.size(); ++i) {
@@ -374,6 +375,65 @@ TEST_F(WindowAccessTest, AccessiblePressOfEachKindOfButtonClicksIt)
         QAccessible::queryAccessibleInterface((*flights)->lc)->actionInterface();
     find->doAction(find->actionNames().front());
     EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
+// The tools and report windows, each as its command opens it.
+TEST_F(WindowAccessTest, EveryToolAndReportWindowNamesEachControlAndTabsInReadingOrder)
+{
+    const auto check = [](QDialog& d) { expectAccessible(d); };
+    const std::pair<QAction*, const char*> tools[] = {
+        {window->Options1, "FormPrefs"},
+        {window->About, "FormAbout"},
+        {window->findChild<QAction*>(QStringLiteral("AuditTable1")), "FormAudit"}};
+    for (const auto& [action, form] : tools) {
+        SCOPED_TRACE(form);
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QString::fromLatin1(form), check, QDialog::Rejected);
+        action->trigger();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormChgFRData"), check, QDialog::Rejected);
+        window->Commands.editor(nalvor::Editor::ChangeFlightRecordData);
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+    {
+        const auto savedPrinters = nalvor::reports::ReportSystem::printerNames;
+        nalvor::reports::ReportSystem::printerNames = [] { return QStringList(); };
+        nalvor::reports::ReportSystem system;
+        TFormPrintSetup setup(system);
+        nalvor::reports::ReportSystem::printerNames = savedPrinters;
+        expectAccessible(setup);
+    }
+
+    window->Calculator1->trigger();
+    ASSERT_NE(FormCalc, nullptr);
+    expectAccessible(*FormCalc);
+    FormCalc->close();
+
+    const auto accept = [](QDialog& d) {
+        expectAccessible(d);
+        if (auto* range = dynamic_cast<TFormDatSel*>(&d)) {
+            range->FDate->setDate(QDate(2020, 1, 1));
+            range->TDate->setDate(QDate(2020, 12, 31));
+        }
+        d.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    };
+    const std::tuple<QAbstractButton*, const char*, const char*> reports[] = {
+        {window->ButtonTH, "FormSel", "FormTot"},       {window->ButtonAH, "FormDatSel", "FormHrsRep"},
+        {window->ButtonIA, "FormDatSel", "FormInsApp"}, {window->ButtonAT, "FormDatSel", "FormTypes"},
+        {window->ButtonRT, "FormDatSel", "FormRoutes"},
+    };
+    for (const auto& [button, selection, report] : reports) {
+        SCOPED_TRACE(report);
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QString::fromLatin1(selection), accept);
+        dialogs.expectForm(QString::fromLatin1(report), check, QDialog::Rejected);
+        button->click();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
 }
 
 } // namespace
