@@ -13,9 +13,10 @@ namespace nalvor::ui {
 // As a window shows:
 // - a control without a name of its own takes the caption of its label: its buddy, the label of its
 //   form row, the label just before it in its row, or the title just above it in its column; a
-//   control with no label takes the title of the group or tab page that it fills alone. Names that
-//   two controls shown together would share are told apart by their group's title, then by their
-//   row's caption. The text part of an editable combo box carries the combo's name.
+//   control with no label takes the title of the group it fills alone (a grid or chart: the window's
+//   title), else its tip. Names that two controls shown together would share are told apart by their
+//   group's title, then by their line's caption. The text part of an editable combo box carries the
+//   combo's name, and the combo box says its name rather than its value.
 // - Tab runs through the controls in reading order: top to bottom, parts side by side left to right,
 //   each part (a group, a page, a column of parts) read whole before the next.
 // - A grid that edits in its cells keeps Tab for them, and Ctrl+Tab and Ctrl+Shift+Tab move to the
