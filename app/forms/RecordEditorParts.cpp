@@ -6,6 +6,7 @@
 #include "FormErrors.h"
 #include "Formats.h"
 #include "SharedState.h"
+#include "ui/AccessibleForms.h"
 #include "ui/EditMask.h"
 #include "ui/FieldBinder.h"
 #include "ui/Messages.h"
@@ -352,6 +353,7 @@ void layOutFlightDetails(QGridLayout* grid, const FlightDetailControls& c)
     grid->addWidget(c.remarks, row, 1, 1, 3);
 
     // Tab follows the form: the left column top to bottom, then the right one, then the remarks.
+    ui::keepTabOrder(box);
     QWidget* previous = nullptr;
     for (const int column : {0, 1}) {
         for (const auto& pairs : rows) {

@@ -53,22 +53,24 @@ void TFormMain::buildButtons()
     groups->addWidget(dataEntry);
     groups->addWidget(reports);
 
+    // The menu titles take Alt+F, D, R, C and H; the buttons take other letters of their captions,
+    // and Help, with none left, is reached by Tab (and F1 does what it does).
     ButtonPD = addButton(dataEntry, "ButtonPD", QStringLiteral("&Pilot Data"));
-    ButtonFR = addButton(dataEntry, "ButtonFR", QStringLiteral("&Flight Records"));
+    ButtonFR = addButton(dataEntry, "ButtonFR", QStringLiteral("F&light Records"));
     ButtonSIM = addButton(dataEntry, "ButtonSIM", QStringLiteral("&Simulator Records"));
     ButtonAD = addButton(dataEntry, "ButtonAD", QStringLiteral("&Aircraft Records"));
     ButtonAP = addButton(dataEntry, "ButtonAP", QStringLiteral("Airp&ort Records"));
     Button2 = addButton(dataEntry, "Button2", QStringLiteral("&Backup"));
-    ButtonHP = addButton(dataEntry, "ButtonHP", QStringLiteral("&Help"));
+    ButtonHP = addButton(dataEntry, "ButtonHP", QStringLiteral("Help"));
     ButtonEX = addButton(dataEntry, "ButtonEX", QStringLiteral("E&xit"));
     ButtonTH = addButton(reports, "ButtonTH", QStringLiteral("&Total Hours"));
     ButtonAH = addButton(reports, "ButtonAH", QStringLiteral("A&nnual Hours"));
     ButtonMH = addButton(reports, "ButtonMH", QStringLiteral("&Monthly Hours"));
     ButtonIA = addButton(reports, "ButtonIA", QStringLiteral("Instr&ument Approaches"));
-    ButtonCF = addButton(reports, "ButtonCF", QStringLiteral("&Check Flights"));
-    ButtonAT = addButton(reports, "ButtonAT", QStringLiteral("Aircraft &Types"));
-    ButtonRT = addButton(reports, "ButtonRT", QStringLiteral("&Routes"));
-    ButtonDS = addButton(reports, "ButtonDS", QStringLiteral("&Destinations"));
+    ButtonCF = addButton(reports, "ButtonCF", QStringLiteral("Chec&k Flights"));
+    ButtonAT = addButton(reports, "ButtonAT", QStringLiteral("Aircraft T&ypes"));
+    ButtonRT = addButton(reports, "ButtonRT", QStringLiteral("Rout&es"));
+    ButtonDS = addButton(reports, "ButtonDS", QStringLiteral("Dest&inations"));
 
     using nalvor::Editor;
     using nalvor::ReportLauncher;

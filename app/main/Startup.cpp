@@ -7,6 +7,7 @@
 #include "flights/FlightEditor.h"
 #include "forms/DataModule.h"
 #include "forms/SharedState.h"
+#include "ui/AccessibleForms.h"
 #include "ui/ApplicationStyle.h"
 #include "ui/DateEdit.h"
 #include "ui/Guard.h"
@@ -25,6 +26,7 @@ namespace nalvor {
 NalvorApplication::NalvorApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setStyle(new ui::ApplicationStyle);
+    ui::installAccessibleForms();
     ui::DateEdit::setTypedTextReader(
         [](ui::DateEdit& edit, const QString& text) { SetDateText(&edit, text); });
     ui::setErrorReporter([](const std::exception& e, QObject* context) { handleException(e, context); });

@@ -231,8 +231,12 @@ QWidget* TFormPilot::buildLicencePage(int offset)
         auto* name = new QLineEdit(ratings);
         name->setObjectName(QStringLiteral("Label%1").arg(n + offset));
         name->setMaximumWidth(width * 14);
+        // The ratings and their columns have no labels: their names say which one a box holds.
+        name->setAccessibleName(QStringLiteral("Rating %1").arg(n - 2));
         rg->addWidget(name, n - 3, 0);
-        rg->addWidget(makePicker(ratings, n, QLatin1String(kExpiryFields[n - 1])), n - 3, 1);
+        QWidget* expiry = makePicker(ratings, n, QLatin1String(kExpiryFields[n - 1]));
+        expiry->setAccessibleName(QStringLiteral("Rating %1 Expiry Date").arg(n - 2));
+        rg->addWidget(expiry, n - 3, 1);
     }
     layout->addWidget(ratings, 1, 0);
 
@@ -240,7 +244,9 @@ QWidget* TFormPilot::buildLicencePage(int offset)
     auto* ag = new QGridLayout(aircraft);
     ag->addWidget(new QLabel(QStringLiteral("A/C Type"), aircraft), 0, 1);
     for (int c = 1; c <= kRatings; ++c) {
-        ag->addWidget(makeEdit(aircraft, 2 + c, QStringLiteral("RATING%1").arg(c)), 0, 1 + c);
+        QWidget* heading = makeEdit(aircraft, 2 + c, QStringLiteral("RATING%1").arg(c));
+        heading->setAccessibleName(QStringLiteral("A/C Rating %1").arg(c));
+        ag->addWidget(heading, 0, 1 + c);
     }
     if (offset == 0)
         ag->addWidget(new QLabel(QStringLiteral("Check Recency"), aircraft), 0, 5);
@@ -257,9 +263,12 @@ QWidget* TFormPilot::buildLicencePage(int offset)
         dropped.setColor(QPalette::Base, windowsColor(NoEditColor));
         list->view()->setPalette(dropped);
         ag->addWidget(list, r, 1);
-        for (int c = 1; c <= kRatings; ++c)
-            ag->addWidget(makePicker(aircraft, first + c - 1, QStringLiteral("EXP%1").arg(5 * (c - 1) + r)),
-                          r, 1 + c);
+        for (int c = 1; c <= kRatings; ++c) {
+            QWidget* expiry =
+                makePicker(aircraft, first + c - 1, QStringLiteral("EXP%1").arg(5 * (c - 1) + r));
+            expiry->setAccessibleName(QStringLiteral("A/C %1 Rating %2 Expiry Date").arg(r).arg(c));
+            ag->addWidget(expiry, r, 1 + c);
+        }
         if (offset == 0) {
             auto* check = new QPushButton(QStringLiteral("Check Recency"), aircraft);
             check->setObjectName(QStringLiteral("Button%1").arg(r));

@@ -366,6 +366,7 @@ void TFormSel::buildPrintOptions()
     named(PrintPages, "PrintPages");
     PrintPages->addItems(
         {QStringLiteral("All pages"), QStringLiteral("Odd pages"), QStringLiteral("Even pages")});
+    PrintPages->setAccessibleName(QStringLiteral("Pages to print")); // it stands without a label
 
     grid->addWidget(new QLabel(QStringLiteral("Font Size"), GroupBox2), 0, 0);
     grid->addWidget(wwDBComboBox2, 0, 1);

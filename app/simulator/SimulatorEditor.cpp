@@ -255,9 +255,6 @@ QWidget* TFormSim::buildRecordPage()
         if (text == QLatin1String("Y"))
             showApproaches();
     });
-    QWidget* const order[] = {wwDate, wwDBLookupCombo1, DBEdit2, DBEdit3, Dur, DBEdit4};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
     return page;
 }
 

@@ -1,0 +1,439 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every window the main window opens, as a screen reader and a keyboard meet it.
+#include "OutputSetupDialog.h"
+#include "ReportSystem.h"
+#include "RunFixture.h"
+#include "flights/FlightEditor.h"
+#include "forms/SharedState.h"
+#include "main/MainWindow.h"
+#include "printing/DateSelectionDialog.h"
+#include "printing/SelectionDialog.h"
+#include "tools/Calculator.h"
+
+#include "ui/AccessibleForms.h"
+#include "ui/DateEdit.h"
+#include "ui/Messages.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+
+using nalvor::ui::ScriptedDialogs;
+
+namespace {
+
+QString describe(const QWidget* w)
+{
+    QString text = QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
+    if (auto* face = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(w)))
+        text += QStringLiteral(" \"") + face->text(QAccessible::Name) + u'"';
+    return text;
+}
+
+std::string describe(const QWidgetList& list)
+{
+    QStringList texts;
+    for (const QWidget* w : list)
+        texts << describe(w);
+    return texts.join(QStringLiteral("\n  ")).toStdString();
+}
+
+QString accessibleName(QWidget* w)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// The controls Tab may stop at as the window stands.
+QWidgetList tabStops(QWidget& window)
+{
+    QWidgetList stops;
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if (!w->isWindow() && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->focusProxy())
+            stops << w;
+    return stops;
+}
+
+bool keptOrderHolds(const QWidget* a, const QWidget* b)
+{
+    for (const QWidget* p = a->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (nalvor::ui::keepsTabOrder(p) && p->isAncestorOf(b))
+            return true;
+    return false;
+}
+
+// Whether Tab going from a to b goes back against reading order: in the innermost part holding both,
+// b's part stands wholly above a's in a shared column, or wholly left of it in a shared row.
+bool stepsBack(const QWidget* a, const QWidget* b)
+{
+    if (a->isAncestorOf(b) || keptOrderHolds(a, b))
+        return false;
+    const QWidget* common = a->parentWidget();
+    while (!common->isAncestorOf(b))
+        common = common->parentWidget();
+    const QWidget* pa = a;
+    while (pa->parentWidget() != common)
+        pa = pa->parentWidget();
+    const QWidget* pb = b;
+    while (pb->parentWidget() != common)
+        pb = pb->parentWidget();
+    const QRect ra = pa->geometry(), rb = pb->geometry();
+    const bool shareColumn = rb.left() <= ra.right() && ra.left() <= rb.right();
+    const bool shareRow = rb.top() <= ra.bottom() && ra.top() <= rb.bottom();
+    return (rb.bottom() < ra.top() && shareColumn) || (rb.right() < ra.left() && shareRow);
+}
+
+bool keepsTab(QWidget* w)
+{
+    for (; w && !w->isWindow(); w = w->parentWidget())
+        if (auto* grid = qobject_cast<QAbstractItemView*>(w))
+            return grid->tabKeyNavigation();
+    return false;
+}
+
+// Each control the pilot can reach has a name of its own.
+void expectNamed(QWidget& window)
+{
+    const QWidgetList stops = tabStops(window);
+    QHash<QString, QWidgetList> byName;
+    for (QWidget* w : stops) {
+        const QString name = accessibleName(w);
+        EXPECT_FALSE(name.isEmpty()) << describe(w).toStdString() << " has no name";
+        byName[name.toLower()] << w;
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) {
+            EXPECT_EQ(accessibleName(combo->lineEdit()), name) << describe(w).toStdString();
+        }
+    }
+    for (const QWidgetList& same : byName)
+        EXPECT_EQ(same.size(), 1) << "one name for\n  " << describe(same);
+}
+
+// Tab (Ctrl+Tab out of a grid that keeps Tab) reaches each control once, in reading order, and comes
+// back to the control it started from.
+void expectTabInReadingOrder(QWidget& window)
+{
+    const QWidgetList stops = tabStops(window);
+    ASSERT_FALSE(stops.isEmpty());
+    QWidget* first = QApplication::focusWidget();
+    if (!first || first->window() != &window) {
+        stops.front()->setFocus(Qt::TabFocusReason);
+        first = QApplication::focusWidget();
+    }
+    ASSERT_NE(first, nullptr);
+    QWidgetList reached{first};
+    for (int press = 0; press < 3 * stops.size() + 3; ++press) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_Tab, keepsTab(focus) ? Qt::ControlModifier : Qt::NoModifier);
+        QWidget* next = QApplication::focusWidget();
+        ASSERT_NE(next, nullptr);
+        if (next == first)
+            break;
+        if (reached.contains(next)) {
+            ADD_FAILURE() << describe(next).toStdString() << " reached twice:\n  " << describe(reached);
+            return;
+        }
+        reached << next;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), first) << "Tab does not come back:\n  " << describe(reached);
+    // Tab enters a group of radio buttons at one of them; the arrow keys move within it.
+    const auto reachedOrItsGroup = [&reached](QWidget* w) {
+        if (!qobject_cast<QRadioButton*>(w))
+            return reached.contains(w);
+        return std::any_of(reached.begin(), reached.end(), [w](const QWidget* r) {
+            return qobject_cast<const QRadioButton*>(r) && r->parentWidget() == w->parentWidget();
+        });
+    };
+    for (QWidget* w : stops)
+        EXPECT_TRUE(reachedOrItsGroup(w)) << describe(w).toStdString() << " is never reached";
+    // Round the circle, Tab goes back once: from the last control to the first.
+    QStringList backs;
+    for (qsizetype i = 0; i < reached.size(); ++i) {
+        QWidget* to = reached[(i + 1) % reached.size()];
+        if (stepsBack(reached[i], to))
+            backs << describe(reached[i]) + QStringLiteral(" -> ") + describe(to);
+    }
+    EXPECT_LE(backs.size(), 1) << "Tab goes back:\n  " << backs.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// One key opens one thing: no two mnemonics of what the window shows share a letter, menu titles
+// included.
+void expectOneThingPerKey(QWidget& window)
+{
+    QHash<QKeySequence, QStringList> owners;
+    auto claim = [&owners](const QString& text, const QString& what) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty())
+            owners[key] << what + QStringLiteral(" \"") + text + u'"';
+    };
+    for (QMenuBar* bar : window.findChildren<QMenuBar*>())
+        if (bar->isVisible())
+            for (QAction* a : bar->actions())
+                if (a->isVisible())
+                    claim(a->text(), QStringLiteral("menu"));
+    for (QAbstractButton* b : window.findChildren<QAbstractButton*>())
+        if (b->isVisible())
+            claim(b->text(), QStringLiteral("button"));
+    for (QLabel* l : window.findChildren<QLabel*>())
+        if (l->isVisible() && l->buddy())
+            claim(l->text(), QStringLiteral("label"));
+    for (QTabBar* t : window.findChildren<QTabBar*>())
+        if (t->isVisible())
+            for (int i = 0; i < t->count(); ++i)
+                claim(t->tabText(i), QStringLiteral("tab"));
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+        EXPECT_EQ(it->size(), 1) << it.key().toString().toStdString() << " opens "
+                                 << it->join(QStringLiteral(", ")).toStdString();
+}
+
+// Every button an assistive tool sees is one it can press or toggle.
+void expectButtonsPressable(QWidget& window)
+{
+    for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || !b->isEnabled())
+            continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(b);
+        ASSERT_NE(face, nullptr);
+        ASSERT_NE(face->actionInterface(), nullptr) << describe(b).toStdString();
+        const QStringList actions = face->actionInterface()->actionNames();
+        EXPECT_TRUE(actions.contains(QAccessibleActionInterface::pressAction()) ||
+                    actions.contains(QAccessibleActionInterface::toggleAction()) ||
+                    actions.contains(QAccessibleActionInterface::showMenuAction()))
+            << describe(b).toStdString();
+    }
+}
+
+// The window as the pilot meets it, each page of its tabs in turn.
+void expectAccessible(QWidget& window)
+{
+    SCOPED_TRACE(window.objectName().toStdString());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QList<QTabWidget*> tabs;
+    for (QTabWidget* t : window.findChildren<QTabWidget*>())
+        if (t->isVisible())
+            tabs << t;
+    const int pages = tabs.isEmpty() ? 1 : tabs.front()->count();
+    for (int page = 0; page < pages; ++page) {
+        SCOPED_TRACE(page);
+        if (!tabs.isEmpty())
+            tabs.front()->setCurrentIndex(page);
+        QApplication::processEvents();
+        expectNamed(window);
+        expectTabInReadingOrder(window);
+        expectOneThingPerKey(window);
+        expectButtonsPressable(window);
+    }
+    if (!tabs.isEmpty())
+        tabs.front()->setCurrentIndex(0);
+}
+
+// A long-lived form of the run, its global set while it lives.
+template <class Form> class RunForm
+{
+public:
+    explicit RunForm(Form*& global) : m_form(std::make_unique<Form>()), m_global(global)
+    {
+        global = m_form.get();
+    }
+    ~RunForm() { m_global = nullptr; }
+    RunForm(const RunForm&) = delete;
+    RunForm& operator=(const RunForm&) = delete;
+    Form* operator->() const { return m_form.get(); }
+
+private:
+    std::unique_ptr<Form> m_form;
+    Form*& m_global;
+};
+
+// The main window of a run with the long-lived forms that the program makes at start.
+class WindowAccessTest : public nalvor::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        FormMain = window.get();
+        dates.emplace(FormDatSel);
+        sel.emplace(FormSel);
+        flights.emplace(FormFlRec);
+    }
+    void TearDown() override
+    {
+        flights.reset();
+        sel.reset();
+        dates.reset();
+        MainWindowFixture::TearDown();
+    }
+
+    // Clicks button and checks the form it opens; the form then closes with result.
+    void expectOpens(QAbstractButton* button, const QString& form, int result = QDialog::Rejected)
+    {
+        SCOPED_TRACE(button->objectName().toStdString());
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(
+            form, [](QDialog& d) { expectAccessible(d); }, result);
+        button->click();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+
+    std::optional<RunForm<TFormDatSel>> dates;
+    std::optional<RunForm<TFormSel>> sel;
+    std::optional<RunForm<TFormFlRec>> flights;
+};
+
+TEST_F(WindowAccessTest, EveryWindowNamesEachControlAndTabsInReadingOrder)
+{
+    expectAccessible(*window);
+    window->hide();
+    const std::pair<QAbstractButton*, const char*> editors[] = {
+        {window->ButtonPD, "FormPilot"},  {window->ButtonFR, "FormFlRec"},    {window->ButtonSIM, "FormSim"},
+        {window->ButtonAD, "FormAct"},    {window->ButtonAP, "FormAirports"}, {window->ButtonTH, "FormSel"},
+        {window->ButtonAH, "FormDatSel"}, {window->ButtonCF, "FormCheck"},
+    };
+    for (const auto& [button, form] : editors)
+        expectOpens(button, QString::fromLatin1(form));
+
+    // The flight editor's find and print selections.
+    (*flights)->openTables();
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(
+        QStringLiteral("FormSel"), [](QDialog& d) { expectAccessible(d); }, QDialog::Rejected);
+    (*flights)->lc->click();
+    dialogs.expectForm(
+        QStringLiteral("FormSel"), [](QDialog& d) { expectAccessible(d); }, QDialog::Rejected);
+    (*flights)->findChild<QPushButton*>(QStringLiteral("pr"))->click();
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
+TEST_F(WindowAccessTest, AltHOpensTheHelpMenuAndEachButtonKeyItsButton)
+{
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    auto* help = window->findChild<QMenu*>(QStringLiteral("HelpMenu"));
+    QTest::keyClick(window.get(), Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(help->isVisible());
+    help->close();
+
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("FormFlRec"), {}, QDialog::Rejected);
+    QTest::keyClick(window.get(), QKeySequence::mnemonic(window->ButtonFR->text())[0].key(), Qt::AltModifier);
+    // A button's key clicks it as the button's press shows on the screen.
+    for (int wait = 0; wait < 100 && dialogs.pendingCount() > 0; ++wait)
+        QTest::qWait(20);
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
+// An assistive tool's press or toggle does what a click does, whatever the kind of button.
+TEST_F(WindowAccessTest, AccessiblePressOfEachKindOfButtonClicksIt)
+{
+    QDialog form;
+    auto* checkable = new QPushButton(QStringLiteral("Find Records"), &form);
+    checkable->setCheckable(true);
+    QAbstractButton* buttons[] = {new QPushButton(QStringLiteral("OK"), &form), checkable,
+                                  new QCheckBox(QStringLiteral("Partial"), &form),
+                                  new QRadioButton(QStringLiteral("One"), &form), new QToolButton(&form)};
+    for (QAbstractButton* b : buttons) {
+        SCOPED_TRACE(b->metaObject()->className());
+        QSignalSpy clicked(b, &QAbstractButton::clicked);
+        QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(b)->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        ASSERT_FALSE(actions->actionNames().isEmpty());
+        actions->doAction(actions->actionNames().front());
+        EXPECT_EQ(clicked.size(), 1);
+    }
+    EXPECT_NE(QAccessible::queryAccessibleInterface(checkable)->role(), QAccessible::CheckBox);
+
+    // The flight editor's find button opens the find as a click does.
+    (*flights)->openTables();
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("FormSel"), {}, QDialog::Rejected);
+    QAccessibleActionInterface* find =
+        QAccessible::queryAccessibleInterface((*flights)->lc)->actionInterface();
+    find->doAction(find->actionNames().front());
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
+// The tools and report windows, each as its command opens it.
+TEST_F(WindowAccessTest, EveryToolAndReportWindowNamesEachControlAndTabsInReadingOrder)
+{
+    const auto check = [](QDialog& d) { expectAccessible(d); };
+    const std::pair<QAction*, const char*> tools[] = {
+        {window->Options1, "FormPrefs"},
+        {window->About, "FormAbout"},
+        {window->findChild<QAction*>(QStringLiteral("AuditTable1")), "FormAudit"}};
+    for (const auto& [action, form] : tools) {
+        SCOPED_TRACE(form);
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QString::fromLatin1(form), check, QDialog::Rejected);
+        action->trigger();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormChgFRData"), check, QDialog::Rejected);
+        window->Commands.editor(nalvor::Editor::ChangeFlightRecordData);
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+    {
+        const auto savedPrinters = nalvor::reports::ReportSystem::printerNames;
+        nalvor::reports::ReportSystem::printerNames = [] { return QStringList(); };
+        nalvor::reports::ReportSystem system;
+        TFormPrintSetup setup(system);
+        nalvor::reports::ReportSystem::printerNames = savedPrinters;
+        expectAccessible(setup);
+    }
+
+    window->Calculator1->trigger();
+    ASSERT_NE(FormCalc, nullptr);
+    expectAccessible(*FormCalc);
+    FormCalc->close();
+
+    const auto accept = [](QDialog& d) {
+        expectAccessible(d);
+        if (auto* range = dynamic_cast<TFormDatSel*>(&d)) {
+            range->FDate->setDate(QDate(2020, 1, 1));
+            range->TDate->setDate(QDate(2020, 12, 31));
+        }
+        d.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    };
+    const std::tuple<QAbstractButton*, const char*, const char*> reports[] = {
+        {window->ButtonTH, "FormSel", "FormTot"},       {window->ButtonAH, "FormDatSel", "FormHrsRep"},
+        {window->ButtonIA, "FormDatSel", "FormInsApp"}, {window->ButtonAT, "FormDatSel", "FormTypes"},
+        {window->ButtonRT, "FormDatSel", "FormRoutes"},
+    };
+    for (const auto& [button, selection, report] : reports) {
+        SCOPED_TRACE(report);
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QString::fromLatin1(selection), accept);
+        dialogs.expectForm(QString::fromLatin1(report), check, QDialog::Rejected);
+        button->click();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+}
+
+} // namespace
