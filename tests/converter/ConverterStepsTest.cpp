@@ -550,6 +550,14 @@ TEST(ConverterSteps, OtherStepsAndBadArgumentsWriteNothing)
                                 i.data.file(QStringLiteral("missing"))};
          },
          kNotRun, "does not exist"},
+        {"a step that does not exist, with a file for the data folder",
+         [](const Installation& i) {
+             const QString file = i.install.file(QStringLiteral("notes.txt"));
+             QFile notes(file);
+             EXPECT_TRUE(notes.open(QIODevice::WriteOnly));
+             return QStringList{QStringLiteral("42"), i.install.path(), file};
+         },
+         kNotRun, "is not a folder"},
         {"no step number",
          [](const Installation& i) {
              return QStringList{QStringLiteral("x"), i.install.path(), i.data.path()};
