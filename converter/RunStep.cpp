@@ -205,8 +205,9 @@ int runStep(const QStringList& arguments, const Say& say)
     const QString dataFolder = usesDataFolder(step) ? arguments[2] : QString();
     if (!isStep(step)) {
         // Nothing to do; but a data folder that is not there says the command line is wrong.
-        if (!QFileInfo(dataFolder).isDir()) {
-            say(QStringLiteral("The data folder %1 does not exist.")
+        if (const QFileInfo folder(dataFolder); !folder.isDir()) {
+            say((folder.exists() ? QStringLiteral("The data folder %1 is not a folder.")
+                                 : QStringLiteral("The data folder %1 does not exist."))
                     .arg(QDir::toNativeSeparators(dataFolder)));
             return kNotRun;
         }

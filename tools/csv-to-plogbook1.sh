@@ -71,7 +71,8 @@ for f in "${fields[@]}"; do
     DATETEXT)
       columns+=("\"$name\" DATETEXT")
       # date() keeps a day past the month's end ("2012-02-30"); a day added and taken away does not.
-      checks+=("SELECT 'line ' || (rowid + 1) || ': $name is not a date yyyy-mm-dd' FROM csv WHERE date($v, '+0 days') IS NOT $v")
+      # It also takes the years 0000 and before, which the calendar of the import has not.
+      checks+=("SELECT 'line ' || (rowid + 1) || ': $name is not a date yyyy-mm-dd' FROM csv WHERE date($v, '+0 days') IS NOT $v OR $v NOT GLOB '[0-9][0-9][0-9][0-9]-*' OR $v < '0001'")
       values+=("nullif($v, '')") ;;
     FLOAT)
       columns+=("\"$name\" FLOAT")

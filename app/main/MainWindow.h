@@ -5,11 +5,13 @@
 
 #include "ReportIds.h"
 #include "db/Table.h"
+#include "ini/IniFile.h"
 
 #include <QMainWindow>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QGroupBox;
@@ -231,6 +233,10 @@ private:
     bool m_shown = false;
     bool m_closed = false;
     std::unique_ptr<nalvor::UpdateRestart> m_updateRestart;
+    // The settings written at exit, from the end of the close to the window's destruction: the
+    // version, the positions of the windows freed in between and the clean-exit flag go to disk in
+    // one write, and its failure is one message.
+    std::optional<nalvor::IniFile::Batch> m_exitSettings;
 };
 
 extern TFormMain* FormMain;

@@ -22,15 +22,25 @@ TFormMain::~TFormMain()
 {
     if (IniFile) {
         try {
+            if (!m_exitSettings)
+                m_exitSettings.emplace(*IniFile);
             SaveFormPosition(this, QStringLiteral("FormMain"));
             UserSettings().setNalClose(true);
             if (ResetWindows)
                 IniFile->eraseSection(QStringLiteral("Positions"));
+            m_exitSettings->commit();
         } catch (const nalvor::Error& e) {
-            SettingsNotSaved(e.text());
+            // The file keeps what it held: without the clean-exit flag the next start rebuilds the
+            // tables, and its message could not say why.
+            QString text = e.text();
+            if (!UserSettings().nalClose())
+                text += QStringLiteral(" Nalvor could not record that it closed down correctly, so its data "
+                                       "tables will be rebuilt when it next starts.");
+            SettingsNotSaved(text);
         } catch (const std::exception& e) {
             nalvor::ui::showError(QString::fromUtf8(e.what()));
         }
+        m_exitSettings.reset();
     }
     // The settings file outlives every other form that saves its position.
     delete IniFile;
@@ -125,5 +135,9 @@ void TFormMain::FormClose()
         if (DataChanged)
             Commands.internalBackupRestore(true);
     });
-    step([] { UserSettings().setProdVer(QStringLiteral(NALVOR_VERSION)); });
+    step([this] {
+        nalvor::Settings settings = UserSettings();
+        m_exitSettings.emplace(*IniFile);
+        settings.setProdVer(QStringLiteral(NALVOR_VERSION));
+    });
 }

@@ -308,6 +308,8 @@ TFormPrefs::TFormPrefs(QWidget* parent) : QDialog(parent)
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("CancelBtn"));
     cancel->setAutoDefault(false);
+    // Nor does a click on Cancel read a refused date again: cancelling needs no valid date.
+    cancel->setFocusPolicy(Qt::TabFocus);
     auto* help = new QPushButton(QStringLiteral("Help"), this);
     help->setObjectName(QStringLiteral("HelpBtn"));
     help->setAutoDefault(false);
@@ -401,6 +403,9 @@ QWidget* TFormPrefs::buildFlightRecordsPage()
     FDate = new nalvor::ui::DateEdit(start);
     FDate->setObjectName(QStringLiteral("FDate"));
     FDate->setNoDateAllowed(true);
+    // A refused date stays as typed, with the focus, for the pilot to correct: the stored date put
+    // back would be saved by OK as if chosen.
+    FDate->setRefusedTextKept(true);
     startLayout->addWidget(FDate);
     lookupLayout->addWidget(start);
     RadioGroup4 = new TRadioGroup(
@@ -520,6 +525,10 @@ bool TFormPrefs::eventFilter(QObject* watched, QEvent* event)
 void TFormPrefs::OKBtnClick()
 {
     FDate->commitTypedText();
+    // A date still unread is being refused: OK came while its message is open (a screen reader
+    // presses buttons the message does not block).
+    if (FDate->hasTypedText())
+        throw nalvor::ui::SilentAbort();
     const QDate lookupDate = FDate->date();
     const bool lookupDateChanged = lookupDate != LookupDate;
     const int dateItem = RadioGroup2->ItemIndex();

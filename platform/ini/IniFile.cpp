@@ -404,6 +404,29 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
+bool inGroup(gid_t group)
+{
+    if (group == ::getegid())
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(std::size_t(std::max(count, 0)));
+    const int listed = ::getgroups(count, groups.data());
+    return std::find(groups.begin(), groups.begin() + std::max(listed, 0), group) != groups.end();
+}
+
+// Whether the file's mode lets the effective user write it, judged by the mode bits of the class
+// the user is in (owner, group, others) as the permission check of an ordinary user is. The kernel
+// lets root write anything: asking it would replace, for root, a file its owner made read-only or
+// another user's file.
+bool mayWrite(const struct stat& file)
+{
+    if (file.st_uid == ::geteuid())
+        return (file.st_mode & S_IWUSR) != 0;
+    if (inGroup(file.st_gid))
+        return (file.st_mode & S_IWGRP) != 0;
+    return (file.st_mode & S_IWOTH) != 0;
+}
+
 } // namespace
 
 void setIniSaveFault(std::optional<IniSaveFault> fault)
@@ -439,6 +462,12 @@ void IniFile::Impl::save(const QString& path, Lines next)
                            "earlier settings.")
                 .arg(QDir::toNativeSeparators(path), what, QString::fromLocal8Bit(std::strerror(error))));
     };
+    // The file replaced must be one its mode lets this user write: renaming over it needs only the
+    // folder's permission.
+    struct stat old = {};
+    const bool exists = ::stat(QFile::encodeName(info.filePath()).constData(), &old) == 0;
+    if (exists && !mayWrite(old))
+        fail(QStringLiteral("it cannot be opened for writing"), EACCES);
     const int fd = step(IniSaveStep::Create, [&] { return ::mkostemp(temp.data(), O_CLOEXEC); });
     if (fd < 0)
         fail(QStringLiteral("it cannot be opened for writing"), errno);
@@ -446,10 +475,13 @@ void IniFile::Impl::save(const QString& path, Lines next)
     QString failedStep;
     {
         // Settings are personal: a new file is for its owner only (mkostemp made it so). An existing
-        // one keeps its mode.
-        struct stat old = {};
-        if (::stat(QFile::encodeName(info.filePath()).constData(), &old) == 0 &&
-            ::fchmod(fd, old.st_mode & 07777) != 0) {
+        // one keeps its owner and mode; the owner first, as a change of owner drops set-id bits.
+        struct stat made = {};
+        if (exists && (::fstat(fd, &made) != 0 || ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+                                                   ::fchown(fd, old.st_uid, old.st_gid) != 0))) {
+            error = errno;
+            failedStep = QStringLiteral("its owner cannot be kept");
+        } else if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) {
             error = errno;
             failedStep = QStringLiteral("its permissions cannot be set");
         } else if (!writeAll(fd, data)) {

@@ -5,7 +5,9 @@
 // without regard to case; values are plain text (no quoting or escapes). Every write goes to disk at
 // once, atomically (a temporary file renamed over the old one), and keeps the rest of the file as it
 // was: other sections, keys, comments and the order of lines. Writes that belong together go to disk
-// as one replacement of the file through a Batch.
+// as one replacement of the file through a Batch. The replacement keeps the file's owner and mode,
+// and a link to the file stays a link, its target replaced. A file whose mode does not let the user
+// write it is never replaced, not even by root.
 
 #include "core/Error.h"
 

@@ -101,7 +101,10 @@ void DateEdit::commitTypedText()
     }
     if (!typedTextReader())
         throw std::logic_error("no reader for typed dates is installed");
-    auto showOldDate = qScopeGuard([this] { setText(shownText()); });
+    auto showOldDate = qScopeGuard([this] {
+        if (!m_refusedTextKept)
+            setText(shownText());
+    });
     typedTextReader()(*this, typed);
     showOldDate.dismiss();
 }

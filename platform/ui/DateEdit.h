@@ -7,9 +7,9 @@
 // Nothing corrects the text while the pilot types it. When the pilot leaves the edit (focus moves
 // on, or Return) the typed text goes to the program's typed-text reader, installed once for the whole
 // program: it sets the date, or tells the pilot why the text is no date and throws, and the edit then
-// shows its old date again. Where "no date" is allowed, an emptied edit holds no date and shows
-// blank. The date is shown in the edit's display format; a date picked from the calendar is taken as
-// it is.
+// shows its old date again (or keeps the refused text, where set so). Where "no date" is allowed, an emptied
+// edit holds no date and shows blank. The date is shown in the edit's display format; a date picked from the
+// calendar is taken as it is.
 //
 // When the pilot finished the editing, the reader's exception goes to the program's error reporter
 // (ui/Guard.h) and never into Qt's event code; commitTypedText() called from code throws to that
@@ -50,6 +50,10 @@ public:
     bool isNoDateAllowed() const { return m_noDateAllowed; }
     void setNoDateAllowed(bool allowed) { m_noDateAllowed = allowed; }
 
+    // Whether a refused text stays in the edit for the pilot to correct, rather than the old date
+    // coming back.
+    void setRefusedTextKept(bool kept) { m_refusedTextKept = kept; }
+
     // Whether the text differs from the date as shown: the pilot typed something not yet read.
     bool hasTypedText() const;
     // Reads typed text through the reader; nothing to do when there is none.
@@ -73,6 +77,7 @@ private:
     QDate m_date;
     QString m_displayFormat = QStringLiteral("yyyy-MM-dd");
     bool m_noDateAllowed = false;
+    bool m_refusedTextKept = false;
     bool m_committing = false;
     QAction* m_dropDown = nullptr;
     QFrame* m_popup = nullptr;

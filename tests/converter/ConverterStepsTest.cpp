@@ -9,6 +9,7 @@
 #include "db/Table.h"
 #include "db/TableFile.h"
 #include "ini/IniFile.h"
+#include "support/FileOwner.h"
 #include "support/PowerCut.h"
 #include "support/TempDataFolder.h"
 
@@ -20,7 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nalvor::conv {
 namespace {
@@ -544,6 +550,14 @@ TEST(ConverterSteps, OtherStepsAndBadArgumentsWriteNothing)
                                 i.data.file(QStringLiteral("missing"))};
          },
          kNotRun, "does not exist"},
+        {"a step that does not exist, with a file for the data folder",
+         [](const Installation& i) {
+             const QString file = i.install.file(QStringLiteral("notes.txt"));
+             QFile notes(file);
+             EXPECT_TRUE(notes.open(QIODevice::WriteOnly));
+             return QStringList{QStringLiteral("42"), i.install.path(), file};
+         },
+         kNotRun, "is not a folder"},
         {"no step number",
          [](const Installation& i) {
              return QStringList{QStringLiteral("x"), i.install.path(), i.data.path()};
@@ -568,6 +582,73 @@ TEST(ConverterSteps, OtherStepsAndBadArgumentsWriteNothing)
         if (c.said) {
             EXPECT_TRUE(inst.said(QLatin1String(c.said))) << inst.messages.join(u'\n').toStdString();
         }
+    }
+}
+
+// An Install.Ini the user may not write, by its mode or as another user's, is refused before the step
+// begins (for root too, whom the system lets write anything) and keeps its bytes, owner and mode; one
+// that is written keeps its owner and mode, and a link to it stays a link whose target is written.
+TEST(ConverterSteps, TheProgramWritesInstallIniOnlyWhereItMayAndThroughALink)
+{
+    using test::FileOwner;
+    using test::ownerOf;
+    struct Case
+    {
+        const char* what;
+        std::function<void(const QString& file)> make; // the file is the installer's own, mode 0644
+        bool written;
+        bool throughLink = false; // Install.Ini links to the file, which lies in another folder
+    };
+    const Case cases[] = {
+        {"made read-only",
+         [](const QString& f) { EXPECT_EQ(::chmod(QFile::encodeName(f).constData(), 0444), 0); }, false},
+        {"another user's", [](const QString& f) { test::giveToAnotherUser(f, ::getegid(), 0644); }, false},
+        {"another user's, which anyone may write",
+         [](const QString& f) { test::giveToAnotherUser(f, ::getegid(), 0666); }, true},
+        {"linked to", [](const QString& f) { EXPECT_EQ(::chmod(QFile::encodeName(f).constData(), 0640), 0); },
+         true, true},
+    };
+    const QByteArray content = "[Setup]\r\nName=Nalvor\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation inst;
+        const QString path = inst.install.file(kInstallIniName);
+        QString file = path;
+        if (c.throughLink) {
+            file = inst.data.file(QStringLiteral("installer.ini"));
+            ASSERT_TRUE(QFile::link(file, path));
+        }
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+        c.make(file);
+        const FileOwner owner = ownerOf(file);
+        const QStringList installFiles = QDir(inst.install.path()).entryList(QDir::Files | QDir::Hidden);
+
+        QProcess converter;
+        const QString step = c.written ? QStringLiteral("21") : QStringLiteral("3");
+        converter.start(QStringLiteral(NALCONV32_PATH), {step, inst.install.path(), inst.data.path()});
+        ASSERT_TRUE(converter.waitForFinished(60000));
+        const QString errors = QString::fromLocal8Bit(converter.readAllStandardError());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        if (c.written) {
+            EXPECT_EQ(converter.exitCode(), kStepDone) << errors.toStdString();
+            EXPECT_EQ(bytes, content + "\r\n[Installation]\r\nVista=T\r\n");
+        } else {
+            EXPECT_EQ(converter.exitCode(), kNotRun);
+            EXPECT_TRUE(errors.contains(QStringLiteral("\"%1\": it cannot be opened for writing (%2)")
+                                            .arg(path, QString::fromLocal8Bit(std::strerror(EACCES)))))
+                << errors.toStdString();
+            EXPECT_EQ(bytes, content);
+        }
+        EXPECT_EQ(ownerOf(file), owner);
+        EXPECT_EQ(QFileInfo(path).isSymLink(), c.throughLink);
+        EXPECT_EQ(QDir(inst.install.path()).entryList(QDir::Files | QDir::Hidden), installFiles);
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ini/IniFile.h"
 #include "ini/IniSaveFault.h"
+#include "support/FileOwner.h"
 #include "support/QtPrinters.h"
 #include "support/TempDataFolder.h"
 
@@ -20,6 +21,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using nalvor::IniError;
 using nalvor::IniFile;
@@ -317,6 +319,82 @@ TEST(IniFile, NewFileIsPrivateAndAnExistingFileKeepsItsMode)
     IniFile(shared).writeString(QStringLiteral("Settings"), QStringLiteral("Units"),
                                 QStringLiteral("Metric"));
     EXPECT_EQ(modeOf(shared), 0644u);
+}
+
+// Whether a file may be replaced is judged by its mode and owner against the user the program runs
+// as, not asked of the system, which lets root write anything: a file the user may not write stays
+// as it is, for root too. A file that is written keeps its owner, group and mode, and a link to it
+// stays a link whose target is written.
+TEST(IniFile, AFileIsReplacedOnlyWhenItsModeLetsTheUserWriteItAndKeepsItsOwner)
+{
+    using nalvor::test::FileOwner;
+    using nalvor::test::giveToAnotherUser;
+    using nalvor::test::ownerOf;
+    struct Case
+    {
+        const char* what;
+        std::function<void(const QString& file)> make; // the file is the user's own, mode 0600
+        bool written;
+        bool throughLink = false; // Nalvor.Ini links to the file, which lies in another folder
+    };
+    const gid_t group = ::getegid();
+    const gid_t otherGroup = group + 1;
+    const Case cases[] = {
+        {"the user's own", [](const QString&) {}, true},
+        {"made read-only",
+         [](const QString& f) { EXPECT_EQ(::chmod(QFile::encodeName(f).constData(), 0444), 0); }, false},
+        {"another user's, which only its owner may write",
+         [=](const QString& f) { giveToAnotherUser(f, otherGroup, 0644); }, false},
+        {"another user's, which the user's group may write",
+         [=](const QString& f) { giveToAnotherUser(f, group, 0664); }, true},
+        {"another user's, which its group only may write",
+         [=](const QString& f) { giveToAnotherUser(f, otherGroup, 0664); }, false},
+        {"another user's, which anyone may write",
+         [=](const QString& f) { giveToAnotherUser(f, otherGroup, 0646); }, true},
+        {"linked to, the user's own", [](const QString&) {}, true, true},
+        {"linked to, made read-only",
+         [](const QString& f) { EXPECT_EQ(::chmod(QFile::encodeName(f).constData(), 0444), 0); }, false,
+         true},
+    };
+    const QByteArray content = "[Settings]\nUnits=Metric\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDataFolder root;
+        const QString path = root.file(QStringLiteral("Nalvor.Ini"));
+        QString file = path;
+        if (c.throughLink) {
+            ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("elsewhere")));
+            file = root.file(QStringLiteral("elsewhere/Nalvor.Ini"));
+            ASSERT_TRUE(QFile::link(QStringLiteral("elsewhere/Nalvor.Ini"), path));
+        }
+        writeBytes(file, content);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+        c.make(file);
+        const FileOwner owner = ownerOf(file);
+        IniFile ini(path);
+        const auto disk = snapshot(root.path());
+
+        try {
+            ini.writeString(QStringLiteral("Settings"), QStringLiteral("Units"), QStringLiteral("Imperial"));
+            EXPECT_TRUE(c.written) << "the file was replaced";
+        } catch (const IniError& e) {
+            EXPECT_FALSE(c.written) << e.what();
+            EXPECT_TRUE(e.text().contains(QStringLiteral("\"%1\": it cannot be opened for writing (%2)")
+                                              .arg(path, QString::fromLocal8Bit(std::strerror(EACCES)))))
+                << e.what();
+        }
+        if (c.written) {
+            EXPECT_EQ(readBytes(file), "[Settings]\nUnits=Imperial\n");
+        } else {
+            EXPECT_EQ(snapshot(root.path()), disk);
+            EXPECT_EQ(ini.readString(QStringLiteral("Settings"), QStringLiteral("Units")),
+                      QStringLiteral("Metric"));
+        }
+        EXPECT_EQ(ownerOf(file), owner);
+        EXPECT_EQ(QFileInfo(path).isSymLink(), c.throughLink);
+        EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("Nalvor.Ini")});
+    }
 }
 
 // Opening a FIFO would wait for a writer and a device reads as anything: only a regular file is read.

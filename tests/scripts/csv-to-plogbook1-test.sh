@@ -35,6 +35,9 @@ refused "day past the month's end" "line 2: Date is not a date yyyy-mm-dd" "$hea
 refused "month 13" "line 2: Date is not a date yyyy-mm-dd" "$header" "2012-13-01,G-ABCD,SELF,EGKB,EGTK,09:30,11:00,1:30"
 refused "date with a time" "line 2: Date is not a date yyyy-mm-dd" "$header" \
   "2012-02-01 10:00,G-ABCD,SELF,EGKB,EGTK,09:30,11:00,1:30"
+refused "year 0" "line 2: Date is not a date yyyy-mm-dd" "$header" "0000-03-10,G-ABCD,SELF,EGKB,EGTK,09:30,11:00,1:30"
+refused "a year before year 1" "line 2: Date is not a date yyyy-mm-dd" "$header" \
+  "-0001-03-10,G-ABCD,SELF,EGKB,EGTK,09:30,11:00,1:30"
 refused "no date column" "line 2: Date is not a date yyyy-mm-dd" "Regist,DayP1" "G-ABCD,1:30"
 
 # A leap day is a date; the durations left out and the empty one have no value, the given ones

@@ -8,7 +8,9 @@
 #include "forms/SharedState.h"
 #include "printing/DateSelectionDialog.h"
 #include "printing/SelectionDialog.h"
+#include "support/FileOwner.h"
 #include "support/QtPrinters.h"
+#include "support/SettingsSaveFailures.h"
 #include "support/TempDataFolder.h"
 
 #include "Catalogue.h"
@@ -35,9 +37,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <memory>
 #include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using nalvor::ui::MsgKind;
 using nalvor::ui::MsgResult;
@@ -479,18 +483,7 @@ TEST_F(MainWindowTest, ExitWithoutChangesOrOldBackupAsksNothing)
 // pilot is told once, and the file keeps the settings it held.
 TEST_F(MainWindowTest, SettingsThatCannotBeSavedAreReportedOnceAndTheFileIsKept)
 {
-    struct Case
-    {
-        const char* what;
-        nalvor::IniSaveFault fault;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"read-only folder", {nalvor::IniSaveStep::Create, EROFS}, "Read-only file system"},
-        {"full disk", {nalvor::IniSaveStep::Write, ENOSPC}, "No space left on device"},
-        {"full disk at the sync", {nalvor::IniSaveStep::Sync, ENOSPC}, "No space left on device"},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : nalvor::test::kSettingsSaveFailures) {
         SCOPED_TRACE(c.what);
         openAfterCleanExit();
         auto editor = std::make_unique<TFormAct>();
@@ -517,6 +510,63 @@ TEST_F(MainWindowTest, SettingsThatCannotBeSavedAreReportedOnceAndTheFileIsKept)
                   QStringList());
         PilotName.clear();
         InitUserSettings();
+    }
+}
+
+// The settings file the window saves as it is destroyed: one the pilot made read-only, or another
+// user's, is left as it is (for root too, whom the system lets write anything) and the pilot is told
+// why; a link to the file stays a link, its target saved.
+TEST_F(MainWindowTest, TheSettingsFileIsSavedOnlyWhereItMayAndThroughItsLink)
+{
+    using nalvor::test::ownerOf;
+    struct Case
+    {
+        const char* what;
+        std::function<void(const QString& file)> make;
+        bool saved;
+        bool throughLink = false; // Nalvor.Ini links to the file, which lies in another folder
+    };
+    const Case cases[] = {
+        {"made read-only",
+         [](const QString& f) { EXPECT_EQ(::chmod(QFile::encodeName(f).constData(), 0444), 0); }, false},
+        {"another user's", [](const QString& f) { nalvor::test::giveToAnotherUser(f, ::getegid(), 0644); },
+         false},
+        {"linked to", [](const QString&) {}, true, true},
+    };
+    nalvor::test::TempDataFolder elsewhere;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder.file(QStringLiteral("Nalvor.Ini"));
+        delete IniFile;
+        IniFile = nullptr;
+        PilotName.clear();
+        InitUserSettings();
+        openAfterCleanExit();
+        QString file = path;
+        if (c.throughLink) {
+            file = elsewhere.file(QStringLiteral("Nalvor.Ini"));
+            ASSERT_TRUE(QFile::rename(path, file));
+            ASSERT_TRUE(QFile::link(file, path));
+        }
+        c.make(file);
+        const auto owner = ownerOf(file);
+        const QByteArray before = fileBytes(file);
+
+        ScriptedDialogs dialogs;
+        if (!c.saved)
+            dialogs.expectMessage(MsgKind::Error,
+                                  QStringLiteral("Nalvor.Ini\": it cannot be opened for writing"));
+        window.reset();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        EXPECT_EQ(ownerOf(file), owner);
+        EXPECT_EQ(QFileInfo(path).isSymLink(), c.throughLink);
+        nalvor::IniFile onDisk(file);
+        EXPECT_EQ(nalvor::Settings(onDisk).nalClose(), c.saved);
+        if (!c.saved) {
+            EXPECT_EQ(fileBytes(file), before);
+        }
+        QFile::remove(path);
+        QFile::remove(file);
     }
 }
 

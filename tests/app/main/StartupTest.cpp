@@ -11,12 +11,14 @@
 #include "flights/FlightEditor.h"
 #include "forms/DataModule.h"
 #include "forms/SharedState.h"
+#include "ini/IniSaveFault.h"
 #include "main/AboutWindow.h"
 #include "main/MainWindow.h"
 #include "main/SingleInstance.h"
 #include "printing/DateSelectionDialog.h"
 #include "printing/SelectionDialog.h"
 #include "support/QtPrinters.h"
+#include "support/SettingsSaveFailures.h"
 #include "tools/UpdateRestart.h"
 #include "ui/DateEdit.h"
 #include "ui/Messages.h"
@@ -30,6 +32,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -447,6 +450,47 @@ TEST_F(StartupTest, TableFileWhoseIndexesDifferStartsAndIsRebuiltFirst)
         EXPECT_EQ(startup->start({}), std::nullopt);
         startup.reset();
         EXPECT_EQ(next.shownTexts(), QStringList());
+        QDir(dataFolder).removeRecursively();
+    }
+}
+
+// Exit in a read-only folder or on a full disk: the settings of the exit (the version, the windows'
+// positions, the clean-exit flag) go to disk in one write, whose failure is one message; it says
+// why the next start rebuilds the tables, which that start does.
+TEST_F(StartupTest, SettingsThatCannotBeSavedAtExitAreOneMessageThatForetellsTheRebuild)
+{
+    const QString ini = QDir(dataFolder).filePath(QStringLiteral("Nalvor.Ini"));
+    for (const auto& c : nalvor::test::kSettingsSaveFailures) {
+        SCOPED_TRACE(c.what);
+        QByteArray before;
+        {
+            ScriptedDialogs dialogs;
+            auto startup = std::make_unique<Startup>(programFolder);
+            ASSERT_TRUE(startFirstRun(*startup, dialogs));
+            before = bytesOf(ini);
+            const qsizetype shownAtStart = dialogs.shownTexts().size();
+
+            nalvor::setIniSaveFault(c.fault);
+            auto clearFault = qScopeGuard([] { nalvor::setIniSaveFault(std::nullopt); });
+            dialogs.expectMessage(MsgKind::Error, QStringLiteral("Cannot save the settings file"));
+            FormMain->ButtonEXClick();
+            startup.reset();
+            EXPECT_EQ(dialogs.pendingCount(), 0);
+            const QStringList atExit = dialogs.shownTexts().mid(shownAtStart);
+            ASSERT_EQ(atExit.size(), 1) << atExit.join(u'\n').toStdString();
+            EXPECT_TRUE(atExit[0].contains(QLatin1String(c.reason))) << atExit[0].toStdString();
+            EXPECT_TRUE(atExit[0].contains(QStringLiteral("tables will be rebuilt when it next starts")))
+                << atExit[0].toStdString();
+        }
+        EXPECT_EQ(bytesOf(ini), before);
+
+        ScriptedDialogs next;
+        next.expectMessage(MsgKind::Information, QStringLiteral("did not close down correctly"))
+            .expectMessage(MsgKind::Information, QStringLiteral("Nalvor's Tables Re-built."));
+        auto startup = std::make_unique<Startup>(programFolder);
+        EXPECT_EQ(startup->start({}), std::nullopt);
+        startup.reset();
+        EXPECT_EQ(next.pendingCount(), 0);
         QDir(dataFolder).removeRecursively();
     }
 }

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -129,6 +130,14 @@ protected:
         });
         window->FileMenuClick(nalvor::FileCommand::Preferences);
         EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+
+    // The dialog shown as the active window, so that focus moves between its controls.
+    static TFormPrefs& shownActive(QDialog& dialog)
+    {
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        return static_cast<TFormPrefs&>(dialog);
     }
 
     std::unique_ptr<TFormFlRec> editor;
@@ -424,9 +433,7 @@ TEST_F(PreferencesTest, AStartDateThatIsNoDateKeepsTheDialogOpenWithNothingStore
     };
     nalvor::ui::ScriptedDialogs dialogs;
     dialogs.expectForm(QStringLiteral("FormPrefs"), [&](QDialog& dialog) {
-        auto& p = static_cast<TFormPrefs&>(dialog);
-        p.show();
-        QApplication::setActiveWindow(&p);
+        auto& p = shownActive(dialog);
         p.CheckBox2->setChecked(false);
         p.RadioGroup1->item(1)->setChecked(true);
         p.fcColorCombo2->setCurrentText(QStringLiteral("NalvorBlue"));
@@ -453,6 +460,71 @@ TEST_F(PreferencesTest, AStartDateThatIsNoDateKeepsTheDialogOpenWithNothingStore
     EXPECT_FALSE(UserSettings().confirmSaved());
     EXPECT_FALSE(TimeInHHMM);
     EXPECT_EQ(NoEditColor, 0x9D5600);
+}
+
+// The pilot leaves a start date that is no date with Tab: the dialog says so, and the typed text
+// stays in the field, with the focus, to be corrected. OK pressed while the message is open (a
+// screen reader can press it) stores nothing, nor does OK pressed before the date is mended.
+TEST_F(PreferencesTest, AStartDateLeftWithTabKeepsItsTextAndFocusAndOkStoresNothingUntilMended)
+{
+    using nalvor::ui::DateEdit;
+    const QString path = folder.file(QStringLiteral("Nalvor.Ini"));
+    const QByteArray stored = fileBytes(path);
+    const Effective before = Effective::now();
+    QString textAfterTab;
+    bool focusAfterTab = false;
+    bool openAfterOkDuringMessage = false;
+    bool openAfterOkBeforeMending = false;
+    std::optional<Effective> afterRefusals;
+    QByteArray storedAfterRefusals;
+    nalvor::ui::ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("FormPrefs"), [&](QDialog& dialog) {
+        auto& p = shownActive(dialog);
+        p.CheckBox2->setChecked(false);
+        p.PageControl1->setCurrentIndex(1);
+        p.FDate->setFocus();
+        p.FDate->selectAll();
+        QTest::keyClicks(p.FDate, QStringLiteral("31/02/2024"));
+        {
+            // OK is pressed while the message about the date is open.
+            const DateEdit::TypedTextReader reader = DateEdit::setTypedTextReader({});
+            auto restore = qScopeGuard([&reader] { DateEdit::setTypedTextReader(reader); });
+            DateEdit::setTypedTextReader([&](DateEdit& edit, const QString& text) {
+                try {
+                    reader(edit, text);
+                } catch (...) {
+                    p.OKBtn->click();
+                    throw;
+                }
+            });
+            QTest::keyClick(p.FDate, Qt::Key_Tab);
+        }
+        textAfterTab = p.FDate->text();
+        focusAfterTab = p.FDate->hasFocus();
+        openAfterOkDuringMessage = p.isVisible();
+        QTest::mouseClick(p.OKBtn, Qt::LeftButton);
+        openAfterOkBeforeMending = p.isVisible();
+        afterRefusals = Effective::now();
+        storedAfterRefusals = fileBytes(path);
+
+        p.FDate->selectAll();
+        QTest::keyClicks(p.FDate, QStringLiteral("1/3/2024"));
+        QTest::mouseClick(p.OKBtn, Qt::LeftButton);
+        EXPECT_FALSE(p.isVisible());
+    });
+    dialogs.expectMessage(nalvor::ui::MsgKind::Error, QStringLiteral("31/02/2024 is an invalid date."))
+        .expectMessage(nalvor::ui::MsgKind::Error, QStringLiteral("31/02/2024 is an invalid date."));
+    window->FileMenuClick(nalvor::FileCommand::Preferences);
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+
+    EXPECT_EQ(textAfterTab, QStringLiteral("31/02/2024"));
+    EXPECT_TRUE(focusAfterTab);
+    EXPECT_TRUE(openAfterOkDuringMessage);
+    EXPECT_TRUE(openAfterOkBeforeMending);
+    EXPECT_TRUE(afterRefusals == before);
+    EXPECT_EQ(storedAfterRefusals, stored);
+    EXPECT_EQ(UserSettings().lookupDate(), QDate(2024, 3, 1));
+    EXPECT_FALSE(UserSettings().confirmSaved());
 }
 
 // A stored number the dialog cannot read is reported as the dialog opens; its control shows no
