@@ -676,7 +676,7 @@ TEST_F(BackupTest, IndexRebuildRestoresEveryIndexFromTheDefinitions)
 
 TEST_F(BackupTest, RefusedFilteredIndexStopsTheRebuildAndIsReported)
 {
-    auto tables = nalvor::indexedLogbookTables();
+    auto tables = nalvor::rebuiltTables();
     ASSERT_EQ(tables[0].name, QStringLiteral("LOGBOOK1"));
     for (auto& index : tables[0].indexes) {
         if (index.name == QLatin1String("Cumrecs"))
