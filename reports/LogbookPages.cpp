@@ -843,9 +843,8 @@ void PrintLogbookPages(ReportCanvas& Report, ReportRequest& request)
     if ((id < riFlightRecordsJAR || id > riSignatureRecordsIntl) && id != riAmendedRecords &&
         id != riCheckFlightRecords) {
         const ReportIdInfo* info = reportIdInfo(id);
-        throw ReportError(
-            QStringLiteral("Printing the report %1 is not available in this version of Nalvor yet.")
-                .arg(info ? QString::fromUtf16(info->constant) : QString::number(id)));
+        throw ReportError(QStringLiteral("The report %1 is not printed on logbook pages.")
+                              .arg(info ? QString::fromUtf16(info->constant) : QString::number(id)));
     }
     const bool checkFlights = id == riCheckFlightRecords;
     db::Dataset* printed = checkFlights ? request.checkFlights : request.records;

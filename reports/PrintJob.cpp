@@ -111,12 +111,14 @@ void PrintReport(ReportRequest& request, const QString& dataPath, QWidget* paren
 {
     PrintAborted = false;
     const TReportId id = request.id;
+    // Every report's page printer is registered with the main window; without it nothing can draw.
     if (!pagePrinterOf(id)) {
         const ReportIdInfo* info = reportIdInfo(id);
-        const QString name = info ? QString::fromUtf16(info->constant) : QString::number(id);
-        ui::showInformation(
-            QStringLiteral("Printing the report %1 is not available in this version of Nalvor yet.")
-                .arg(name),
+        ui::showError(
+            info ? QStringLiteral("The report %1 cannot be printed: its page printer %2 is not "
+                                  "registered.")
+                       .arg(QString::fromUtf16(info->constant), QString::fromUtf16(info->pagePrinter))
+                 : QStringLiteral("The report %1 cannot be printed: there is no such report.").arg(id),
             parent);
         return;
     }

@@ -14,15 +14,20 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 TFormRoutes* FormRoutes = nullptr;
@@ -47,11 +52,55 @@ constexpr const char* kDestinationsSql = "SELECT  \"to\",\n"
                                          "FROM \"LOGBOOK1\" \n"
                                          "WHERE ( \"to\" <>'') AND (\"date\" BETWEEN :sdate  AND :edate)";
 
+// The place or places a row of a routes or destinations query stands for: the departure and the
+// arrival, or the arrival alone (the second then stays none). A place the flight does not have
+// (null) is none, apart from an empty text. Text is the owning string in the map of rows, or a view
+// of the current flight's text for looking a row up without copying it.
+template <class Text> using Places = std::array<std::optional<Text>, 2>;
+
+struct PlacesHash
+{
+    using is_transparent = void;
+
+    template <class Text> size_t operator()(const Places<Text>& places) const
+    {
+        size_t hash = 0;
+        for (const std::optional<Text>& place : places) {
+            const size_t one = place ? std::hash<std::string_view>()(*place) : size_t(0x9e3779b97f4a7c15);
+            hash = (hash ^ one) * size_t(0x100000001b3);
+        }
+        return hash;
+    }
+};
+
+struct PlacesEqual
+{
+    using is_transparent = void;
+
+    template <class A, class B> bool operator()(const Places<A>& a, const Places<B>& b) const
+    {
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i].has_value() != b[i].has_value() ||
+                (a[i] && std::string_view(*a[i]) != std::string_view(*b[i])))
+                return false;
+        }
+        return true;
+    }
+};
+
+// The flights of one row: how many have a type, and the date of the last (empty while none is dated).
+struct PlaceFlights
+{
+    qint64 flights = 0;
+    std::string last;
+};
+
 // The rows of a routes or destinations query: one per place, or pair of places, with the number of
 // its flights that have a type (nf) and the date of its last flight (lf), as SQL's GROUP BY with
 // count("type") and max("date") gives them. The flights are grouped in one pass over the query's
-// rows rather than sorted by SQL. Places group and sort by their exact text (a missing arrival
-// place first); the dates of the range are ISO texts, so the last is the greatest text.
+// rows rather than sorted by SQL, and the rows go back to the dataset as a JSON array that SQLite's
+// json_each reads. Places group and sort by their exact text (a missing arrival place first); the
+// dates of the range are ISO texts, so the last is the greatest text.
 class PlaceCounts : public nalvor::db::Query
 {
 public:
@@ -72,76 +121,56 @@ protected:
 
     nalvor::db::Statement prepareSelect() override
     {
-        struct Place
-        {
-            std::vector<std::optional<std::string>> names; // the place or places, as read
-            qint64 flights = 0;
-            std::string last; // empty while the place has no dated flight
-        };
-        // The key holds each place as a null flag and, when there is one, its length and bytes.
-        std::unordered_map<std::string, Place> places;
-        std::string key;
+        using Row = std::pair<const Places<std::string>, PlaceFlights>;
+        std::unordered_map<Places<std::string>, PlaceFlights, PlacesHash, PlacesEqual> groups;
         {
             nalvor::db::Statement flights = Query::prepareSelect();
             const int type = m_placeFields, date = m_placeFields + 1;
+            Places<std::string_view> read;
             while (flights.step()) {
-                key.clear();
                 for (int f = 0; f < m_placeFields; ++f) {
                     const QByteArrayView text = flights.utf8(f);
-                    if (!text.data()) {
-                        key += '\0';
-                        continue;
-                    }
-                    const quint32 length = quint32(text.size());
-                    key += '\1';
-                    key.append(reinterpret_cast<const char*>(&length), sizeof length);
-                    key.append(text.data(), size_t(text.size()));
+                    read[size_t(f)] = text.data()
+                                          ? std::optional(std::string_view(text.data(), size_t(text.size())))
+                                          : std::nullopt;
                 }
-                auto found = places.find(key);
-                if (found == places.end()) {
-                    found = places.emplace(key, Place()).first;
-                    for (int f = 0; f < m_placeFields; ++f) {
-                        const QByteArrayView text = flights.utf8(f);
-                        found->second.names.push_back(
-                            text.data()
-                                ? std::optional<std::string>(std::in_place, text.data(), size_t(text.size()))
-                                : std::nullopt);
+                auto found = groups.find(read);
+                if (found == groups.end()) {
+                    Places<std::string> places;
+                    for (size_t f = 0; f < read.size(); ++f) {
+                        if (read[f])
+                            places[f].emplace(*read[f]);
                     }
+                    found = groups.emplace(std::move(places), PlaceFlights()).first;
                 }
-                Place& place = found->second;
+                PlaceFlights& group = found->second;
                 if (!flights.isNull(type))
-                    ++place.flights;
+                    ++group.flights;
                 const QByteArrayView day = flights.utf8(date);
                 const std::string_view dayText(day.data(), size_t(day.size()));
-                if (day.data() && place.last < dayText)
-                    place.last = dayText;
+                if (day.data() && group.last < dayText)
+                    group.last = dayText;
             }
         }
 
-        std::vector<const Place*> rows;
-        rows.reserve(places.size());
-        for (const auto& entry : places)
-            rows.push_back(&entry.second);
+        std::vector<const Row*> rows;
+        rows.reserve(groups.size());
+        for (const Row& group : groups)
+            rows.push_back(&group);
         // Texts compare as their bytes, unsigned, a text before the longer ones it begins; a missing
         // place comes first.
-        std::sort(rows.begin(), rows.end(),
-                  [](const Place* a, const Place* b) { return a->names < b->names; });
+        std::sort(rows.begin(), rows.end(), [](const Row* a, const Row* b) { return a->first < b->first; });
 
-        // The rows go back to the dataset as one JSON array, each row an array of its fields.
-        QByteArray json("[");
-        for (const Place* row : rows) {
-            if (json.size() > 1)
-                json += ',';
-            json += '[';
-            for (const auto& name : row->names) {
-                appendJsonText(json, name);
-                json += ',';
-            }
-            json += QByteArray::number(row->flights) + ',';
-            appendJsonText(json, row->last.empty() ? std::nullopt : std::optional(row->last));
-            json += ']';
+        QJsonArray table;
+        for (const Row* row : rows) {
+            QJsonArray fields;
+            for (int f = 0; f < m_placeFields; ++f)
+                fields.append(jsonText(row->first[size_t(f)]));
+            fields.append(row->second.flights);
+            fields.append(
+                jsonText(row->second.last.empty() ? std::nullopt : std::optional(row->second.last)));
+            table.append(fields);
         }
-        json += ']';
         QStringList columns;
         const std::vector<nalvor::db::FieldDef> fields = describeFields();
         for (size_t f = 0; f < fields.size(); ++f)
@@ -149,30 +178,15 @@ protected:
         nalvor::db::Statement result =
             m_database->prepare(QStringLiteral("SELECT %1 FROM json_each(?1) ORDER BY key")
                                     .arg(columns.join(QStringLiteral(", "))));
-        result.bind(1, QString::fromUtf8(json));
+        result.bind(1, QString::fromUtf8(QJsonDocument(table).toJson(QJsonDocument::Compact)));
         return result;
     }
 
 private:
-    static void appendJsonText(QByteArray& json, const std::optional<std::string>& text)
+    static QJsonValue jsonText(const std::optional<std::string>& text)
     {
-        if (!text) {
-            json += "null";
-            return;
-        }
-        json += '"';
-        for (const char c : *text) {
-            if (c == '"' || c == '\\') {
-                json += '\\';
-                json += c;
-            } else if (uchar(c) < 0x20) {
-                json += "\\u00";
-                json += QByteArray::number(uchar(c), 16).rightJustified(2, '0');
-            } else {
-                json += c;
-            }
-        }
-        json += '"';
+        return text ? QJsonValue(QString::fromUtf8(text->data(), qsizetype(text->size())))
+                    : QJsonValue(QJsonValue::Null);
     }
 
     nalvor::db::Database* m_database;

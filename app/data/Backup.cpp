@@ -536,6 +536,12 @@ bool makePrivateFolder(const QString& folder, QStringList* made)
     return QFileInfo(target).isDir();
 }
 
+MadeFolders::~MadeFolders()
+{
+    for (auto level = m_made.crbegin(); level != m_made.crend(); ++level)
+        QDir().rmdir(*level);
+}
+
 bool blockDeviceRemovable(const QString& device, const QString& sysClassBlock)
 {
     if (!device.startsWith(QLatin1String("/dev/")))

@@ -110,6 +110,26 @@ QString typedBackupFolder(const QString& typed, const QString& home);
 // levels it made are appended to made (when given), outermost first.
 bool makePrivateFolder(const QString& folder, QStringList* made = nullptr);
 
+// The folders one backup or restore made: unless the step keeps them, they are taken away again when
+// it ends, innermost first and each only while empty, so a step that fails leaves no folder that was
+// not there before it, and nothing put into one is lost.
+class MadeFolders
+{
+public:
+    MadeFolders() = default;
+    ~MadeFolders();
+    MadeFolders(const MadeFolders&) = delete;
+    MadeFolders& operator=(const MadeFolders&) = delete;
+
+    // makePrivateFolder, noting the levels it made.
+    bool make(const QString& folder) { return makePrivateFolder(folder, &m_made); }
+    // The step succeeded: what it made stays.
+    void keep() { m_made.clear(); }
+
+private:
+    QStringList m_made;
+};
+
 // Whether a block device is removable, by the kernel's flag of its disk: device is the device a file
 // system is mounted from ("/dev/sdb1"; a partition answers for its disk) and sysClassBlock the
 // kernel's folder of block devices. Anything that is not a block device answers false.

@@ -46,20 +46,21 @@ void rebuildTableIndexes(db::Database& database, const db::TableDef& def, const 
 
 } // namespace
 
-std::vector<db::TableDef> indexedLogbookTables()
+std::vector<db::TableDef> rebuiltTables()
 {
+    // The flight records come first, as the progress window starts with them; the pilot's table
+    // (no named index) and the staging table after the other logbook tables.
     std::vector<db::TableDef> tables;
-    for (const QString& name : TableNames) {
-        const db::TableDef& def = tableDef(name);
-        if (!def.indexes.empty())
-            tables.push_back(def);
-    }
+    for (const QString& name : TableNames.mid(1))
+        tables.push_back(tableDef(name));
+    tables.push_back(tableDef(TableNames[0]));
+    tables.push_back(tableDef(kHandheldStagingTable));
     return tables;
 }
 
-bool isIndexedLogbookTable(const QString& table)
+bool isRebuiltTable(const QString& table)
 {
-    const std::vector<db::TableDef> tables = indexedLogbookTables();
+    const std::vector<db::TableDef> tables = rebuiltTables();
     return std::any_of(tables.begin(), tables.end(), [&](const db::TableDef& def) {
         return def.name.compare(table, Qt::CaseInsensitive) == 0;
     });
@@ -68,7 +69,7 @@ bool isIndexedLogbookTable(const QString& table)
 QStringList tablesWithOtherIndexes(db::Database& database)
 {
     QStringList tables;
-    for (const db::TableDef& def : indexedLogbookTables()) {
+    for (const db::TableDef& def : rebuiltTables()) {
         if (!database.isAttached(def.name))
             continue;
         const QString schema = database.tableInfo(def.name).schema;

@@ -46,12 +46,14 @@ std::vector<SalvagedTable> rebuildIndexes(db::Database& database, const std::vec
                                           const std::function<void(const QString&)>& beforeTable = {},
                                           const std::function<void(db::SalvageStep)>& salvageStep = {});
 
-// The logbook tables that have named indexes, in the order the rebuild walks them.
-std::vector<db::TableDef> indexedLogbookTables();
-bool isIndexedLogbookTable(const QString& table);
+// The tables the rebuild walks, in its order: the logbook tables that have named indexes, then the
+// pilot's table and the handheld staging table, so that an index that does not belong in any table
+// the program attaches is dropped and a missing one made again.
+std::vector<db::TableDef> rebuiltTables();
+bool isRebuiltTable(const QString& table);
 
-// The attached tables of indexedLogbookTables() whose files' indexes are not those of their
-// definitions, for the rebuild to mend.
+// The attached tables of rebuiltTables() whose files' indexes are not those of their definitions,
+// for the rebuild to mend.
 QStringList tablesWithOtherIndexes(db::Database& database);
 
 // Sets every null Float and Smallint field at the flight records' positions 10 to 39 to 0, in one

@@ -88,7 +88,7 @@ bool TFormDM::DataModuleCreate()
                          [](const QString& table) -> db::Database::ExpectedTable {
                              if (!isCataloguedTable(table))
                                  return {};
-                             return {&tableDef(table), isIndexedLogbookTable(table)};
+                             return {&tableDef(table), isRebuiltTable(table)};
                          });
     } catch (const db::DbError& e) {
         ui::showError(

@@ -91,11 +91,8 @@ enum class AircraftEditorCaller
     FlightMenu
 };
 
-// Tells the pilot that a window or report is not built yet.
-void notAvailableYet(const QString& what);
-
-// The targets of main-window commands that other windows and procedures provide. A target that is
-// not built yet says so when it is asked for; tests put recorders in their place.
+// The targets of main-window commands that other windows and procedures provide: standard() gives
+// the program's own; tests put recorders in their place.
 struct MainCommands
 {
     std::function<void()> indexBuild; // rebuild every index
@@ -110,7 +107,7 @@ struct MainCommands
     std::function<void(Editor)> editor;
     std::function<void()> calculator;
 
-    static MainCommands placeholders();
+    static MainCommands standard();
 };
 
 // Gives a lent table back in its default state (closed, unfiltered, no range or master, default
@@ -141,7 +138,7 @@ class TFormMain : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit TFormMain(nalvor::MainCommands commands = nalvor::MainCommands::placeholders(),
+    explicit TFormMain(nalvor::MainCommands commands = nalvor::MainCommands::standard(),
                        QWidget* parent = nullptr);
     ~TFormMain() override;
 

@@ -24,11 +24,6 @@
 
 namespace nalvor {
 
-void notAvailableYet(const QString& what)
-{
-    ui::showInformation(what + QStringLiteral(" is not available in this version of Nalvor yet."));
-}
-
 EditorInfo editorInfo(Editor editor)
 {
     switch (editor) {
@@ -65,7 +60,7 @@ template <class Window> void execBuiltUnderBusyCursor()
 
 } // namespace
 
-MainCommands MainCommands::placeholders()
+MainCommands MainCommands::standard()
 {
     MainCommands c;
     c.indexBuild = [] { FormMain->IndexBuildClick(); };
@@ -88,7 +83,7 @@ MainCommands MainCommands::placeholders()
         if (FormMain)
             FormMain->Print(id);
         else
-            notAvailableYet(QStringLiteral("Printing this report"));
+            ui::showError(QStringLiteral("The report cannot be printed: the main window is not open."));
     };
     c.report = [](ReportLauncher launcher) {
         if (FormMain)
@@ -97,9 +92,12 @@ MainCommands MainCommands::placeholders()
     c.editor = [](Editor editor) {
         switch (editor) {
         case Editor::FlightRecords:
-            if (!FormFlRec)
-                break;
-            // The editor lives for the whole run; it opens on the latest flight.
+            // The editor lives for the whole run, made at its start; it opens on the latest flight.
+            if (!FormFlRec) {
+                ui::showError(QString::fromLatin1(editorInfo(editor).title) +
+                              QStringLiteral(" cannot be opened: it was not created at start-up."));
+                return;
+            }
             FormFlRec->openTables();
             FormFlRec->nxTable1->last();
             ui::execModal(*FormFlRec);
@@ -129,7 +127,6 @@ MainCommands MainCommands::placeholders()
             execBuiltUnderBusyCursor<TFormSim>();
             return;
         }
-        notAvailableYet(QString::fromLatin1(editorInfo(editor).title));
     };
     // The window does not block: the pilot goes on working beside it.
     c.calculator = [] { ShowCalculator(FormMain); };

@@ -58,9 +58,10 @@ void TFormMain::IndexBuildClick()
         nalvor::ui::ProgressWindow progress(QStringLiteral("Nalvor Pro"), prefix + QStringLiteral("Logbook1"),
                                             0);
         try {
-            salvaged = nalvor::rebuildIndexes(
-                *work->database(), nalvor::indexedLogbookTables(),
-                [&](const QString& table) { progress.setText(prefix + shownTableName(table)); });
+            salvaged =
+                nalvor::rebuildIndexes(*work->database(), nalvor::rebuiltTables(), [&](const QString& table) {
+                    progress.setText(prefix + shownTableName(table));
+                });
         } catch (const nalvor::IndexRebuildError& e) {
             failure = withDetail(e.filteredIndexFailed()
                                      ? shownTableName(e.table()) + QStringLiteral(" Table re-build failed.")

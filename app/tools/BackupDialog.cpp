@@ -132,15 +132,7 @@ void TFormBackup::externalBackup()
     const QDate today = nalvor::today();
     const QString stored = settings.backupDir().trimmed();
     QString folder = stored;
-    // A backup that does not succeed takes away the folders it made; rmdir leaves any that hold
-    // something.
-    QStringList made;
-    const auto removeMade = qScopeGuard([this, &made] {
-        if (BackupResult == 1)
-            return;
-        for (auto level = made.crbegin(); level != made.crend(); ++level)
-            QDir().rmdir(*level);
-    });
+    nalvor::MadeFolders made;
     for (;;) {
         QString typed = native(proposedFolder(stored.isEmpty() ? QString() : folder, today));
         if (!nalvor::ui::inputFolder(captionText(), QStringLiteral("Please enter your backup folder:"),
@@ -163,7 +155,7 @@ void TFormBackup::externalBackup()
             return;
         }
         // A folder that cannot be made is asked for again.
-        if (nalvor::makePrivateFolder(folder, &made))
+        if (made.make(folder))
             break;
     }
 
@@ -177,6 +169,7 @@ void TFormBackup::externalBackup()
                                    m_progress->setValue(percent);
                                });
     BackupResult = 1;
+    made.keep();
     // A copy of the verified archive stays with the internal backup.
     const QString copy =
         QDir(dataSubfolder(nalvor::kInternalBackupFolder)).filePath(nalvor::kVerificationCopyName);
@@ -239,8 +232,13 @@ void TFormBackup::externalRestore()
 
     BusyCursor busy;
     showProgress(QStringLiteral("Verifying & Restoring: "));
-    // The extracted files hold the whole logbook: they do not outlive the restore, whatever its outcome.
+    // The extracted files hold the whole logbook: they do not outlive the restore, whatever its
+    // outcome, and a restore that fails takes away the folder it made for them. A link in its place
+    // is left for the extraction to refuse.
     const QString restoreFolder = dataSubfolder(nalvor::kRestoreFolder);
+    nalvor::MadeFolders made;
+    if (!QFileInfo(restoreFolder).isSymLink())
+        made.make(restoreFolder);
     const auto emptyRestore = qScopeGuard([&restoreFolder] {
         if (!QFileInfo(restoreFolder).isSymLink())
             nalvor::emptyRestoreFolder(restoreFolder);
@@ -252,17 +250,20 @@ void TFormBackup::externalRestore()
                                  });
     InternalRestore(false);
     BackupResult = 1;
+    made.keep();
 }
 
 void TFormBackup::InternalBackup()
 {
     BusyCursor busy;
     const QString folder = dataSubfolder(nalvor::kInternalBackupFolder);
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+    nalvor::MadeFolders made;
+    if (!made.make(folder))
         throw BackupError(BackupError::Kind::InternalFolder,
                           QStringLiteral("Nalvor Pro's internal Backup folder: ") + native(folder) +
                               QStringLiteral(" cannot be created."));
     nalvor::backupToFolder(FormDM->nxDatabase1, liveSettingsFile(), SettingsCopyName, folder);
+    made.keep();
 }
 
 void TFormBackup::InternalRestore(bool Internal)

@@ -450,12 +450,15 @@ TEST_F(PrintJobTest, OrientationAndPreviewZoomById)
     EXPECT_EQ(reportIdInfo(7), nullptr);
 }
 
-TEST_F(PrintJobTest, AReportWithoutItsPagePrinterSaysSo)
+// The page printers are registered by the main window: without one, the job says what is missing.
+TEST_F(PrintJobTest, AReportWithoutItsPagePrinterSaysWhatIsMissing)
 {
     ScriptedDialogs dialogs;
-    dialogs.expectMessage(ui::MsgKind::Information,
-                          QStringLiteral("riPilotData is not available in this version of Nalvor yet."));
-    dialogs.expectMessage(ui::MsgKind::Information, QStringLiteral("Printing the report 7 is not available"));
+    dialogs.expectMessage(ui::MsgKind::Error,
+                          QStringLiteral("The report riPilotData cannot be printed: its page printer "
+                                         "PrintPilotData is not registered."));
+    dialogs.expectMessage(ui::MsgKind::Error,
+                          QStringLiteral("The report 7 cannot be printed: there is no such report."));
     PrintReport(riPilotData, data.path());
     PrintReport(7, data.path());
 }

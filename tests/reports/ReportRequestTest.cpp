@@ -68,5 +68,19 @@ TEST(ReportRequestTest, LogbookPagesPrintFromTheRequestAlone)
     EXPECT_EQ(request.startTime, QTime(0, 0)); // the window closed in the job's own request
 }
 
+// The logbook pages draw only the reports laid out as logbook pages, and say so of any other.
+TEST(ReportRequestTest, LogbookPagesRefuseAReportOfAnotherLayout)
+{
+    ReportRequest request;
+    request.id = riAircraftRecords;
+    report::ReportCanvas canvas(report::PageSetup::a4(true));
+    try {
+        PrintLogbookPages(canvas, request);
+        ADD_FAILURE() << "printed the aircraft records as logbook pages";
+    } catch (const report::ReportError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("The report riAircraftRecords is not printed on logbook pages."));
+    }
+}
+
 } // namespace
 } // namespace nalvor::reports

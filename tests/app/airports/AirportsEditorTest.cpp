@@ -45,7 +45,7 @@ protected:
         UserSettings().setNalClose(true);
         UserSettings().setCheckUpdate(nalvor::today().addDays(30));
         UserSettings().setLookupDate(QDate(2000, 1, 1));
-        nalvor::MainCommands commands = nalvor::MainCommands::placeholders();
+        nalvor::MainCommands commands = nalvor::MainCommands::standard();
         commands.print = [this](TReportId reportId) {
             const QString id = QString::fromUtf16(nalvor::reports::reportIdInfo(reportId)->constant);
             QStringList codes = column(QStringLiteral("ICAO"));

@@ -575,7 +575,7 @@ TEST_F(AnalysisWindowsTest, RoutesWindowOfAnEmptyRangeShowsNoRows)
 
 // Places group by their exact text, sorted as SQL sorts texts (capitals first), and a missing arrival
 // place is a group of its own before the empty one; a flight without a type is no flight counted
-// but its date is still the last one of its route.
+// but its date is still the last one of its route. AB to C and A to BC are two routes.
 TEST_F(AnalysisWindowsTest, RoutesGroupPlacesByTheirExactTextAndCountOnlyTypedFlights)
 {
     FormDM->nxDatabase1.execute(
@@ -586,7 +586,9 @@ TEST_F(AnalysisWindowsTest, RoutesGroupPlacesByTheirExactTextAndCountOnlyTypedFl
                        "('2026-01-06', '08:00', 'G-AAAA', 'PA28', 'FSP', 'EGKB', '', 'SELF'), "
                        "('2026-02-01', '08:00', 'G-AAAA', 'PA28', 'FSP', 'egkb', 'EGLL', 'SELF'), "
                        "('2026-05-05', '08:00', 'G-AAAA', NULL, 'FSP', 'EGLL', 'EGKB', 'SELF'), "
-                       "('2026-06-01', '08:00', 'G-AAAA', 'PA28', 'FSP', 'EGLL', 'egll', 'SELF')"));
+                       "('2026-06-01', '08:00', 'G-AAAA', 'PA28', 'FSP', 'EGLL', 'egll', 'SELF'), "
+                       "('2026-07-01', '08:00', 'G-AAAA', 'PA28', 'FSP', 'AB', 'C', 'SELF'), "
+                       "('2026-07-02', '08:00', 'G-AAAA', 'PA28', 'FSP', 'A', 'BC', 'SELF')"));
     struct Case
     {
         const char* what;
@@ -595,10 +597,12 @@ TEST_F(AnalysisWindowsTest, RoutesGroupPlacesByTheirExactTextAndCountOnlyTypedFl
     };
     const Case cases[] = {
         {"routes", nalvor::ReportLauncher::Routes,
-         latin({"EGKB||1|05/01/2026", "EGKB||1|06/01/2026", "EGKB|EGLL|1|04/03/2026",
-                "EGLL|EGKB|0|05/05/2026", "EGLL|egll|1|01/06/2026", "egkb|EGLL|1|01/02/2026"})},
+         latin({"A|BC|1|02/07/2026", "AB|C|1|01/07/2026", "EGKB||1|05/01/2026", "EGKB||1|06/01/2026",
+                "EGKB|EGLL|1|04/03/2026", "EGLL|EGKB|0|05/05/2026", "EGLL|egll|1|01/06/2026",
+                "egkb|EGLL|1|01/02/2026"})},
         {"destinations", nalvor::ReportLauncher::Destinations,
-         latin({"EGKB|0|05/05/2026", "EGLL|2|04/03/2026", "egll|1|01/06/2026"})},
+         latin({"BC|1|02/07/2026", "C|1|01/07/2026", "EGKB|0|05/05/2026", "EGLL|2|04/03/2026",
+                "egll|1|01/06/2026"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -967,24 +971,28 @@ TEST_F(AnalysisWindowsTest, HoursEngineRowsAddUpToTheTotalInTheWindowAndOnThePag
 
 // A date stored in another form than yyyy-mm-dd (by something other than this program) still
 // falls in the month its text names: the number of its first four characters and of its sixth and
-// seventh.
+// seventh, counted as SQL counts characters. "2016", an e acute (two bytes in UTF-8) and "03" lies
+// between the range's ends and names March.
 TEST_F(AnalysisWindowsTest, MonthlyHoursPlaceEachDateByTheNumbersItsTextStartsWith)
 {
     insertFlights({{"2016-1", "PA28", 45, 0, 0, 0, 0, 0, 0, 0},
                    {"2016-02-10 08:00", "PA28", 30, 0, 0, 0, 0, 0, 0, 0},
                    {"2016-1-20", "PA28", 60, 0, 0, 0, 0, 0, 0, 0},
-                   {"2016-11", "PA28", 120, 0, 0, 0, 0, 0, 0, 0}});
+                   {"2016-11", "PA28", 120, 0, 0, 0, 0, 0, 0, 0},
+                   {"2016\xe9"
+                    "03",
+                    "PA28", 15, 0, 0, 0, 0, 0, 0, 0}});
     TimeInHHMM = true;
-    launch(nalvor::ReportLauncher::MonthlyHours, QDate(2016, 1, 1), QDate(2016, 12, 31),
+    launch(nalvor::ReportLauncher::MonthlyHours, QDate(2016, 1, 1), QDate(2017, 1, 31),
            QStringLiteral("FormHrsRep"), [](QDialog& dialog) {
                auto& form = static_cast<TFormHrsRep&>(dialog);
-               ASSERT_EQ(form.DrawGrid1->columnCount(), 12);
+               ASSERT_EQ(form.DrawGrid1->columnCount(), 13);
                QStringList dayP1;
-               for (int c = 0; c < 12; ++c)
+               for (int c = 0; c < 13; ++c)
                    dayP1 << column(form, c)[1].trimmed();
-               EXPECT_EQ(dayP1, latin({"1:45", "0:30", "0:00", "0:00", "0:00", "0:00", "0:00", "0:00", "0:00",
-                                       "0:00", "2:00", "0:00"}));
-               EXPECT_EQ(form.Edit1->text(), QStringLiteral("4:15"));
+               EXPECT_EQ(dayP1, latin({"1:45", "0:30", "0:15", "0:00", "0:00", "0:00", "0:00", "0:00", "0:00",
+                                       "0:00", "2:00", "0:00", "0:00"}));
+               EXPECT_EQ(form.Edit1->text(), QStringLiteral("4:30"));
            });
 }
 

@@ -239,12 +239,11 @@ TEST_F(IndexRebuildTest, SalvageStoppedBetweenItsStepsLeavesTheOldFile)
         SCOPED_TRACE(int(failing));
         std::optional<nalvor::IndexRebuildError> failure;
         try {
-            nalvor::rebuildIndexes(liveDb(), nalvor::indexedLogbookTables(), {},
-                                   [&](nalvor::db::SalvageStep step) {
-                                       if (step == failing)
-                                           throw nalvor::db::DbError(nalvor::db::DbError::Kind::General,
-                                                                     QStringLiteral("The disk is full."));
-                                   });
+            nalvor::rebuildIndexes(liveDb(), nalvor::rebuiltTables(), {}, [&](nalvor::db::SalvageStep step) {
+                if (step == failing)
+                    throw nalvor::db::DbError(nalvor::db::DbError::Kind::General,
+                                              QStringLiteral("The disk is full."));
+            });
         } catch (const nalvor::IndexRebuildError& e) {
             failure = e;
         }

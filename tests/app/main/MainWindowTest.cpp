@@ -3,6 +3,7 @@
 #include "ReportIds.h"
 #include "RunFixture.h"
 #include "aircraft/AircraftEditor.h"
+#include "flights/FlightEditor.h"
 #include "forms/DataModule.h"
 #include "forms/FormErrors.h"
 #include "forms/SharedState.h"
@@ -414,11 +415,29 @@ TEST_F(MainWindowTest, PrintCommandsReachThePrintJobById)
     // Each job opens the output dialog; the pilot cancels.
     dialogs.expectForm(QStringLiteral("FormPrintSetup"), {}, QDialog::Rejected);
     dialogs.expectForm(QStringLiteral("FormPrintSetup"), {}, QDialog::Rejected);
-    nalvor::MainCommands::placeholders().print(riDualCheckStamps);
+    nalvor::MainCommands::standard().print(riDualCheckStamps);
     EXPECT_EQ(ReportId, riDualCheckStamps);
     window->Print(riRoutes);
     EXPECT_EQ(ReportId, riRoutes);
     FormMain = nullptr;
+}
+
+// Before the start has made the main window and the flight editor, their commands say what failed.
+TEST_F(MainWindowTest, CommandsWithoutTheirWindowSayWhatFailed)
+{
+    ASSERT_EQ(FormMain, nullptr);
+    ASSERT_EQ(FormFlRec, nullptr);
+    ScriptedDialogs dialogs;
+    dialogs
+        .expectMessage(MsgKind::Error,
+                       QStringLiteral("The report cannot be printed: the main window is not open."))
+        .expectMessage(MsgKind::Error,
+                       QStringLiteral("The flight records editor cannot be opened: it was not "
+                                      "created at start-up."));
+    const nalvor::MainCommands commands = nalvor::MainCommands::standard();
+    commands.print(riDualCheckStamps);
+    commands.editor(nalvor::Editor::FlightRecords);
+    EXPECT_EQ(dialogs.pendingCount(), 0);
 }
 
 TEST_F(MainWindowTest, ExitWarnsOfExpiriesRemindsOfBackupAndTriggersTheInternalBackup)

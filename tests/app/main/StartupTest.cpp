@@ -405,6 +405,15 @@ TEST_F(StartupTest, TableFileWhoseIndexesDifferStartsAndIsRebuiltFirst)
          {QStringLiteral("DROP INDEX \"LOGBOOK1\".\"Date\"")},
          true,
          false},
+        {"an index in the pilot's table, which has none",
+         {QStringLiteral("CREATE INDEX \"LOGBOOK\".\"Extra\" ON \"LOGBOOK\" (\"PNAME\")")},
+         true,
+         true},
+        {"the staging table's index missing and another in its place",
+         {QStringLiteral("DROP INDEX \"TLOGBOOK1\".\"Date\""),
+          QStringLiteral("CREATE INDEX \"TLOGBOOK1\".\"Extra\" ON \"TLOGBOOK1\" (\"REGIST\")")},
+         true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -676,7 +676,7 @@ TEST_F(BackupTest, IndexRebuildRestoresEveryIndexFromTheDefinitions)
 
 TEST_F(BackupTest, RefusedFilteredIndexStopsTheRebuildAndIsReported)
 {
-    auto tables = nalvor::indexedLogbookTables();
+    auto tables = nalvor::rebuiltTables();
     ASSERT_EQ(tables[0].name, QStringLiteral("LOGBOOK1"));
     for (auto& index : tables[0].indexes) {
         if (index.name == QLatin1String("Cumrecs"))
@@ -857,6 +857,56 @@ TEST_F(BackupTest, RestoreFolderIsEmptiedAfterwardsAndNeverFollowedThroughALink)
     EXPECT_TRUE(QFile::exists(precious.fileName()));
     EXPECT_TRUE(QFileInfo(restoreFolder).isSymLink());
     EXPECT_EQ(allRecords(), before);
+}
+
+// A backup or restore that fails takes away the Backup or Restore folder it made, and leaves one
+// that was there before it.
+TEST_F(BackupTest, FailedStepTakesAwayOnlyTheFolderItMade)
+{
+    fillEveryTable();
+    backUp();
+    const QString internal = QDir(DataPath).filePath(QStringLiteral("Backup"));
+    const QString restoreFolder = QDir(DataPath).filePath(QStringLiteral("Restore"));
+    ASSERT_TRUE(QFileInfo(internal).isDir());
+    ASSERT_FALSE(QFileInfo::exists(restoreFolder));
+
+    // Restores refused after the extraction (a damaged table) and before it (a foreign file).
+    const auto good = readArchive(QDir(datedFolder()).filePath(QStringLiteral("BACKUP.ZIP")));
+    nalvor::test::TempDataFolder damagedFolder, foreignFolder;
+    auto damaged = good;
+    damaged[2].second = QByteArray("not a table");
+    writeArchive(damagedFolder.file(QStringLiteral("BACKUP.ZIP")), damaged);
+    auto foreign = good;
+    foreign.append({QStringLiteral("notes.txt"), QByteArray("x")});
+    writeArchive(foreignFolder.file(QStringLiteral("BACKUP.ZIP")), foreign);
+    const QString corrupted = QStringLiteral("This backup cannot be restored as it is corrupted.");
+    for (const QString& source : {damagedFolder.path(), foreignFolder.path()}) {
+        SCOPED_TRACE(source.toStdString());
+        restoreFrom(source, corrupted);
+        EXPECT_FALSE(QFileInfo::exists(restoreFolder));
+    }
+    ASSERT_TRUE(QDir().mkdir(restoreFolder));
+    restoreFrom(damagedFolder.path(), corrupted);
+    EXPECT_TRUE(QFileInfo(restoreFolder).isDir());
+
+    // Backups whose copy of the pilot's table is not sound, beside a previous set and without one.
+    liveDb().execute(QStringLiteral("CREATE INDEX \"LOGBOOK\".\"Extra\" ON \"LOGBOOK\" (\"PNAME\")"));
+    const QString notSound = QStringLiteral("The copy of table LOGBOOK is not sound");
+    const QStringList previousSet = QDir(internal).entryList(QDir::Files);
+    backUp(QStringLiteral("Backup Failed."), notSound);
+    EXPECT_EQ(QDir(internal).entryList(QDir::Files), previousSet);
+    ASSERT_TRUE(QDir(internal).removeRecursively());
+    backUp(QStringLiteral("Backup Failed."), notSound);
+    EXPECT_FALSE(QFileInfo::exists(internal));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(MsgKind::Error,
+                              QStringLiteral("Nalvor's internal backup has failed: ") + notSound);
+        window->InternalBackupRestore(true);
+    }
+    EXPECT_FALSE(QFileInfo::exists(internal));
+    EXPECT_FALSE(QFileInfo::exists(internal + QStringLiteral(".new")));
+    liveDb().execute(QStringLiteral("DROP INDEX \"LOGBOOK\".\"Extra\""));
 }
 
 TEST_F(BackupTest, TemporaryArchivesArePrivateAndStaleOnesOfOurNamingAreRemoved)

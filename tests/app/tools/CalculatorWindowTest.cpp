@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWindow>
 
@@ -75,19 +76,23 @@ TEST_F(CalculatorWindowTest, OpensInThePilotsFormatAndKeepsItsSeparatorToItself)
     struct Case
     {
         bool timeInHHMM;
+        QChar decimalSeparator; // the program's
         const char* label;
         const char* keys;
         const char* display;
         QChar separator;
     };
     const Case cases[] = {
-        {true, "Hours:Minutes Flight Hours Format", "1:30+0:45=", "2:15", u':'},
-        {false, "Decimal Flight Hours Format", "1.5+2.25=", "3.75 ", u'.'},
+        {true, u'.', "Hours:Minutes Flight Hours Format", "1:30+0:45=", "2:15", u':'},
+        {false, u'.', "Decimal Flight Hours Format", "1.5+2.25=", "3.75 ", u'.'},
+        {false, u',', "Decimal Flight Hours Format", "1,5+2,25=", "3,75 ", u','},
     };
+    const auto restoreSeparator =
+        qScopeGuard([saved = Formats().decimalSeparator] { Formats().decimalSeparator = saved; });
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
+        SCOPED_TRACE(c.keys);
         TimeInHHMM = c.timeInHHMM;
-        Formats().decimalSeparator = u'.';
+        Formats().decimalSeparator = c.decimalSeparator;
         TFormCalc& calc = open();
         EXPECT_EQ(calc.windowTitle(), QStringLiteral("Nalvor Calculator"));
         EXPECT_EQ(calc.Label1->text(), QString::fromLatin1(c.label));
@@ -99,11 +104,11 @@ TEST_F(CalculatorWindowTest, OpensInThePilotsFormatAndKeepsItsSeparatorToItself)
 
         leave();
         QApplication::setActiveWindow(&calc);
-        EXPECT_EQ(Formats().decimalSeparator, u'.');
+        EXPECT_EQ(Formats().decimalSeparator, c.decimalSeparator);
         calc.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(FormCalc, nullptr);
-        EXPECT_EQ(Formats().decimalSeparator, u'.');
+        EXPECT_EQ(Formats().decimalSeparator, c.decimalSeparator);
     }
 }
 
