@@ -533,7 +533,7 @@ TEST_F(DatasetTest, RefreshShowsOtherWritesAndKeepsTheRecord)
 }
 
 // Opened with windows of two rows, the table reads the ids of its first and last window only (rows
-// 0-1 and 3-4; row 2's are read when first needed). A flight written behind its back before then
+// 0-1 and 3-4; row 2's when first needed). A flight written behind its back before then
 // neither changes the count the views were told nor the records of those rows: row 2 takes the
 // record now found between them, or none when it was deleted. A refresh then shows the table.
 TEST_F(DatasetTest, RowsReadLaterKeepTheCountAndTheRowsReadFirst)
