@@ -5,7 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
-#include <vector>
+#include <utility>
 
 namespace nalvor::bench {
 
@@ -18,8 +18,13 @@ double medianMs(int runs, const std::function<void()>& work)
         work();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 namespace {

@@ -2,11 +2,15 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 namespace nalvor::bench {
 
 // The median wall time of `runs` runs of work, in milliseconds.
 double medianMs(int runs, const std::function<void()>& work);
+
+// The median of values (the upper one of an even count).
+double median(std::vector<double> values);
 
 // The process's resident memory, in KiB (0 where it cannot be read).
 long residentKiB();

@@ -5,6 +5,7 @@
 
 #include "BenchSupport.h"
 #include "Catalogue.h"
+#include "RawStatement.h"
 #include "TableFiles.h"
 #include "db/Database.h"
 #include "db/Table.h"
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+using nalvor::bench::RawStatement;
 
 constexpr int kRuns = 21;
 const QDate kFirstDay(1990, 1, 1);
@@ -67,21 +70,6 @@ std::pair<double, double> medianPairMs(const std::function<void()>& a, const std
     std::sort(timesB.begin(), timesB.end());
     return {timesA[timesA.size() / 2], timesB[timesB.size() / 2]};
 }
-
-// A prepared statement of the C interface, finalized when it goes.
-struct RawStatement
-{
-    RawStatement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &st, nullptr); }
-    ~RawStatement() { sqlite3_finalize(st); }
-    RawStatement(const RawStatement&) = delete;
-    RawStatement& operator=(const RawStatement&) = delete;
-    void run()
-    {
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_stmt* st = nullptr;
-};
 
 Figures measure(int flights)
 {

@@ -47,28 +47,50 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent)
     });
 }
 
-// A posted new record takes the place of the row it was edited in: that row moves to where the
-// record now stands, or stays when that is the end.
+// Qt keeps a model's persistent indexes (a view's current cell and selection, a screen reader's
+// cells) in a hash table keyed by row, column and internal id, and updates each one whose row
+// shifts when a row enters, leaves or moves. Its hash of row and column alone gives neighbouring
+// cells neighbouring values (past 16 columns, equal ones), which the table files in long runs that
+// every update then searches: a row entering above 5,000 rows whose cells were all held took
+// minutes. An internal id that scatters the cells keeps each update a short hash lookup.
+QModelIndex DatasetModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (!hasIndex(row, column, parent))
+        return {};
+    quint64 h = (quint64(quint32(row)) << 32) | quint32(column);
+    h = (h ^ (h >> 33)) * 0xff51afd7ed558ccdULL;
+    h = (h ^ (h >> 33)) * 0xc4ceb9fe1a85ec53ULL;
+    return createIndex(row, column, quintptr(h ^ (h >> 33)));
+}
+
+// A posted new record enters at its place, and the row it was edited in goes: the views are told of
+// the row where it lands (not of a move past every row between). What held the edited row (a view's
+// current cell, its selection) goes to the record's row, so no view falls onto a neighbour. A record
+// that lands after the last simply takes the row it was edited in.
 void DatasetModel::rowAboutToBeInserted(int row)
 {
-    m_postingInsertRow = m_showsInsertRow;
-    if (!m_postingInsertRow)
+    m_recordTakesInsertRow = row == insertRow();
+    if (!m_recordTakesInsertRow)
         beginInsertRows({}, row, row);
-    else if (const int from = m_dataset->recordCount(); row != from)
-        beginMoveRows({}, from, from, {}, row);
 }
 
 void DatasetModel::rowInserted(int row)
 {
-    if (!m_postingInsertRow) {
-        endInsertRows();
+    if (m_recordTakesInsertRow) {
+        m_recordTakesInsertRow = false;
+        m_showsInsertRow = false;
+        rowChanged(row);
         return;
     }
-    m_postingInsertRow = false;
+    endInsertRows();
+    if (!m_showsInsertRow)
+        return;
+    const int edited = insertRow();
+    for (int c = 0; c < columnCount(); ++c)
+        changePersistentIndex(index(edited, c), index(row, c));
+    beginRemoveRows({}, edited, edited);
     m_showsInsertRow = false;
-    if (row != m_dataset->recordCount() - 1)
-        endMoveRows();
-    rowChanged(row);
+    endRemoveRows();
 }
 
 void DatasetModel::rowChanged(int row)

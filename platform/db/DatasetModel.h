@@ -13,7 +13,9 @@ namespace nalvor::db {
 
 // Shows a dataset in a Qt item view: one row per record, one column per configured field.
 // Editing a cell edits the dataset's record (edit, set value); the form posts it. A record being
-// inserted is the last row until it is posted or cancelled; its cells edit the new record.
+// inserted is the last row until it is posted or cancelled; its cells edit the new record. Posted,
+// it enters as a row at its place and the last row goes, handing its persistent indexes (a view's
+// current cell) to the record's row.
 class DatasetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -33,6 +35,7 @@ public:
     void setColumns(std::vector<Column> columns);
     int fieldIndexOfColumn(int column) const;
 
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -52,7 +55,7 @@ private:
     QPointer<Dataset> m_dataset;
     std::vector<Column> m_columns;
     bool m_showsInsertRow = false;
-    bool m_postingInsertRow = false; // the insert row is becoming the posted record's row
+    bool m_recordTakesInsertRow = false; // a posted new record lands where it was edited
 };
 
 } // namespace nalvor::db

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 using nalvor::db::ControlsDisabled;
@@ -25,6 +29,48 @@ using nalvor::test::DbFixture;
 using nalvor::ui::FieldBinder;
 
 namespace {
+
+// Counts the rows SQLite returns while it lives: those of the selects of record ids alone, and the
+// records fetched one by one (by their ids).
+class RowsRead
+{
+public:
+    explicit RowsRead(nalvor::db::Database& database) : m_database(database)
+    {
+        sqlite3_trace_v2(database.handle(), SQLITE_TRACE_ROW, &RowsRead::row, this);
+    }
+    ~RowsRead() { sqlite3_trace_v2(m_database.handle(), 0, nullptr, nullptr); }
+    RowsRead(const RowsRead&) = delete;
+    RowsRead& operator=(const RowsRead&) = delete;
+
+    int ids = 0;
+    std::set<qint64> records;
+
+private:
+    static int row(unsigned, void* self, void* statement, void*)
+    {
+        auto* read = static_cast<RowsRead*>(self);
+        auto* st = static_cast<sqlite3_stmt*>(statement);
+        const QByteArray sql(sqlite3_sql(st));
+        if (sql.startsWith("SELECT rowid FROM"))
+            ++read->ids;
+        else if (sql.contains("WHERE rowid = "))
+            read->records.insert(sqlite3_column_int64(st, sqlite3_column_count(st) - 1));
+        return 0;
+    }
+
+    nalvor::db::Database& m_database;
+};
+
+// Takes its keys as unordered, so a key search walks the rows.
+class WalkingTable : public Table
+{
+public:
+    using Table::Table;
+
+protected:
+    bool canReadRecord() const override { return false; }
+};
 
 // Five flights whose Date order differs from the order they were added in.
 class DatasetTest : public ::testing::Test
@@ -47,6 +93,15 @@ protected:
         for (ds.first(); !ds.eof(); ds.next())
             values << ds.fieldByName(field).asString();
         return values;
+    }
+
+    // Three more flights: keys equal to others' but for case, a flight with no date, one with no
+    // registration.
+    void addKeyTiesAndNulls()
+    {
+        fx.addFlight(QDate(2024, 3, 1), QStringLiteral("g-bbbb"), QStringLiteral("self"), 20, 6);
+        fx.addFlight(QVariant(), QStringLiteral("G-AAAA"), QVariant(), 10, 7);
+        fx.addFlight(QDate(2024, 2, 1), QVariant(), QStringLiteral("BROWN"), 15, 8);
     }
 
     // Three planes, the last without flights; the flights shown are those of the current plane.
@@ -477,28 +532,89 @@ TEST_F(DatasetTest, RefreshShowsOtherWritesAndKeepsTheRecord)
     EXPECT_EQ(flights.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("SMITH"));
 }
 
-// Opened with windows of two rows, the table reads the ids of its first and last window only. A
-// flight written behind its back before the others are read neither changes the count the views
-// were told nor the records of the rows read already; a refresh then shows it.
+// Opened with windows of two rows, the table reads the ids of its first and last window only (rows
+// 0-1 and 3-4; row 2's when first needed). A flight written behind its back before then
+// neither changes the count the views were told nor the records of those rows: row 2 takes the
+// record now found between them, or none when it was deleted. A refresh then shows the table.
 TEST_F(DatasetTest, RowsReadLaterKeepTheCountAndTheRowsReadFirst)
 {
+    struct Case
+    {
+        const char* write;
+        QDate row2;
+        QStringList refreshed;
+    };
+    const QString a = QStringLiteral("G-AAAA"), b = QStringLiteral("G-BBBB");
+    const Case cases[] = {
+        {"INSERT INTO FLIGHTS (DATE, REGIST) VALUES ('2023-01-01', 'G-DDDD')",
+         QDate(2024, 3, 1),
+         {QStringLiteral("G-DDDD"), a, a, b, b, QStringLiteral("G-CCCC")}},
+        {"DELETE FROM FLIGHTS WHERE DATE = '2024-03-01'", QDate(), {a, a, b, QStringLiteral("G-CCCC")}},
+    };
+    const QList<QDate> days = {QDate(2024, 1, 1), QDate(2024, 2, 1), QDate(2024, 3, 1), QDate(2024, 4, 1),
+                               QDate(2024, 5, 1)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        DbFixture data;
+        for (const QDate& day : days)
+            data.addFlight(day, day.month() < 3 ? a : (day.month() < 5 ? b : QStringLiteral("G-CCCC")));
+        Table table(&data.database);
+        table.setTableName(QStringLiteral("FLIGHTS"));
+        table.setIndexName(QStringLiteral("Date"));
+        table.setFetchWindow(2, 1);
+        RowsRead read(data.database);
+        table.open();
+        DatasetModel model(&table);
+        ASSERT_EQ(read.ids, 4); // the middle row's id is not read yet
+        data.database.execute(QString::fromLatin1(c.write));
+        table.setCurrentRow(2);
+        EXPECT_EQ(table.recordCount(), 5);
+        EXPECT_EQ(model.rowCount(), 5);
+        EXPECT_EQ(table.fieldByName(QStringLiteral("DATE")).asDate(), c.row2);
+        for (const int row : {0, 1, 3, 4})
+            EXPECT_EQ(table.valueAt(row, 0).toDate(), days[row]) << "row " << row;
+        table.refresh();
+        EXPECT_EQ(column(table, QStringLiteral("REGIST")), c.refreshed);
+    }
+}
+
+// Standing on any row of a table read in part (its first and last windows' ids, the middle row's
+// when needed), a refresh stays on the same record.
+TEST_F(DatasetTest, RefreshKeepsTheRecordOnEveryRowOfATableReadInPart)
+{
     flights.setFetchWindow(2, 1);
+    for (const int row : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(row);
+        flights.open();
+        flights.setCurrentRow(row);
+        const qint64 id = flights.recordId();
+        flights.refresh();
+        EXPECT_EQ(flights.currentRow(), row);
+        EXPECT_EQ(flights.recordId(), id);
+        flights.close();
+    }
+}
+
+// A large table opens on the ids of its first and last windows and the rows of the first; the last
+// rows need nothing more, a row between them reads every id.
+TEST_F(DatasetTest, ATableOpenedInPartReadsTheIdsOfItsFirstAndLastWindowsOnly)
+{
+    for (int i = 0; i < 25; ++i)
+        fx.addFlight(QDate(2023, 1, 1).addDays(i), QStringLiteral("G-EEEE"));
+    flights.setFetchWindow(3, 2);
+    std::optional<RowsRead> read(std::in_place, fx.database);
     flights.open();
-    DatasetModel model(&flights);
-    const QStringList firstAndLast = {flights.valueAt(0, 1).toString(), flights.valueAt(1, 1).toString(),
-                                      flights.valueAt(3, 1).toString(), flights.valueAt(4, 1).toString()};
-    fx.addFlight(QDate(2023, 1, 1), QStringLiteral("G-DDDD"), QStringLiteral("EARLY"), 10, 0);
-    flights.setCurrentRow(2);
-    EXPECT_EQ(flights.recordCount(), 5);
-    EXPECT_EQ(model.rowCount(), 5);
-    EXPECT_EQ((QStringList{flights.valueAt(0, 1).toString(), flights.valueAt(1, 1).toString(),
-                           flights.valueAt(3, 1).toString(), flights.valueAt(4, 1).toString()}),
-              firstAndLast);
-    EXPECT_EQ(flights.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("SMITH"));
-    flights.refresh();
-    EXPECT_EQ(column(flights, QStringLiteral("REGIST")),
-              (QStringList{QStringLiteral("G-DDDD"), QStringLiteral("G-AAAA"), QStringLiteral("G-AAAA"),
-                           QStringLiteral("G-BBBB"), QStringLiteral("G-BBBB"), QStringLiteral("G-CCCC")}));
+    EXPECT_EQ(read->ids, 6);
+    EXPECT_EQ(read->records.size(), 3u);
+    flights.last();
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("DATE")).asDate(), QDate(2024, 5, 1));
+    EXPECT_EQ(read->ids, 6);
+    EXPECT_EQ(read->records.size(), 6u);
+
+    read.emplace(fx.database);
+    flights.setCurrentRow(15);
+    EXPECT_EQ(flights.fieldByName(QStringLiteral("DATE")).asDate(), QDate(2023, 1, 16));
+    EXPECT_EQ(read->ids, 30);
 }
 
 TEST_F(DatasetTest, QueryBindsNamedParametersAndIsReadOnly)
@@ -593,21 +709,13 @@ TEST_F(DatasetTest, ModelShowsAnEmptyCellWhenTheRowCannotBeFetched)
     EXPECT_TRUE(shown.isNull());
 }
 
-// A key search finds the record from the index without reading the rows; it lands where a walk
-// over the rows in key order lands (a table whose keys it takes as unordered walks).
+// A key search finds the record from the index without reading the rows: it reads only the rows
+// around the one it lands on (no walk over the rows before it), and lands where a walk over the rows
+// in key order lands (a table whose keys it takes as unordered walks). Windows of one row make each
+// row read a record of its own.
 TEST_F(DatasetTest, KeySearchesLandWhereAWalkOverTheRowsLands)
 {
-    class WalkingTable : public Table
-    {
-    public:
-        using Table::Table;
-
-    protected:
-        bool canReadRecord() const override { return false; }
-    };
-    fx.addFlight(QDate(2024, 3, 1), QStringLiteral("g-bbbb"), QStringLiteral("self"), 20, 6);
-    fx.addFlight(QVariant(), QStringLiteral("G-AAAA"), QVariant(), 10, 7);
-    fx.addFlight(QDate(2024, 2, 1), QVariant(), QStringLiteral("BROWN"), 15, 8);
+    addKeyTiesAndNulls();
     struct Case
     {
         const char* index;
@@ -634,24 +742,81 @@ TEST_F(DatasetTest, KeySearchesLandWhereAWalkOverTheRowsLands)
     };
     for (const bool filtered : {false, true}) {
         for (const Case& c : cases) {
+            for (const int window : {2, 1}) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 filtered %3 window %4")
+                                 .arg(QString::fromLatin1(c.index),
+                                      QVariant(c.key).toStringList().join(QLatin1Char('/')))
+                                 .arg(filtered)
+                                 .arg(window)
+                                 .toStdString());
+                Table searched(&fx.database);
+                WalkingTable walked(&fx.database);
+                searched.setFetchWindow(window, 1);
+                for (Table* t : {&searched, static_cast<Table*>(&walked)}) {
+                    t->setTableName(QStringLiteral("FLIGHTS"));
+                    t->setIndexName(QString::fromLatin1(c.index));
+                    t->setFilter(QStringLiteral("MINS > 20"));
+                    t->setFiltered(filtered);
+                    t->open();
+                    t->last();
+                }
+                // The window kept is the last row's, away from the rows searched.
+                searched.value(0);
+                std::optional<RowsRead> read(std::in_place, fx.database);
+                EXPECT_EQ(searched.findKey(c.key), walked.findKey(c.key));
+                EXPECT_EQ(searched.currentRow(), walked.currentRow());
+                EXPECT_LE(read->records.size(), size_t(2 * window));
+                searched.last();
+                searched.value(0);
+                walked.first();
+                read.emplace(fx.database);
+                searched.findNearest(c.key);
+                walked.findNearest(c.key);
+                EXPECT_EQ(searched.currentRow(), walked.currentRow());
+                EXPECT_EQ(searched.recordId(), walked.recordId());
+                EXPECT_LE(read->records.size(), size_t(2 * window));
+            }
+        }
+    }
+}
+
+// The table written behind the back of the datasets between their read and a key search: the search
+// lands where a walk over the rows as the dataset holds them lands, whether it reads every id as it
+// opens or the middle ones when first needed.
+TEST_F(DatasetTest, KeySearchesOverRowsWrittenSinceTheyWereReadLandWhereAWalkLands)
+{
+    addKeyTiesAndNulls();
+    struct Case
+    {
+        const char* write;
+        QVariantList key;
+    };
+    const Case cases[] = {
+        // The record found by its new key stands among the rows by its old one.
+        {"UPDATE FLIGHTS SET DATE = '2024-04-15' WHERE NAME = 'SMITH'", {QDate(2024, 3, 1)}},
+        {"UPDATE FLIGHTS SET DATE = '2024-01-15' WHERE NAME = 'SMITH'", {QDate(2024, 1, 10)}},
+        // The record found is not among the rows.
+        {"INSERT INTO FLIGHTS (DATE, MINS) VALUES ('2024-02-15', 60)", {QDate(2024, 2, 15)}},
+        // The record a walk lands on is gone.
+        {"DELETE FROM FLIGHTS WHERE NAME = 'SMITH'", {QDate(2024, 3, 1)}},
+    };
+    for (const Case& c : cases) {
+        for (const int window : {200, 2}) {
             SCOPED_TRACE(
-                QStringLiteral("%1 %2 filtered %3")
-                    .arg(QString::fromLatin1(c.index), QVariant(c.key).toStringList().join(QLatin1Char('/')))
-                    .arg(filtered)
-                    .toStdString());
+                QStringLiteral("%1, window %2").arg(QString::fromLatin1(c.write)).arg(window).toStdString());
+            nalvor::db::Transaction tx(fx.database);
             Table searched(&fx.database);
             WalkingTable walked(&fx.database);
-            searched.setFetchWindow(2, 1);
             for (Table* t : {&searched, static_cast<Table*>(&walked)}) {
+                t->setFetchWindow(window, 1);
                 t->setTableName(QStringLiteral("FLIGHTS"));
-                t->setIndexName(QString::fromLatin1(c.index));
-                t->setFilter(QStringLiteral("MINS > 20"));
-                t->setFiltered(filtered);
+                t->setIndexName(QStringLiteral("Date"));
                 t->open();
-                t->last();
             }
+            fx.database.execute(QString::fromLatin1(c.write));
             EXPECT_EQ(searched.findKey(c.key), walked.findKey(c.key));
             EXPECT_EQ(searched.currentRow(), walked.currentRow());
+            EXPECT_EQ(searched.recordId(), walked.recordId());
             searched.first();
             walked.first();
             searched.findNearest(c.key);

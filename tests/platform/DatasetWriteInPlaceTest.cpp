@@ -5,6 +5,10 @@
 #include "db/Table.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QAccessibleTableCellInterface>
+#include <QSignalSpy>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -294,7 +298,7 @@ TEST(DatasetWriteInPlaceTest, PlacesTheWrittenRowWhereAFreshReadPutsIt)
         }
 }
 
-TEST(DatasetWriteInPlaceTest, ModelMovesTheInsertRowToThePostedRecord)
+TEST(DatasetWriteInPlaceTest, ModelShowsThePostedRecordAtItsPlace)
 {
     Rig rig(true);
     rig.flights->open();
@@ -322,6 +326,83 @@ TEST(DatasetWriteInPlaceTest, ModelMovesTheInsertRowToThePostedRecord)
         EXPECT_EQ(model.data(model.index(c.row, 0), Qt::EditRole).toDate(), c.date);
     }
     EXPECT_EQ(grid.resets, 0);
+}
+
+// A screen reader has read every cell of the grid and the view stands on a record when a flight
+// dated before every other is saved. The views are told of a row inserted at the top, not of the new
+// row moved there past every other: the view stays on its record, the screen reader's cells and a
+// persistent index still show theirs, the new flight shows first. Saved while the view stands on the
+// new row, the view goes with the flight.
+TEST(DatasetWriteInPlaceTest, ANewRecordEntersTheGridWhereItLands)
+{
+    Rig rig(true);
+    rig.flights->open();
+    WatchedGrid grid(rig.flights.get());
+    DatasetModel& model = grid.model;
+    QTableView view;
+    view.setModel(&model);
+    const int columns = model.columnCount();
+    const auto cellText = [&](int row, int column) { return model.index(row, column).data().toString(); };
+
+    QAccessibleTableInterface* reader = QAccessible::queryAccessibleInterface(&view)->tableInterface();
+    ASSERT_NE(reader, nullptr);
+    struct Cell
+    {
+        QAccessible::Id id;
+        int row;
+        QString text;
+    };
+    std::vector<Cell> cells;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        for (int column = 0; column < columns; ++column) {
+            QAccessibleInterface* cell = reader->cellAt(row, column);
+            ASSERT_NE(cell, nullptr);
+            cells.push_back({QAccessible::uniqueId(cell), row, cell->text(QAccessible::Name)});
+        }
+    }
+    view.setCurrentIndex(model.index(2, 1));
+    const QString current = cellText(2, 1);
+    const QPersistentModelIndex held = model.index(4, 2);
+    const QString heldText = held.data().toString();
+    const int rows = model.rowCount();
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy laidOut(&model, &QAbstractItemModel::layoutChanged);
+    rig.flights->insert();
+    rig.flights->setValue(QStringLiteral("DATE"), QDate(2023, 1, 1));
+    rig.flights->setValue(QStringLiteral("NAME"), QStringLiteral("FIRST"));
+    rig.flights->post();
+
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_EQ(laidOut.count(), 0);
+    EXPECT_EQ(grid.resets, 0);
+    ASSERT_EQ(inserted.count(), 2); // the row being inserted, then the record at its place
+    EXPECT_EQ(inserted.last().at(1).toInt(), 0);
+    ASSERT_EQ(model.rowCount(), rows + 1);
+    EXPECT_EQ(model.index(0, 0).data(Qt::EditRole).toDate(), QDate(2023, 1, 1));
+    EXPECT_EQ(cellText(0, 2), QStringLiteral("FIRST"));
+    EXPECT_EQ(view.currentIndex(), model.index(3, 1));
+    EXPECT_EQ(view.currentIndex().data().toString(), current);
+    EXPECT_EQ(held.row(), 5);
+    EXPECT_EQ(held.data().toString(), heldText);
+    for (const Cell& cell : cells) {
+        QAccessibleInterface* read = QAccessible::accessibleInterface(cell.id);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->tableCellInterface()->rowIndex(), cell.row + 1);
+        EXPECT_EQ(read->text(QAccessible::Name), cell.text);
+    }
+
+    rig.flights->insert();
+    view.setCurrentIndex(model.index(model.insertRow(), 2));
+    ASSERT_TRUE(model.setData(view.currentIndex(), QStringLiteral("EARLIER")));
+    ASSERT_TRUE(model.setData(model.index(model.insertRow(), 0), QDate(2022, 1, 1)));
+    rig.flights->post();
+    EXPECT_EQ(model.rowCount(), rows + 2);
+    EXPECT_EQ(view.currentIndex(), model.index(0, 2));
+    EXPECT_EQ(view.currentIndex().data().toString(), QStringLiteral("EARLIER"));
+    EXPECT_EQ(held.row(), 6);
+    EXPECT_EQ(moved.count(), 0);
 }
 
 // Rows fetched in windows of two, two or four windows kept: moves, writes and a filter change across the
