@@ -427,6 +427,18 @@ bool mayWrite(const struct stat& file)
     return (file.st_mode & S_IWOTH) != 0;
 }
 
+// Gives the new file the old one's owner and group. The owner must be kept; a group the user is
+// not in cannot be given, and then the file takes the user's group, as any file the user writes.
+bool keepOwner(int fd, const struct stat& old)
+{
+    struct stat made = {};
+    if (::fstat(fd, &made) != 0)
+        return false;
+    if (made.st_uid == old.st_uid && made.st_gid == old.st_gid)
+        return true;
+    return ::fchown(fd, old.st_uid, old.st_gid) == 0 || made.st_uid == old.st_uid;
+}
+
 } // namespace
 
 void setIniSaveFault(std::optional<IniSaveFault> fault)
@@ -476,9 +488,7 @@ void IniFile::Impl::save(const QString& path, Lines next)
     {
         // Settings are personal: a new file is for its owner only (mkostemp made it so). An existing
         // one keeps its owner and mode; the owner first, as a change of owner drops set-id bits.
-        struct stat made = {};
-        if (exists && (::fstat(fd, &made) != 0 || ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-                                                   ::fchown(fd, old.st_uid, old.st_gid) != 0))) {
+        if (exists && !keepOwner(fd, old)) {
             error = errno;
             failedStep = QStringLiteral("its owner cannot be kept");
         } else if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) {
