@@ -6,7 +6,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -88,8 +87,8 @@ QString labelText(QLayoutItem* item)
 }
 
 // The caption of the label beside the item at place: the label of its form row, the label before it
-// in a row of controls, the label to its left or, with none there, just above it in a grid. An item
-// that opens a nested row takes the caption of that row's place.
+// in a row of controls or a toolbar, the label to its left or, with none there, just above it in a grid. An
+// item that opens a nested row takes the caption of that row's place.
 QString captionAt(QLayout* root, const LayoutPlace& place)
 {
     if (auto* form = qobject_cast<QFormLayout*>(place.layout)) {
@@ -112,17 +111,15 @@ QString captionAt(QLayout* root, const LayoutPlace& place)
         }
         return {};
     }
-    if (qobject_cast<QBoxLayout*>(place.layout)) {
-        for (int i = place.index - 1; i >= 0; --i) {
-            QLayoutItem* before = place.layout->itemAt(i);
-            if (before->spacerItem())
-                continue;
-            return labelText(before);
-        }
-        const LayoutPlace outer = placeOf(root, place.layout);
-        return outer.layout ? captionAt(root, outer) : QString();
+    // A row or column of controls, or a toolbar: the label just before.
+    for (int i = place.index - 1; i >= 0; --i) {
+        QLayoutItem* before = place.layout->itemAt(i);
+        if (before->spacerItem())
+            continue;
+        return labelText(before);
     }
-    return {};
+    const LayoutPlace outer = placeOf(root, place.layout);
+    return outer.layout ? captionAt(root, outer) : QString();
 }
 
 QString labelCaption(QWidget* control)

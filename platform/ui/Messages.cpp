@@ -221,6 +221,14 @@ int scriptedForm(QDialog& form)
     return expected.result;
 }
 
+// Whether the script's next dialog is the form of this objectName: an input box built as a form may
+// be scripted as one, so that a test acts on it as the pilot would.
+bool nextExpectsForm(const QString& objectName)
+{
+    return !g_script->pending.empty() && g_script->pending.front().form &&
+           g_script->pending.front().fragment == objectName;
+}
+
 bool scriptedInput(const QString& caption, const QString& prompt, QString& value)
 {
     const ShownDialog dialog{ShownDialog::Type::Input, MsgKind::Information, prompt, caption, value};
@@ -397,12 +405,14 @@ bool inputText(const QString& caption, const QString& prompt, QString& value, QW
 
 bool inputFolder(const QString& caption, const QString& prompt, QString& value, QWidget* parent)
 {
-    if (g_script)
+    const QString boxName = QStringLiteral("FolderInput");
+    if (g_script && !nextExpectsForm(boxName))
         return scriptedInput(caption, prompt, value);
-    refuseWhenHeadless({ShownDialog::Type::Input, MsgKind::Information, prompt});
+    if (!g_script)
+        refuseWhenHeadless({ShownDialog::Type::Input, MsgKind::Information, prompt});
 
     QDialog box(parent);
-    box.setObjectName(QStringLiteral("FolderInput"));
+    box.setObjectName(boxName);
     box.setWindowTitle(caption);
     auto* edit = new QLineEdit(value, &box);
     edit->setObjectName(QStringLiteral("FolderEdit"));
@@ -429,7 +439,7 @@ bool inputFolder(const QString& caption, const QString& prompt, QString& value, 
         if (!chosen.isEmpty())
             edit->setText(QDir::toNativeSeparators(chosen));
     });
-    if (box.exec() != QDialog::Accepted)
+    if (execModal(box) != QDialog::Accepted)
         return false;
     value = edit->text();
     return true;

@@ -99,7 +99,7 @@ bool choosePrinter(QPrinter& printer, const QString& caption, QWidget* parent = 
 // pilot typed when the pilot pressed OK; false (value untouched) when the pilot cancelled.
 bool inputText(const QString& caption, const QString& prompt, QString& value, QWidget* parent = nullptr);
 // The same for a folder, which need not exist yet: a Browse button beside the edit picks an existing
-// one. Scripted like inputText.
+// one. Scripted like inputText, or as the form "FolderInput" when a script expects that form next.
 bool inputFolder(const QString& caption, const QString& prompt, QString& value, QWidget* parent = nullptr);
 
 // Shows a form modally and returns its result (QDialog::Accepted or Rejected). In scripted mode the

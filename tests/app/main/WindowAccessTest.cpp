@@ -21,12 +21,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -40,6 +43,7 @@
 #include <memory>
 #include <optional>
 
+using nalvor::ui::MsgKind;
 using nalvor::ui::ScriptedDialogs;
 
 namespace {
@@ -424,7 +428,8 @@ TEST_F(WindowAccessTest, EveryToolAndReportWindowNamesEachControlAndTabsInReadin
     const std::tuple<QAbstractButton*, const char*, const char*> reports[] = {
         {window->ButtonTH, "FormSel", "FormTot"},       {window->ButtonAH, "FormDatSel", "FormHrsRep"},
         {window->ButtonIA, "FormDatSel", "FormInsApp"}, {window->ButtonAT, "FormDatSel", "FormTypes"},
-        {window->ButtonRT, "FormDatSel", "FormRoutes"},
+        {window->ButtonRT, "FormDatSel", "FormRoutes"}, {window->ButtonMH, "FormDatSel", "FormHrsRep"},
+        {window->ButtonDS, "FormDatSel", "FormRoutes"},
     };
     for (const auto& [button, selection, report] : reports) {
         SCOPED_TRACE(report);
@@ -432,6 +437,102 @@ TEST_F(WindowAccessTest, EveryToolAndReportWindowNamesEachControlAndTabsInReadin
         dialogs.expectForm(QString::fromLatin1(selection), accept);
         dialogs.expectForm(QString::fromLatin1(report), check, QDialog::Rejected);
         button->click();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+}
+
+// The windows that open from another one or through the pilot's answers: each row scripts the way
+// there, walks the window at its end and closes it.
+TEST_F(WindowAccessTest, EveryWindowOpenedOnTheWayNamesEachControlAndTabsInReadingOrder)
+{
+    FormDM->nxDatabase1.execute(QStringLiteral("INSERT INTO LOGBOOK2 (REGIST, TYPE, CAT) VALUES ('G-ABCD', "
+                                               "'PA28', 'FSP'), ('G-ZZZZ', 'C152', 'FSP')"));
+    HandheldEnabled = true;
+    HandheldKind = 1;
+    HandheldName = QStringLiteral("Palm");
+    const QString syncFile = QDir(DataPath).filePath(QStringLiteral("PLogbook1.nx1"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(NALVOR_HANDHELD_FIXTURE), syncFile));
+    QFile::setPermissions(syncFile, QFile::ReadOwner | QFile::WriteOwner);
+    const auto savedPrinters = nalvor::reports::ReportSystem::printerNames;
+    nalvor::reports::ReportSystem::printerNames = [] { return QStringList(); };
+    const auto restore = qScopeGuard([&savedPrinters] {
+        nalvor::reports::ReportSystem::printerNames = savedPrinters;
+        HandheldEnabled = false;
+    });
+
+    const auto check = [](QDialog& d) { expectAccessible(d); };
+    const auto clickIn = [](QDialog& d, const char* button) {
+        d.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    };
+    struct Way
+    {
+        const char* window;
+        std::function<void(ScriptedDialogs&)> script;
+        std::function<void()> open;
+    };
+    const Way ways[] = {
+        {"FolderInput",
+         [&](ScriptedDialogs& d) {
+             d.expectForm(QStringLiteral("FolderInput"), check, QDialog::Rejected)
+                 .expectMessage(QStringLiteral("Backup Cancelled."));
+         },
+         [this] { window->Button2->click(); }},
+        {"FormPerf, FormUnits",
+         [&](ScriptedDialogs& d) {
+             d.expectForm(QStringLiteral("FormAct"), [&](QDialog& act) {
+                  clickIn(act, "pf1");
+              }).expectForm(QStringLiteral("FormPerf"), [&](QDialog& perf) {
+                 expectAccessible(perf);
+                 clickIn(perf, "un");
+             });
+             d.expectForm(QStringLiteral("FormUnits"), check, QDialog::Rejected);
+         },
+         [this] { window->ButtonAD->click(); }},
+        {"FormRecy",
+         [&](ScriptedDialogs& d) {
+             d.expectForm(QStringLiteral("FormPilot"), [](QDialog& pilot) {
+                 auto* recency = pilot.findChild<QPushButton*>(QStringLiteral("Button1"));
+                 pilot
+                     .findChild<QComboBox*>(QStringLiteral("DBEdit%1").arg(recency->property("tag").toInt()))
+                     ->setCurrentText(QStringLiteral("PA28"));
+                 recency->click();
+                 pilot.findChild<QRadioButton*>(QStringLiteral("RadioItem0"))->click();
+             });
+             d.expectForm(QStringLiteral("FormRecy"), check, QDialog::Rejected);
+         },
+         [this] { window->ButtonPD->click(); }},
+        {"FormPrintPreview",
+         [&](ScriptedDialogs& d) {
+             d.expectForm(QStringLiteral("FormPrintSetup"), [](QDialog& dialog) {
+                 auto& output = static_cast<TFormPrintSetup&>(dialog);
+                 output.PreviewRB->setChecked(true);
+                 output.bbtnOKClick();
+             });
+             d.expectProgressOk(QStringLiteral("Printing Completed!"));
+             d.expectForm(QStringLiteral("FormPrintPreview"), check, QDialog::Rejected);
+         },
+         [this] { window->findChild<QAction*>(QStringLiteral("PrintDualCheckPage2"))->trigger(); }},
+        {"WebUpdateWizard1",
+         [&](ScriptedDialogs& d) {
+             d.expectForm(QStringLiteral("WebUpdateWizard1"), check, QDialog::Rejected);
+         },
+         [this] { window->CheckforUpdates1->trigger(); }},
+        {"PFormFlRec",
+         [&](ScriptedDialogs& d) {
+             d.expectMessage(MsgKind::Warning, QStringLiteral("has an invalid entry: L:30"))
+                 .expectMessage(MsgKind::Warning, QStringLiteral("has no basic flight time entered."))
+                 .expectForm(QStringLiteral("PFormFlRec"), check, QDialog::Rejected);
+         },
+         [this] { window->MPalmRecs->trigger(); }},
+        {"FormSel (signature records)",
+         [&](ScriptedDialogs& d) { d.expectForm(QStringLiteral("FormSel"), check, QDialog::Rejected); },
+         [this] { window->findChild<QAction*>(QStringLiteral("SignatureFlightRecords1"))->trigger(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.window);
+        ScriptedDialogs dialogs;
+        way.script(dialogs);
+        way.open();
         EXPECT_EQ(dialogs.pendingCount(), 0);
     }
 }
