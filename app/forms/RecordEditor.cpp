@@ -169,11 +169,15 @@ QTableView* RecordEditor::addRecordGrid(QWidget* page, QAbstractItemModel* model
                 if (current.isValid() && current.row() != m_records->currentRow())
                     runRecordCommand([this, row = current.row()] { m_records->setCurrentRow(row); });
             });
-    // The grid's current row is always the record shown: a grid with none would make its first row
-    // current, and so the current record, as it takes the focus.
+    // The grid's current row is always the record shown, and is the row selected: a grid with none
+    // would make its first row current, and so the current record, as it takes the focus. A row that
+    // leaves the grid takes its selection with it while the grid moves its current row to a neighbour
+    // by itself, which may be the record then shown: that row is selected all the same.
     const auto followRecord = [this, grid] {
         const int row = m_records->currentRow();
-        if (row >= 0 && row < grid->model()->rowCount() && grid->currentIndex().row() != row)
+        if (row < 0 || row >= grid->model()->rowCount())
+            return;
+        if (grid->currentIndex().row() != row || !grid->selectionModel()->isRowSelected(row))
             grid->setCurrentIndex(grid->model()->index(row, 0));
     };
     connect(m_records, &Dataset::currentRowChanged, grid, followRecord);

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
@@ -1067,10 +1068,110 @@ TEST_F(FlightEditorTest, AnAmendmentOutOfTheFlightsFoundKeepsTheGridOnTheFlightS
         EXPECT_EQ(flights.value(QStringLiteral("DATE")).toDate().toString(Qt::ISODate),
                   QString::fromLatin1(c.next));
         EXPECT_EQ(editor->wwDBGrid1->currentIndex().row(), flights.currentRow());
+        EXPECT_TRUE(editor->wwDBGrid1->selectionModel()->isRowSelected(flights.currentRow(), {}));
         editor.reset();
         FormDM->nxDatabase1.execute(
             QStringLiteral("UPDATE LOGBOOK1 SET CAPT = :capt, REMARKS = '' WHERE REMARKS = '*'"),
             {{QStringLiteral("capt"), QString::fromLatin1(c.captain)}});
+    }
+}
+
+// The pilot opens the editor from the main window, finds flights with Find Records and amends the
+// flight shown so that it is no longer one of them. The grid's current row, and the one row it
+// selects, is the flight the record page shows next: after the first or the last found leaves, and
+// when it is saved as the pilot turns to the table page.
+TEST_F(FlightEditorTest, AnAmendmentOutOfAFindKeepsTheGridsSelectedRowOnTheFlightShown)
+{
+    auto& db = FormDM->nxDatabase1;
+    db.execute(
+        QStringLiteral("INSERT INTO LOGBOOK1 (DATE, REGIST, TYPE, \"FROM\", \"TO\", CAPT, DP1, DDUR) VALUES "
+                       "('2024-07-01', 'G-BBBB', 'C152', 'EGKK', 'EGLL', 'SELF', 60, 60), "
+                       "('2024-08-01', 'G-BBBB', 'C152', 'EGLL', 'EGKK', 'SELF', 60, 60)"));
+    const auto typeRegistration = [](TFormFlRec& e) {
+        QLineEdit* edit = e.wwDBLookupCombo1->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("G-AAAA"));
+        QTest::keyClick(edit, Qt::Key_Tab);
+    };
+    const auto typeDateBeforeTheFind = [](TFormFlRec& e) {
+        auto* picker = e.findChild<nalvor::ui::DateEdit*>(QStringLiteral("wwDBDateTimePicker1"));
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(picker, QStringLiteral("01/08/2023"));
+        QTest::keyClick(picker, Qt::Key_Tab);
+    };
+    struct Case
+    {
+        const char* name;
+        bool lastFound;                         // else the first found is amended
+        std::function<void(TFormFlRec&)> amend; // out of the find
+        bool savedTurningToTheTable;            // else with Save on the record page
+        const char* next;                       // the date of the flight shown afterwards
+        const char* undo;                       // the amendment, taken back for the next case
+    };
+    const Case cases[] = {
+        {"the first found, to another aircraft", false, typeRegistration, false, "2024-06-01",
+         "UPDATE LOGBOOK1 SET REGIST = 'G-BBBB', TYPE = 'C152' WHERE CAPT = 'JONES'"},
+        {"the last found, to a date before the find's", true, typeDateBeforeTheFind, false, "2024-07-01",
+         "UPDATE LOGBOOK1 SET DATE = '2024-08-01' WHERE DATE = '2023-08-01'"},
+        {"the first found, saved as the table page shows", false, typeRegistration, true, "2024-06-01",
+         "UPDATE LOGBOOK1 SET REGIST = 'G-BBBB', TYPE = 'C152' WHERE CAPT = 'JONES'"},
+    };
+    UserSettings().setNalClose(true); // the last run closed down cleanly
+    UserSettings().setCheckUpdate(nalvor::today().addDays(30));
+    auto& flights = openEditor();
+    TFormMain window;
+    FormMain = &window;
+    TFormSel selection;
+    FormSel = &selection;
+    const auto forget = qScopeGuard([] {
+        FormSel = nullptr;
+        FormMain = nullptr;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormFlRec"), [&](QDialog&) {
+            editor->show();
+            QApplication::setActiveWindow(editor.get());
+            editor->lc->click();
+            ASSERT_EQ(flights.recordCount(), 4);
+            const char* end = c.lastFound ? "NavLast" : "NavFirst";
+            QTest::mouseClick(editor->findChild<QPushButton*>(QString::fromLatin1(end)), Qt::LeftButton);
+            c.amend(*editor);
+            ASSERT_EQ(flights.state(), nalvor::db::Dataset::State::Edit);
+            if (c.savedTurningToTheTable)
+                editor->PageControl1->setCurrentIndex(1);
+            else
+                QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("NavPost")), Qt::LeftButton);
+            editor->PageControl1->setCurrentIndex(1);
+            ASSERT_EQ(flights.recordCount(), 3);
+            EXPECT_EQ(flights.value(QStringLiteral("DATE")).toDate().toString(Qt::ISODate),
+                      QString::fromLatin1(c.next));
+            QTableView* grid = editor->wwDBGrid1;
+            EXPECT_EQ(grid->currentIndex().row(), flights.currentRow());
+            EXPECT_TRUE(grid->selectionModel()->isRowSelected(flights.currentRow(), {}));
+            EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
+            editor->lc->click(); // every flight again
+            editor->PageControl1->setCurrentIndex(0);
+            editor->close();
+        });
+        dialogs.expectForm(QStringLiteral("FormSel"), [&](QDialog&) {
+            selection.ClearBtnClick();
+            selection.FDate->setDate(QDate(2024, 1, 1));
+            selection.TDate->setDate(QDate(2024, 12, 31));
+            selection.wwDBLookupCombo3->setCurrentText(QStringLiteral("G-BBBB"));
+            selection.OKBtn->click();
+        });
+        if (c.savedTurningToTheTable)
+            dialogs.expectMessage(QStringLiteral("Do you want to save the changes?"), MsgResult::Yes);
+        else
+            dialogs.expectMessage(QStringLiteral("Are you sure"), MsgResult::Yes);
+        dialogs.expectMessage(QStringLiteral("Flight details amended."));
+        window.ButtonFR->click();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        db.execute(QString::fromLatin1(c.undo));
     }
 }
 
