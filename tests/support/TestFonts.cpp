@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TestFonts.h"
 
-#include <QDir>
 #include <QtGlobal>
 
 namespace nalvor::test {
@@ -13,7 +12,8 @@ QString testFontFolder()
 
 void useTestFonts()
 {
-    qputenv("FONTCONFIG_FILE", QDir(testFontFolder()).filePath(QStringLiteral("fonts.conf")).toUtf8());
+    // The build writes the file, naming the font folder in full.
+    qputenv("FONTCONFIG_FILE", QByteArrayLiteral(NALVOR_TEST_FONTS_CONF));
 }
 
 } // namespace nalvor::test

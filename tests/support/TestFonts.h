@@ -9,7 +9,7 @@
 
 namespace nalvor::test {
 
-// The folder holding the tests' fonts and their fontconfig file.
+// The folder holding the tests' fonts.
 QString testFontFolder();
 // Points fontconfig at the tests' fonts, for this process and every program it starts; call it
 // before the application object is created, which reads the fonts once.
