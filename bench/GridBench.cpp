@@ -9,6 +9,7 @@
 
 #include "BenchSupport.h"
 #include "Catalogue.h"
+#include "EnteredFlight.h"
 #include "FlightFill.h"
 #include "RawStatement.h"
 #include "TableFiles.h"
@@ -99,23 +100,10 @@ int main(int argc, char** argv)
     // Each new flight is a day before the one saved before it, so each lands on the first row.
     const QDate firstDay(1989, 12, 31);
     const QByteArray plainDay = firstDay.addDays(-1000).toString(Qt::ISODate).toUtf8();
-    RawStatement insert(db.handle(),
-                        "INSERT INTO LOGBOOK1.LOGBOOK1 (DATE, TYPE, REGIST, CAPT, DEP, ARR, DDUR) "
-                        "VALUES (?1, 'C152', 'G-BLATE', 'SELF', '09:00', '10:00', 60)");
+    RawStatement insert(db.handle(), nalvor::bench::kEnteredFlightInsert);
     sqlite3_bind_text(insert.st, 1, plainDay.constData(), int(plainDay.size()), SQLITE_STATIC);
     const Figures saved = measure(
-        *model,
-        [&](int run) {
-            flights.insert();
-            flights.setValue(QStringLiteral("DATE"), firstDay.addDays(-run));
-            flights.setValue(QStringLiteral("TYPE"), QStringLiteral("C152"));
-            flights.setValue(QStringLiteral("REGIST"), QStringLiteral("G-BLATE"));
-            flights.setValue(QStringLiteral("CAPT"), QStringLiteral("SELF"));
-            flights.setValue(QStringLiteral("DEP"), QStringLiteral("09:00"));
-            flights.setValue(QStringLiteral("ARR"), QStringLiteral("10:00"));
-            flights.setValue(QStringLiteral("DDUR"), 60);
-            flights.post();
-        },
+        *model, [&](int run) { nalvor::bench::postEnteredFlight(flights, firstDay.addDays(-run)); },
         [&] { insert.run(); });
 
     // The last flight's date set before every other moves it from the last row to the first.

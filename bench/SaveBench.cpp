@@ -5,6 +5,7 @@
 
 #include "BenchSupport.h"
 #include "Catalogue.h"
+#include "EnteredFlight.h"
 #include "RawStatement.h"
 #include "TableFiles.h"
 #include "db/Database.h"
@@ -106,23 +107,10 @@ Figures measure(int flights)
     // A flight entered late: its date puts it in the middle of the order.
     const QDate lateDay = kFirstDay.addDays(flights / 8);
     const QByteArray day = lateDay.toString(Qt::ISODate).toUtf8();
-    RawStatement insert(db.handle(),
-                        "INSERT INTO LOGBOOK1.LOGBOOK1 (DATE, TYPE, REGIST, CAPT, DEP, ARR, DDUR) "
-                        "VALUES (?1, 'C152', 'G-BLATE', 'SELF', '09:00', '10:00', 60)");
+    RawStatement insert(db.handle(), nalvor::bench::kEnteredFlightInsert);
     sqlite3_bind_text(insert.st, 1, day.constData(), int(day.size()), SQLITE_STATIC);
-    std::tie(f.datasetInsertMs, f.rawInsertMs) = medianPairMs(
-        [&] {
-            table.insert();
-            table.setValue(QStringLiteral("DATE"), lateDay);
-            table.setValue(QStringLiteral("TYPE"), QStringLiteral("C152"));
-            table.setValue(QStringLiteral("REGIST"), QStringLiteral("G-BLATE"));
-            table.setValue(QStringLiteral("CAPT"), QStringLiteral("SELF"));
-            table.setValue(QStringLiteral("DEP"), QStringLiteral("09:00"));
-            table.setValue(QStringLiteral("ARR"), QStringLiteral("10:00"));
-            table.setValue(QStringLiteral("DDUR"), 60);
-            table.post();
-        },
-        [&] { insert.run(); });
+    std::tie(f.datasetInsertMs, f.rawInsertMs) =
+        medianPairMs([&] { nalvor::bench::postEnteredFlight(table, lateDay); }, [&] { insert.run(); });
     return f;
 }
 
