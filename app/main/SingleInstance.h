@@ -21,6 +21,8 @@ public:
     // False when another instance holds the lock; waitMs gives that instance time to end (a
     // restarted program waits for the one that started it).
     bool tryAcquire(int waitMs = 0);
+    // Lets the lock go, for a program that hands over to another in its place.
+    void release() { m_lock.reset(); }
     QString lockFilePath() const { return m_path; }
 
 private:

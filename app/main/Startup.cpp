@@ -18,7 +18,6 @@
 #include "printing/SelectionDialog.h"
 #include "tools/UpdateRestart.h"
 
-#include <QFile>
 #include <QTimer>
 
 namespace nalvor {
@@ -79,12 +78,17 @@ Startup::~Startup()
 std::optional<int> Startup::start(const QStringList& arguments)
 {
     const bool restartedByUpdate = arguments.size() > 1 && arguments[1] == QLatin1String("1");
+    m_startReport = startReportFile(arguments);
+    // Before any message: the program that started this one now waits for the pilot if need be.
+    createReportFile(aliveReportFile(m_startReport));
     if (!m_instance.tryAcquire(restartedByUpdate ? kRestartLockWaitMs : 0)) {
         ui::showWarning(QStringLiteral("An instance of Nalvor is already running."));
         return 0;
     }
+    if (const auto status = settleUnfinishedUpdate(QCoreApplication::applicationFilePath(), arguments,
+                                                   [this] { m_instance.release(); }))
+        return *status;
     QApplication::setApplicationName(kApplicationTitle);
-    m_startReport = startReportFile(arguments);
 
     m_dataModule = std::make_unique<TFormDM>(m_programFolder);
     FormDM = m_dataModule.get();
@@ -119,10 +123,7 @@ void Startup::showMainWindow()
     if (m_startReport.isEmpty())
         return;
     // Once the window is on the screen, the program that started this one lets its old files go.
-    QTimer::singleShot(0, m_main.get(), [report = m_startReport] {
-        QFile file(report);
-        file.open(QIODevice::WriteOnly);
-    });
+    QTimer::singleShot(0, m_main.get(), [report = m_startReport] { createReportFile(report); });
 }
 
 int runProgram(int argc, char** argv)

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
@@ -347,18 +346,14 @@ void WebUpdate::install(db::Database* live)
     if (airports)
         checkAirportTable(*live);
     if (program)
-        installProgram();
+        installProgram(airports ? QFileInfo(live->filePath(kAirportTable)).absoluteFilePath() : QString());
     if (!airports)
         return;
     try {
-        if (program) {
-            try {
-                m_restart->keepTable(*live, kAirportTable);
-            } catch (const db::DbError& e) {
-                throw UpdateError(e.text());
-            }
-        }
+        if (program)
+            m_restart->keepTable();
         installAirportTable(*live);
+        updateStep("airport-table-installed");
     } catch (const UpdateError& e) {
         if (!program)
             throw;
@@ -369,22 +364,16 @@ void WebUpdate::install(db::Database* live)
     }
 }
 
-QString WebUpdate::stageProgram(const UpdateFile& file) const
+void WebUpdate::stageProgram(const UpdateFile& file, const QString& staged) const
 {
     const QString program = m_places.programFile;
-    const QString folder = QFileInfo(program).absolutePath();
     const UpdateError cannotWrite(
         QStringLiteral("The new program cannot be written to %1.").arg(native(program)));
     QFile in(m_downloaded.at(UpdateTarget::Program));
     if (!in.open(QIODevice::ReadOnly))
         throw cannotWrite;
-    QFile out;
-    for (int attempt = 0; attempt < 100 && !out.isOpen(); ++attempt) {
-        out.setFileName(folder + QStringLiteral("/.nalvor-update-") +
-                        QString::number(QRandomGenerator::global()->generate(), 16));
-        out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    }
-    if (!out.isOpen())
+    QFile out(staged);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw cannotWrite;
     auto removeStaged = qScopeGuard([&out] {
         out.close();
@@ -399,18 +388,17 @@ QString WebUpdate::stageProgram(const UpdateFile& file) const
         !out.setPermissions(QFile::permissions(program) | QFile::ReadOwner | QFile::ExeOwner))
         throw cannotWrite;
     // Closed for good, not only flushed: a file that some process holds open for writing cannot be
-    // started (execve fails with ETXTBSY). That is why this is a plain QFile under a name of our
-    // own: QTemporaryFile keeps its descriptor open after close().
+    // started (execve fails with ETXTBSY). That is why this is a plain QFile: QTemporaryFile keeps
+    // its descriptor open after close().
     out.close();
     if (out.error() != QFileDevice::NoError)
         throw cannotWrite;
-    if (QFileInfo(out.fileName()).size() != file.size || sha256OfFile(out.fileName()) != file.sha256)
+    if (QFileInfo(staged).size() != file.size || sha256OfFile(staged) != file.sha256)
         throw UpdateError(corruptedDownloadText(QFileInfo(program).fileName()));
     removeStaged.dismiss();
-    return out.fileName();
 }
 
-void WebUpdate::installProgram()
+void WebUpdate::installProgram(const QString& tableFile)
 {
     const UpdateFile* file = m_control.file(UpdateTarget::Program);
     if (!file || !hasDownloaded(UpdateTarget::Program))
@@ -423,18 +411,37 @@ void WebUpdate::installProgram()
         throw UpdateError(
             QStringLiteral("%1 is a link to another file; it is not replaced.").arg(native(program)));
 
+    // The journal first: whatever is cut short from here on is settled at the next start.
+    const UpdatePlacesOnDisk places(program);
+    QDir(places.folder()).removeRecursively();
+    const UpdateError cannotInstall(
+        QStringLiteral("The new program cannot be installed in %1.").arg(native(program)));
+    if (!QDir().mkdir(places.folder()))
+        throw cannotInstall;
+    auto removeFolder = qScopeGuard([&places] { QDir(places.folder()).removeRecursively(); });
+    QFile::setPermissions(places.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!UpdateJournal{tableFile}.write(places.journal()))
+        throw cannotInstall;
+    updateStep("journal-written");
     // Written beside the old program, so the rename that installs it is atomic.
-    const QString staged = stageProgram(*file);
-    const QString previous = UpdateRestart::previousFile(program);
+    stageProgram(*file, places.stagedProgram());
+    const QString previous = places.previousProgram();
     QFile::remove(previous);
     if (::link(QFile::encodeName(program).constData(), QFile::encodeName(previous).constData()) != 0 ||
-        std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(program).constData()) != 0) {
-        QFile::remove(staged);
+        !syncPath(QFileInfo(program).absolutePath(), true)) {
         QFile::remove(previous);
-        throw UpdateError(QStringLiteral("The new program cannot be installed in %1.").arg(native(program)));
+        throw cannotInstall;
+    }
+    updateStep("previous-program-kept");
+    if (std::rename(QFile::encodeName(places.stagedProgram()).constData(),
+                    QFile::encodeName(program).constData()) != 0) {
+        QFile::remove(previous);
+        throw cannotInstall;
     }
     syncPath(QFileInfo(program).absolutePath(), true);
-    m_restart = std::make_unique<UpdateRestart>(program, m_places.dataFolder);
+    removeFolder.dismiss();
+    updateStep("new-program-installed");
+    m_restart = std::make_unique<UpdateRestart>(program, tableFile);
 }
 
 } // namespace nalvor

@@ -11,9 +11,10 @@
 //
 // An update is installed whole or not at all. Every file is checked again before anything changes;
 // the program file is then renamed over the old one, and the airport table swapped while the program
-// runs (detached, replaced, attached again). The old program file and a copy of the old airport table
-// are kept until the new program, started once this one has closed (UpdateRestart), reports that it
-// has started; a new program that does not leaves both files as they were.
+// runs (detached, replaced, attached again). The old program file and the old airport table file are
+// kept until the new program, started once this one has closed (UpdateRestart), reports that it has
+// started; a new program that does not leaves both files as they were. A journal written before the
+// first change lets the next start settle an update that a kill or a power cut left unfinished.
 
 #include "UpdateControl.h"
 #include "UpdateRestart.h"
@@ -109,10 +110,11 @@ private:
     void checkAirportTable(db::Database& live) const;
     // Replaces the live airport table by the downloaded one; live keeps it attached.
     void installAirportTable(db::Database& live);
-    // Renames the downloaded program over the running program's file, the old one kept beside it.
-    void installProgram();
-    // Writes the downloaded program beside the running one, checked and closed; its path.
-    QString stageProgram(const UpdateFile& file) const;
+    // Renames the downloaded program over the running program's file, the old one kept beside it,
+    // once the update's journal names tableFile, the airport table it replaces next (empty: none).
+    void installProgram(const QString& tableFile);
+    // Writes the downloaded program to staged, beside the running one, checked and closed.
+    void stageProgram(const UpdateFile& file, const QString& staged) const;
 
     // Reads the server's file name; one longer than maxBytes is the corrupted file shownName. Throws
     // an UpdateError that tells why it failed (FetchError, WebUpdate.cpp).

@@ -21,16 +21,21 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLockFile>
+#include <QProcess>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +146,14 @@ const QByteArray kSeed(32, '\x5a');
 const QByteArray kOldProgram = "#!/bin/sh\n# nalvor 6.05\necho \"old $*\" >> \"${0%/*}/../started\"\n";
 const QByteArray kNewProgram = "#!/bin/sh\n# nalvor 6.06\necho \"$1\" >> \"${0%/*}/../started\"\n"
                                "for a; do case $a in --report-started=*) : > \"${a#*=}\";; esac; done\n";
+// A new program that says it is alive at once, as the real one does before any start-up message.
+const QByteArray kAliveProgram = "#!/bin/sh\n# nalvor 6.06\n"
+                                 "for a; do case $a in --report-started=*) r=${a#*=};; esac; done\n"
+                                 ": > \"$r.alive\"\n";
+// One that then holds its main window back past the old program's limit (1 s), as a start-up
+// message the pilot takes time over does, and then reports its start.
+const QByteArray kNewProgramAfterMessage =
+    kAliveProgram + "sleep 2\necho \"$1\" >> \"${0%/*}/../started\"\n: > \"$r\"\n";
 
 QByteArray hexSha(const QByteArray& bytes)
 {
@@ -158,6 +171,7 @@ public:
         writeFile(programFile(), kOldProgram);
         QFile::setPermissions(programFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         nalvor::setUpDataFolder(dataFolder());
+        oldAirports = readFile(airportFile());
         live.open(dataFolder(), {QStringLiteral("LOGBOOK8")});
 
         const QString table = folder.file(QStringLiteral("new-airports.nx1"));
@@ -187,6 +201,10 @@ public:
         return readFile(startedFile()).split('\n').mid(0, lines);
     }
     QString dataFolder() const { return folder.file(QStringLiteral("data")); }
+    QString airportFile() const
+    {
+        return nalvor::db::Database::findTableFile(dataFolder(), QStringLiteral("LOGBOOK8"));
+    }
 
     static QByteArray controlText(const QByteArray& version, const QByteArray& program,
                                   const QByteArray& airports)
@@ -229,6 +247,7 @@ public:
         oldProgramKeptAtStart = readFile(nalvor::UpdateRestart::previousFile(programFile())) == kOldProgram;
         live.close();
         const bool started = restart.run(waitMs);
+        airportsAfterRestart = readFile(airportFile()); // read while no connection holds it
         live.open(dataFolder(), {QStringLiteral("LOGBOOK8")});
         return started;
     }
@@ -241,15 +260,26 @@ public:
             .toInt();
     }
 
+    // The program folder's entries, the update's hidden folder included.
     QStringList programFolderFiles() const
     {
-        return QDir(folder.file(QStringLiteral("bin"))).entryList(QDir::Files | QDir::Hidden);
+        return QDir(folder.file(QStringLiteral("bin")))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    // What an update leaves in the data folder beside the table files.
+    QStringList dataFolderLeftovers() const
+    {
+        return QDir(dataFolder())
+            .entryList({QStringLiteral(".*.previous"), QStringLiteral("*.swap"),
+                        QStringLiteral("nalvor-replace.journal")},
+                       QDir::AllEntries | QDir::Hidden | QDir::System);
     }
 
     nalvor::test::TempDataFolder folder;
     nalvor::db::Database live;
     HttpsServer server;
-    QByteArray newAirports, programSource, airportSource;
+    QByteArray oldAirports, newAirports, programSource, airportSource;
+    QByteArray airportsAfterRestart;
     QString downloadFolder;
     QFile::Permissions downloadFolderPermissions;
     bool oldProgramKeptAtStart = false;
@@ -572,8 +602,13 @@ TEST(UpdateWizardTest, OnlyAnInstalledProgramThatReportsItsStartReplacesTheOldOn
          "version was restored and is started again."},
         {"a program whose interpreter is missing", "#!/nonexistent/sh\n# nalvor 6.06 " + QByteArray(40, 'x'),
          20000, "did not start (it could not be started: No such file or directory)"},
-        {"a program that never shows its window", "#!/bin/sh\n# nalvor 6.06\nexec sleep 60\n", 2000,
-         "did not start (it had not shown its main window after 2 seconds and was stopped)"},
+        {"a program that never answers", "#!/bin/sh\n# nalvor 6.06\nexec sleep 60\n", 2000,
+         "did not start (it had not answered after 2 seconds and was stopped)"},
+        // A start-up message holds the main window back for as long as the pilot reads it.
+        {"a program that waits for the pilot past the limit", kNewProgramAfterMessage, 1000, nullptr},
+        {"a program that reports and ends at once", kNewProgram + "exit 0\n", 20000, nullptr},
+        {"a program that is alive, then ends", kAliveProgram + "exit 4\n", 20000,
+         "did not start (it ended with status 4)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -606,12 +641,15 @@ TEST(UpdateWizardTest, OnlyAnInstalledProgramThatReportsItsStartReplacesTheOldOn
         EXPECT_EQ(t.restart(*restart, c.waitMs), c.says == nullptr);
         EXPECT_EQ(dialogs.pendingCount(), 0);
         EXPECT_EQ(t.programFolderFiles(), QStringList{QStringLiteral("nalvor")});
+        EXPECT_EQ(t.dataFolderLeftovers(), QStringList());
         EXPECT_TRUE(QFileInfo(t.programFile()).isExecutable());
         if (!c.says) {
             EXPECT_EQ(t.startedWith(1), QByteArrayList{"1"});
-            EXPECT_EQ(readFile(t.programFile()), kNewProgram);
-            EXPECT_EQ(t.airportRows("ZZZZ"), 1);
+            EXPECT_EQ(readFile(t.programFile()), c.program);
+            EXPECT_EQ(t.airportsAfterRestart, t.newAirports);
         } else {
+            // The very file replaced, not a copy of its rows.
+            EXPECT_EQ(t.airportsAfterRestart, t.oldAirports);
             EXPECT_EQ(t.startedWith(1), QByteArrayList{"old "}) << "the old program is started again";
             EXPECT_EQ(readFile(t.programFile()), kOldProgram);
             EXPECT_EQ(t.airportRows("ZZZZ"), 0);
@@ -644,7 +682,7 @@ TEST(UpdateRestartTest, TheRealProgramReportsItsStartAndTheOldFileGoes)
         settings.setLookupDate(QDate(2000, 1, 1));
     }
 
-    nalvor::UpdateRestart restart(program, data);
+    nalvor::UpdateRestart restart(program, QString());
     EXPECT_TRUE(restart.run(30000));
     EXPECT_FALSE(QFile::exists(previous));
 
@@ -691,6 +729,101 @@ TEST(UpdateWizardTest, AFailedCheckSaysWhatHappenedOnce)
         EXPECT_EQ(shown.count(QStringLiteral("Could not connect")), c.couldNotConnect) << shown.toStdString();
         EXPECT_FALSE(shown.contains(QStringLiteral("corrupted"))) << shown.toStdString();
         EXPECT_FALSE(wizard.button(QWizard::NextButton)->isEnabled());
+    }
+}
+
+// The update with the old program as a process of its own, ended at a step of the install, the
+// restart or the restore by a kill (the new program it started runs on) or by a power cut (every
+// process ends and the temporary folder is emptied); then Nalvor is started by hand, twice. The
+// program that runs is the old one, or the new one once it has reported its start, with the airport
+// table that belongs to it, and nothing the update kept is left behind.
+TEST(UpdateKillTest, AKillOrAPowerCutAtAnyStepLeavesAWorkingProgramAndItsAirportTable)
+{
+    struct Case
+    {
+        const char* step;
+        const char* newKind; // how the new program behaves: see UpdateStandIn.cpp; "fail" ends at once
+        const char* runs;    // the program a start by hand runs
+    };
+    const Case cases[] = {
+        {"journal-written", "new", "old"},         {"previous-program-kept", "new", "old"},
+        {"new-program-installed", "new", "old"},   {"airport-table-kept", "new", "old"},
+        {"airport-table-installed", "new", "old"}, {"new-program-started", "hang", "old"},
+        {"new-program-alive", "hang", "old"},      {"new-program-reported", "new", "new"},
+        {"old-program-back", "fail", "old"},
+    };
+    const auto standIn = [](const char* version, const char* kind) {
+        return QByteArray("#!/bin/sh\n# nalvor ") + version +
+               "\nexec '" NALVOR_UPDATE_STAND_IN "' run \"$0\" " + kind + " \"$@\"\n";
+    };
+    for (const bool powerCut : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.step) + (powerCut ? ", power cut" : ", kill"));
+            Scene t;
+            t.live.close();
+            writeFile(t.programFile(), standIn("6.05", "old"));
+            t.programSource = qstrcmp(c.newKind, "fail") == 0
+                                  ? QByteArray("#!/bin/sh\n# nalvor 6.06\nexit 3\n")
+                                  : standIn("6.06", c.newKind);
+            t.publish(Scene::controlText("6.06", t.programSource, t.newAirports));
+            const QString ran = t.folder.file(QStringLiteral("ran"));
+            const QString hanging = t.folder.file(QStringLiteral("hanging"));
+
+            QTemporaryDir temporary; // the old program's temporary folder
+            QProcess old;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("NALVOR_TEST_UPDATE_KILL_AT"), QString::fromLatin1(c.step));
+            environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+            old.setProcessEnvironment(environment);
+            old.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            old.start(QStringLiteral(NALVOR_UPDATE_STAND_IN),
+                      {QStringLiteral("update"), t.programFile(), t.dataFolder(),
+                       t.server.folder().toString(), updateData("server.crt"),
+                       QString::fromLatin1(nalvor::test::publicKeyOf(kSeed).toHex()),
+                       QStringLiteral("60000")});
+            // The server answers from this process's event loop while the old program downloads.
+            QEventLoop loop;
+            QObject::connect(&old, &QProcess::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+            if (old.state() != QProcess::NotRunning)
+                loop.exec();
+            ASSERT_EQ(old.state(), QProcess::NotRunning);
+            ASSERT_EQ(old.exitStatus(), QProcess::CrashExit) << "the old program reached the step";
+
+            qint64 hangingPid = 0;
+            if (qstrcmp(c.newKind, "hang") == 0) {
+                QElapsedTimer clock;
+                clock.start();
+                while (readFile(hanging).isEmpty() && !clock.hasExpired(10000))
+                    QThread::msleep(20);
+                hangingPid = readFile(hanging).trimmed().toLongLong();
+                ASSERT_GT(hangingPid, 0);
+            }
+            const auto endHanging = qScopeGuard([&hangingPid] {
+                if (hangingPid > 0)
+                    ::kill(pid_t(hangingPid), SIGKILL);
+            });
+            if (powerCut) {
+                if (hangingPid > 0)
+                    ::kill(pid_t(hangingPid), SIGKILL);
+                ASSERT_TRUE(QDir(temporary.path()).removeRecursively());
+            }
+
+            for (int start = 1; start <= 2; ++start) {
+                SCOPED_TRACE(start);
+                QProcess byHand;
+                byHand.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                byHand.start(t.programFile(), {});
+                ASSERT_TRUE(byHand.waitForFinished(30000));
+                EXPECT_EQ(byHand.exitCode(), 0);
+                EXPECT_EQ(readFile(ran).trimmed().split('\n').last(), QByteArray(c.runs));
+                const bool isNew = qstrcmp(c.runs, "new") == 0;
+                EXPECT_EQ(readFile(t.programFile()), isNew ? t.programSource : standIn("6.05", "old"));
+                EXPECT_EQ(readFile(t.airportFile()), isNew ? t.newAirports : t.oldAirports);
+                EXPECT_EQ(t.programFolderFiles(), QStringList{QStringLiteral("nalvor")});
+                EXPECT_EQ(t.dataFolderLeftovers(), QStringList());
+            }
+        }
     }
 }
 
