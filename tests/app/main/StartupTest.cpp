@@ -241,10 +241,59 @@ TEST_F(StartupTest, AProgramStartedByAnUpdateReportsOnceItsWindowIsShown)
               std::nullopt);
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFile::exists(report));
+    EXPECT_TRUE(QFile::exists(nalvor::aliveReportFile(report)));
     startup.showMainWindow();
     QCoreApplication::processEvents();
     EXPECT_TRUE(startup.mainForm()->isVisible());
     EXPECT_TRUE(QFile::exists(report));
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
+// A program started by an update says it is alive before anything it may say or ask, so the
+// program that started it waits for the pilot instead of stopping it: a start that stops at its first
+// message has said so already, and has not reported that it started.
+TEST_F(StartupTest, AProgramStartedByAnUpdateSaysItIsAliveBeforeAnyMessage)
+{
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(MsgKind::Warning, QStringLiteral("Your data files cannot be found in folder:"));
+    const QTemporaryDir reports;
+    const QString report = reports.filePath(QStringLiteral("started"));
+    {
+        Startup startup(programFolder);
+        EXPECT_NE(startup.start({QStringLiteral("nalvor"), QStringLiteral("1"),
+                                 nalvor::kReportStartedArgument + report}),
+                  std::nullopt);
+    }
+    EXPECT_TRUE(QFile::exists(nalvor::aliveReportFile(report)));
+    EXPECT_FALSE(QFile::exists(report));
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
+// The reports are only ever created new: a file of that name keeps its bytes, and a link is not
+// followed to create the file it names.
+TEST_F(StartupTest, TheStartReportsNeverWriteIntoAFileThatIsThere)
+{
+    prepareDataFolder();
+    ScriptedDialogs dialogs;
+    expectFirstStart(dialogs);
+    const QTemporaryDir reports;
+    const QString report = reports.filePath(QStringLiteral("notes.txt"));
+    const QString target = reports.filePath(QStringLiteral("elsewhere"));
+    {
+        QFile notes(report);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("the pilot's notes\n");
+    }
+    ASSERT_TRUE(QFile::link(target, nalvor::aliveReportFile(report)));
+    Startup startup(programFolder);
+    ASSERT_EQ(startup.start({QStringLiteral("nalvor"), nalvor::kReportStartedArgument + report}),
+              std::nullopt);
+    startup.showMainWindow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(startup.mainForm()->isVisible());
+    EXPECT_EQ(bytesOf(report), QByteArray("the pilot's notes\n"));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo(nalvor::aliveReportFile(report)).isSymLink());
     EXPECT_EQ(dialogs.pendingCount(), 0);
 }
 

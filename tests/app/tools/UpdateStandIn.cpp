@@ -15,7 +15,7 @@
 #include "tools/UpdateRestart.h"
 #include "tools/WebUpdate.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -76,7 +76,7 @@ int run(const QStringList& a)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const QStringList a = QCoreApplication::arguments();
     try {
         if (a.value(1) == QLatin1String("update"))

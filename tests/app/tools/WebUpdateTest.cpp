@@ -737,7 +737,7 @@ TEST(UpdateWizardTest, AFailedCheckSaysWhatHappenedOnce)
 // process ends and the temporary folder is emptied); then Nalvor is started by hand, twice. The
 // program that runs is the old one, or the new one once it has reported its start, with the airport
 // table that belongs to it, and nothing the update kept is left behind.
-TEST(UpdateKillTest, AKillOrAPowerCutAtAnyStepLeavesAWorkingProgramAndItsAirportTable)
+void endTheUpdateAtEachStepAndStartByHand(bool powerCut)
 {
     struct Case
     {
@@ -756,75 +756,81 @@ TEST(UpdateKillTest, AKillOrAPowerCutAtAnyStepLeavesAWorkingProgramAndItsAirport
         return QByteArray("#!/bin/sh\n# nalvor ") + version +
                "\nexec '" NALVOR_UPDATE_STAND_IN "' run \"$0\" " + kind + " \"$@\"\n";
     };
-    for (const bool powerCut : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.step) + (powerCut ? ", power cut" : ", kill"));
-            Scene t;
-            t.live.close();
-            writeFile(t.programFile(), standIn("6.05", "old"));
-            t.programSource = qstrcmp(c.newKind, "fail") == 0
-                                  ? QByteArray("#!/bin/sh\n# nalvor 6.06\nexit 3\n")
-                                  : standIn("6.06", c.newKind);
-            t.publish(Scene::controlText("6.06", t.programSource, t.newAirports));
-            const QString ran = t.folder.file(QStringLiteral("ran"));
-            const QString hanging = t.folder.file(QStringLiteral("hanging"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + (powerCut ? ", power cut" : ", kill"));
+        Scene t;
+        t.live.close();
+        writeFile(t.programFile(), standIn("6.05", "old"));
+        t.programSource = qstrcmp(c.newKind, "fail") == 0 ? QByteArray("#!/bin/sh\n# nalvor 6.06\nexit 3\n")
+                                                          : standIn("6.06", c.newKind);
+        t.publish(Scene::controlText("6.06", t.programSource, t.newAirports));
+        const QString ran = t.folder.file(QStringLiteral("ran"));
+        const QString hanging = t.folder.file(QStringLiteral("hanging"));
 
-            QTemporaryDir temporary; // the old program's temporary folder
-            QProcess old;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("NALVOR_TEST_UPDATE_KILL_AT"), QString::fromLatin1(c.step));
-            environment.insert(QStringLiteral("TMPDIR"), temporary.path());
-            old.setProcessEnvironment(environment);
-            old.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            old.start(QStringLiteral(NALVOR_UPDATE_STAND_IN),
-                      {QStringLiteral("update"), t.programFile(), t.dataFolder(),
-                       t.server.folder().toString(), updateData("server.crt"),
-                       QString::fromLatin1(nalvor::test::publicKeyOf(kSeed).toHex()),
-                       QStringLiteral("60000")});
-            // The server answers from this process's event loop while the old program downloads.
-            QEventLoop loop;
-            QObject::connect(&old, &QProcess::finished, &loop, &QEventLoop::quit);
-            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-            if (old.state() != QProcess::NotRunning)
-                loop.exec();
-            ASSERT_EQ(old.state(), QProcess::NotRunning);
-            ASSERT_EQ(old.exitStatus(), QProcess::CrashExit) << "the old program reached the step";
+        QTemporaryDir temporary; // the old program's temporary folder
+        QProcess old;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("NALVOR_TEST_UPDATE_KILL_AT"), QString::fromLatin1(c.step));
+        environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+        old.setProcessEnvironment(environment);
+        old.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        old.start(QStringLiteral(NALVOR_UPDATE_STAND_IN),
+                  {QStringLiteral("update"), t.programFile(), t.dataFolder(), t.server.folder().toString(),
+                   updateData("server.crt"), QString::fromLatin1(nalvor::test::publicKeyOf(kSeed).toHex()),
+                   QStringLiteral("60000")});
+        // The server answers from this process's event loop while the old program downloads.
+        QEventLoop loop;
+        QObject::connect(&old, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        if (old.state() != QProcess::NotRunning)
+            loop.exec();
+        ASSERT_EQ(old.state(), QProcess::NotRunning);
+        ASSERT_EQ(old.exitStatus(), QProcess::CrashExit) << "the old program reached the step";
 
-            qint64 hangingPid = 0;
-            if (qstrcmp(c.newKind, "hang") == 0) {
-                QElapsedTimer clock;
-                clock.start();
-                while (readFile(hanging).isEmpty() && !clock.hasExpired(10000))
-                    QThread::msleep(20);
-                hangingPid = readFile(hanging).trimmed().toLongLong();
-                ASSERT_GT(hangingPid, 0);
-            }
-            const auto endHanging = qScopeGuard([&hangingPid] {
-                if (hangingPid > 0)
-                    ::kill(pid_t(hangingPid), SIGKILL);
-            });
-            if (powerCut) {
-                if (hangingPid > 0)
-                    ::kill(pid_t(hangingPid), SIGKILL);
-                ASSERT_TRUE(QDir(temporary.path()).removeRecursively());
-            }
+        qint64 hangingPid = 0;
+        if (qstrcmp(c.newKind, "hang") == 0) {
+            QElapsedTimer clock;
+            clock.start();
+            while (readFile(hanging).isEmpty() && !clock.hasExpired(10000))
+                QThread::msleep(20);
+            hangingPid = readFile(hanging).trimmed().toLongLong();
+            ASSERT_GT(hangingPid, 0);
+        }
+        const auto endHanging = qScopeGuard([&hangingPid] {
+            if (hangingPid > 0)
+                ::kill(pid_t(hangingPid), SIGKILL);
+        });
+        if (powerCut) {
+            if (hangingPid > 0)
+                ::kill(pid_t(hangingPid), SIGKILL);
+            ASSERT_TRUE(QDir(temporary.path()).removeRecursively());
+        }
 
-            for (int start = 1; start <= 2; ++start) {
-                SCOPED_TRACE(start);
-                QProcess byHand;
-                byHand.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-                byHand.start(t.programFile(), {});
-                ASSERT_TRUE(byHand.waitForFinished(30000));
-                EXPECT_EQ(byHand.exitCode(), 0);
-                EXPECT_EQ(readFile(ran).trimmed().split('\n').last(), QByteArray(c.runs));
-                const bool isNew = qstrcmp(c.runs, "new") == 0;
-                EXPECT_EQ(readFile(t.programFile()), isNew ? t.programSource : standIn("6.05", "old"));
-                EXPECT_EQ(readFile(t.airportFile()), isNew ? t.newAirports : t.oldAirports);
-                EXPECT_EQ(t.programFolderFiles(), QStringList{QStringLiteral("nalvor")});
-                EXPECT_EQ(t.dataFolderLeftovers(), QStringList());
-            }
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            QProcess byHand;
+            byHand.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            byHand.start(t.programFile(), {});
+            ASSERT_TRUE(byHand.waitForFinished(30000));
+            EXPECT_EQ(byHand.exitCode(), 0);
+            EXPECT_EQ(readFile(ran).trimmed().split('\n').last(), QByteArray(c.runs));
+            const bool isNew = qstrcmp(c.runs, "new") == 0;
+            EXPECT_EQ(readFile(t.programFile()), isNew ? t.programSource : standIn("6.05", "old"));
+            EXPECT_EQ(readFile(t.airportFile()), isNew ? t.newAirports : t.oldAirports);
+            EXPECT_EQ(t.programFolderFiles(), QStringList{QStringLiteral("nalvor")});
+            EXPECT_EQ(t.dataFolderLeftovers(), QStringList());
         }
     }
+}
+
+TEST(UpdateKillTest, AKillAtAnyStepLeavesAWorkingProgramAndItsAirportTable)
+{
+    endTheUpdateAtEachStepAndStartByHand(false);
+}
+
+TEST(UpdateKillTest, APowerCutAtAnyStepLeavesAWorkingProgramAndItsAirportTable)
+{
+    endTheUpdateAtEachStepAndStartByHand(true);
 }
 
 } // namespace
