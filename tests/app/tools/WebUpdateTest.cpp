@@ -833,4 +833,69 @@ TEST(UpdateKillTest, APowerCutAtAnyStepLeavesAWorkingProgramAndItsAirportTable)
     endTheUpdateAtEachStepAndStartByHand(true);
 }
 
+// The real program started by hand after the old one was killed while it waited: the new program,
+// which never reported its start, puts the old program file and the very airport table file back
+// and runs the old program in its place, which shows its main window.
+TEST(UpdateKillTest, TheRealNewProgramStartedByHandPutsTheOldOneBackAndRunsIt)
+{
+    nalvor::test::TempDataFolder folder;
+    const QString programFolder = folder.file(QStringLiteral("Logbook-update-kill"));
+    ASSERT_TRUE(QDir().mkpath(programFolder));
+    const QString program = programFolder + QStringLiteral("/nalvor");
+    const QByteArray real = readFile(QStringLiteral(NALVOR_PROGRAM));
+    const QByteArray oldProgram = real + "\n# 6.05\n", newProgram = real + "\n# 6.06\n";
+    const nalvor::UpdatePlacesOnDisk places(program);
+    for (const auto& [path, bytes] :
+         {std::pair{program, newProgram}, {places.previousProgram(), oldProgram}}) {
+        writeFile(path, bytes);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString data = nalvor::dataFolderFor(programFolder, nalvor::localApplicationDataFolder());
+    QDir(data).removeRecursively();
+    const auto removeData = qScopeGuard([&data] { QDir(data).removeRecursively(); });
+    nalvor::setUpDataFolder(data);
+    {
+        // As an orderly end of the old program leaves them: no rebuild and no update question.
+        nalvor::IniFile ini(QDir(data).filePath(QStringLiteral("Nalvor.Ini")));
+        nalvor::Settings settings(ini);
+        settings.setNalClose(true);
+        settings.setProdVer(QStringLiteral(NALVOR_VERSION));
+        settings.setCheckUpdate(nalvor::today().addDays(30));
+        settings.setLookupDate(QDate(2000, 1, 1));
+    }
+    // The airport table as the update left it: the old file under its second name, a new one live.
+    const QString airports = nalvor::db::Database::findTableFile(data, QStringLiteral("LOGBOOK8"));
+    const QByteArray oldAirports = readFile(airports);
+    ASSERT_TRUE(QDir().mkpath(places.folder()));
+    ASSERT_TRUE(nalvor::UpdateJournal{airports}.write(places.journal()));
+    ASSERT_TRUE(QFile::rename(airports, nalvor::UpdatePlacesOnDisk::keptTable(airports)));
+    nalvor::db::createTableFile(airports, nalvor::tableDef(QStringLiteral("LOGBOOK8")));
+
+    const QTemporaryDir reports;
+    const QString shown = reports.filePath(QStringLiteral("shown"));
+    QProcess byHand;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("NALVOR_TEST_UPDATE_KILL_AT"));
+    byHand.setProcessEnvironment(environment);
+    byHand.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    byHand.start(program, {nalvor::kReportStartedArgument + shown});
+    ASSERT_TRUE(byHand.waitForStarted());
+    const auto end = qScopeGuard([&byHand] {
+        byHand.terminate();
+        byHand.waitForFinished();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(shown) && byHand.state() == QProcess::Running && !clock.hasExpired(30000))
+        QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(shown)) << "a main window was shown";
+    // The process runs the file now named <program>, not the new one it was started from.
+    EXPECT_EQ(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(byHand.processId())), program);
+    EXPECT_EQ(readFile(program), oldProgram);
+    EXPECT_EQ(readFile(airports), oldAirports);
+    EXPECT_FALSE(QFileInfo::exists(places.previousProgram()));
+    EXPECT_FALSE(QFileInfo::exists(places.folder()));
+    EXPECT_FALSE(QFileInfo::exists(nalvor::UpdatePlacesOnDisk::keptTable(airports)));
+}
+
 } // namespace
