@@ -70,6 +70,8 @@ protected:
         dataFolder = nalvor::dataFolderFor(programFolder, nalvor::localApplicationDataFolder());
         ASSERT_TRUE(dataFolder.endsWith(QStringLiteral("/Nalvor/Logbook-") + name.left(40)))
             << "a data folder of its own";
+        // Each run of a test starts without its data folder, a repeated run included.
+        QDir(dataFolder).removeRecursively();
     }
 
     void prepareDataFolder() { nalvor::createMissingTableFiles(dataFolder, nalvor::installedTables()); }
