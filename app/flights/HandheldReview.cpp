@@ -5,6 +5,7 @@
 
 #include "Catalogue.h"
 #include "FlightEditor.h"
+#include "FlightLookups.h"
 #include "FlightRecord.h"
 #include "Formats.h"
 #include "HandheldImport.h"
@@ -43,6 +44,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 using nalvor::Minutes;
 using nalvor::db::Dataset;
 using namespace nalvor::recordParts;
@@ -69,6 +72,10 @@ TPFormFlRec::TPFormFlRec(QWidget* parent)
     nxTable2 = addTable("nxTable2", QStringLiteral("Logbook2"), QStringLiteral("REGIST"));
     nxTable2->setFilter(QStringLiteral("\"CAT\" <> 'SIM' OR \"CAT\" IS NULL"));
     nxTable2->setFiltered(true);
+    nxTable4 = addTable("nxTable4", QStringLiteral("logbook8"), QString());
+    nxQuery2 = nalvor::newUsedValuesQuery(this, "nxQuery2", QStringLiteral("FROM"));
+    nxQuery3 = nalvor::newUsedValuesQuery(this, "nxQuery3", QStringLiteral("TO"));
+    nxQuery4 = nalvor::newUsedValuesQuery(this, "nxQuery4", QStringLiteral("CAPT"));
     setRecordTable(nxTable1);
     buildView();
     setInstance(PFormFlRec);
@@ -277,9 +284,10 @@ void TPFormFlRec::FormCreate()
     setWindowTitle(HandheldCaption);
     m_findActive = false;
     HandheldConversionOK = AddPalmFields();
-    // The staged records are shown once they are all written, in a registration list filled first.
+    // The staged records are shown once they are all written, in lists filled first.
     nxTable2->open();
     fillLookupList(wwDBLookupCombo1, *nxTable2);
+    fillPlaceLists();
     nxTable1->open();
     setCountLabel();
     if (HandheldKind > 1) {
@@ -294,6 +302,28 @@ void TPFormFlRec::FormCreate()
     }
     AppBox->hide();
     SetTimeFormat();
+}
+
+// The departure, arrival and pilot-in-command lists are the flight record editor's.
+void TPFormFlRec::fillPlaceLists()
+{
+    const QStringList airports = airportLookupFieldsFor(FRLookup);
+    if (FRLookup > 0) {
+        nxTable4->setIndexName(airports[0]);
+        nxTable4->open();
+    }
+    const std::tuple<QComboBox*, nalvor::db::Query*, const char*> lists[] = {
+        {wwDBLookupCombo2, nxQuery2, "FROM"},
+        {wwDBLookupCombo3, nxQuery3, "TO"},
+        {wwDBLookupCombo5, nxQuery4, "CAPT"}};
+    for (const auto& [combo, query, field] : lists) {
+        if (nalvor::listsAirports(QString::fromLatin1(field), FRLookup)) {
+            nalvor::fillAirportLookup(combo, *nxTable4, airports);
+        } else {
+            nalvor::readUsedValues(*query);
+            nalvor::fillLookupKeepingText(combo, *query);
+        }
+    }
 }
 
 void TPFormFlRec::SetTimeFormat()

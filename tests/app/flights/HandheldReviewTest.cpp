@@ -661,3 +661,82 @@ TEST_F(HandheldMenuTest, TheReviewHasTheEditorsCommands)
     window->FormShow(window->MPalmRecs);
     EXPECT_EQ(dialogs.pendingCount(), 0);
 }
+
+namespace {
+
+// What a drop-down lists, a row a line: its first column, and its second when it has two.
+QStringList listed(const QComboBox* combo)
+{
+    const QAbstractItemModel* model = combo->model();
+    QStringList rows;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QString row = model->index(r, 0).data().toString();
+        if (model->columnCount() > 1)
+            row += u' ' + model->index(r, 1).data().toString();
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+// The review's departure, arrival and pilot-in-command lists are the flight record editor's: the
+// places and names the flights use since the lookup date, or the airports under an airport lookup
+// setting. Alt+Down opens a list, and Escape then closes the list, not the review.
+TEST_F(HandheldMenuTest, TheReviewListsPlacesAndPilotsAsTheFlightEditorDoes)
+{
+    addAircraft();
+    auto& db = FormDM->nxDatabase1;
+    db.execute(QStringLiteral(
+        "INSERT INTO LOGBOOK1 (DATE, REGIST, TYPE, CAT, \"FROM\", \"TO\", CAPT, DP1, DDUR) VALUES "
+        "('2024-01-01', 'G-ABCD', 'PA28', 'FSP', 'EGKK', 'EGLL', 'SELF', 60, 60), "
+        "('2024-02-01', 'G-ABCD', 'PA28', 'FSP', 'EGLL', 'EGKK', 'JONES', 60, 60), "
+        "('1999-12-31', 'G-ABCD', 'PA28', 'FSP', 'LFPG', 'LFPO', 'OLDHAND', 60, 60)"));
+    db.execute(QStringLiteral("INSERT INTO LOGBOOK8 (NAME, ICAO, IATA) VALUES ('HEATHROW', 'EGLL', 'LHR'), "
+                              "('GATWICK', 'EGKK', 'LGW')"));
+    // Two flights staged, neither with a warning.
+    changeSyncFile(DataPath, QStringLiteral("DELETE FROM PLogbook1 WHERE Dep IN ('14:00', '18:00')"));
+    LookupDate = QDate(2000, 1, 1);
+    struct Case
+    {
+        quint8 setting;
+        QStringList places; // of departure and arrival alike
+    };
+    const Case cases[] = {
+        {0, {QStringLiteral("EGKK"), QStringLiteral("EGLL")}},
+        {2, {QStringLiteral("EGKK GATWICK"), QStringLiteral("EGLL HEATHROW")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.setting));
+        FRLookup = c.setting;
+        db.execute(QStringLiteral("DELETE FROM TLOGBOOK1"));
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("PFormFlRec"), [&c, &dialogs](QDialog& form) {
+            auto& review = static_cast<TPFormFlRec&>(form);
+            form.show();
+            QApplication::setActiveWindow(&form);
+            EXPECT_EQ(listed(review.wwDBLookupCombo2), c.places);
+            EXPECT_EQ(listed(review.wwDBLookupCombo3), c.places);
+            EXPECT_EQ(listed(review.wwDBLookupCombo5),
+                      (QStringList{QStringLiteral("JONES"), QStringLiteral("SELF")}));
+            for (QComboBox* combo :
+                 {review.wwDBLookupCombo2, review.wwDBLookupCombo3, review.wwDBLookupCombo5}) {
+                SCOPED_TRACE(combo->objectName().toStdString());
+                const QString shown = combo->currentText();
+                combo->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+                ASSERT_TRUE(combo->view()->isVisible());
+                QTest::keyClick(combo->view(), Qt::Key_Escape);
+                EXPECT_FALSE(combo->view()->isVisible());
+                EXPECT_TRUE(form.isVisible());
+                EXPECT_EQ(combo->currentText(), shown);
+            }
+            EXPECT_EQ(review.nxTable1->state(), Dataset::State::Browse);
+            dialogs.expectMessage(MsgKind::Warning, QStringLiteral("2 Palm records have not been added"));
+            form.close();
+        });
+        window->FormShow(window->MPalmRecs);
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+    FRLookup = 0;
+}
