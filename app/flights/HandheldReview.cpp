@@ -368,7 +368,7 @@ bool TPFormFlRec::AddPalmFields()
         return nalvor::ui::inputText(QStringLiteral("Correct A/C Registration:"),
                                      QStringLiteral("Please enter the correct Registration:"), regist, this);
     };
-    hooks.addAircraft = [](const QString&) { nalvor::ExecAircraftEditor(true); };
+    hooks.addAircraft = [this](const QString&) { openAircraftEditor(); };
     // The conversion's one question: whether to discard the staged records of an earlier import.
     // Kept, they are what the review shows.
     hooks.confirm = [this](const QString& q) {
@@ -389,9 +389,19 @@ void TPFormFlRec::setCountLabel()
     Label30->setText(QStringLiteral("%1 %2 Records").arg(nxTable1->recordCount()).arg(HandheldName));
 }
 
+// The aircraft editor opens as from the main window: the pilot adds any aircraft there, and
+// nothing goes back into a staged record (handing a new aircraft back is for the flight editor).
+void TPFormFlRec::openAircraftEditor()
+{
+    if (FormMain)
+        FormMain->ButtonADClick(nalvor::AircraftEditorCaller::HandheldReview);
+    else
+        nalvor::ExecAircraftEditor(false);
+}
+
 void TPFormFlRec::acClick()
 {
-    nalvor::ExecAircraftEditor(false);
+    openAircraftEditor();
     nxTable2->refresh();
     fillLookupList(wwDBLookupCombo1, *nxTable2);
 }

@@ -97,8 +97,8 @@ private:
     QWidget* buildRecordPage();
     QWidget* buildTablePage();
     void setCountLabel();
-    void addAircraft();
     void fillPlaceLists();
+    void openAircraftEditor();
     void approachesExit();
 
     bool m_findActive = false;

@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Formats.h"
 #include "RunFixture.h"
+#include "aircraft/AircraftEditor.h"
 #include "flights/FlightEditor.h"
 #include "forms/SharedState.h"
 #include "main/MainWindow.h"
@@ -739,4 +740,92 @@ TEST_F(HandheldMenuTest, TheReviewListsPlacesAndPilotsAsTheFlightEditorDoes)
         EXPECT_EQ(dialogs.pendingCount(), 0);
     }
     FRLookup = 0;
+}
+
+// A registration the aircraft records lack, answered Yes at the conversion's question, opens the
+// aircraft records as they are: no new aircraft is begun for the pilot, so closing them asks
+// nothing, and the question comes again while the registration is still missing.
+TEST_F(HandheldMenuTest, ANewRegistrationAtTheConversionOpensTheAircraftRecordsAsTheyAre)
+{
+    FormDM->nxDatabase1.execute(
+        QStringLiteral("INSERT INTO LOGBOOK2 (REGIST, TYPE, CAT) VALUES ('G-ABCD', 'PA28', 'FSP')"));
+    const QString question = QStringLiteral(
+        "A/C Registration G-ZZZZ is not in your Aircraft Records database. Is this a new Registration?");
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(MsgKind::Error, question, MsgResult::Yes)
+        .expectForm(QStringLiteral("FormAct"),
+                    [](QDialog& form) {
+                        auto& aircraft = static_cast<TFormAct&>(form);
+                        EXPECT_EQ(aircraft.nxTable1->state(), Dataset::State::Browse);
+                        EXPECT_EQ(aircraft.nxTable1->recordCount(), 1);
+                        form.close();
+                    })
+        .expectMessage(MsgKind::Error, question, MsgResult::No)
+        .expectInput(QStringLiteral("Please enter the correct Registration:"), QStringLiteral("g-abcd"));
+    expectConversionWarnings(dialogs);
+    dialogs.expectForm(QStringLiteral("PFormFlRec"), [](QDialog& form) { form.close(); })
+        .expectMessage(MsgKind::Warning, QStringLiteral("4 Palm records have not been added"));
+    window->FormShow(window->MPalmRecs);
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK2")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TLOGBOOK1 WHERE REGIST = 'G-ABCD'")), 4);
+}
+
+// A registration typed into the review that the aircraft records lack opens the aircraft records as
+// they are, when the pilot wishes: no new aircraft is begun, and nothing comes back into the staged
+// record, even when the pilot adds the aircraft there. The typed registration is refused and the
+// caret, which the pilot took on, is back in the registration list, which now holds the aircraft
+// added.
+TEST_F(HandheldMenuTest, ARegistrationTypedInTheReviewIsRefusedAndTheAircraftRecordsOpenAsTheyAre)
+{
+    addAircraft();
+    for (const MsgResult answer : {MsgResult::Yes, MsgResult::No}) {
+        SCOPED_TRACE(answer == MsgResult::Yes ? "Yes" : "No");
+        FormDM->nxDatabase1.execute(QStringLiteral("DELETE FROM LOGBOOK2 WHERE REGIST = 'G-NEW'"));
+        FormDM->nxDatabase1.execute(QStringLiteral("DELETE FROM TLOGBOOK1"));
+        ScriptedDialogs dialogs;
+        expectConversionWarnings(dialogs);
+        dialogs.expectForm(QStringLiteral("PFormFlRec"), [&dialogs, answer](QDialog& form) {
+            auto& review = static_cast<TPFormFlRec&>(form);
+            form.show();
+            QApplication::setActiveWindow(&form);
+            Dataset& staged = *review.nxTable1;
+            ASSERT_TRUE(staged.locate({QStringLiteral("DEP")}, {QStringLiteral("10:00")}));
+            QComboBox* regist = review.wwDBLookupCombo1;
+            ASSERT_EQ(regist->currentText(), QStringLiteral("G-ZZZZ"));
+            dialogs.expectMessage(
+                QStringLiteral(
+                    "A/C G-NEW is not in your Aircraft Records Table. Would you like to enter it now?"),
+                answer);
+            if (answer == MsgResult::Yes)
+                dialogs.expectForm(QStringLiteral("FormAct"), [](QDialog& aircraft) {
+                    auto& act = static_cast<TFormAct&>(aircraft);
+                    EXPECT_EQ(act.nxTable1->state(), Dataset::State::Browse);
+                    EXPECT_EQ(act.nxTable1->recordCount(), 2);
+                    // The pilot adds the aircraft.
+                    FormDM->nxDatabase1.execute(QStringLiteral(
+                        "INSERT INTO LOGBOOK2 (REGIST, TYPE, CAT) VALUES ('G-NEW', 'C172', 'FSP')"));
+                    aircraft.close();
+                });
+            regist->setFocus(Qt::TabFocusReason);
+            regist->lineEdit()->selectAll();
+            QTest::keyClicks(regist->lineEdit(), QStringLiteral("g-new"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(staged.value(QStringLiteral("REGIST")).toString(), QStringLiteral("G-ZZZZ"));
+            EXPECT_EQ(staged.value(QStringLiteral("TYPE")).toString(), QStringLiteral("C152"));
+            EXPECT_EQ(regist->currentText(), QStringLiteral("G-ZZZZ"));
+            EXPECT_TRUE(regist->hasFocus());
+            EXPECT_EQ(regist->findText(QStringLiteral("G-NEW")) >= 0, answer == MsgResult::Yes);
+            if (staged.state() != Dataset::State::Browse) {
+                dialogs.expectMessage(QStringLiteral("Amendments cancelled."));
+                QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("NavCancel")), Qt::LeftButton);
+            }
+            dialogs.expectMessage(MsgKind::Warning, QStringLiteral("4 Palm records have not been added"));
+            form.close();
+        });
+        window->FormShow(window->MPalmRecs);
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TLOGBOOK1 WHERE REGIST = 'G-NEW'")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK2 WHERE REGIST = 'G-'")), 0);
+    }
 }
