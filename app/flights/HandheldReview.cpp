@@ -26,6 +26,7 @@
 #include "ui/DateEdit.h"
 #include "ui/EditMask.h"
 #include "ui/FieldBinder.h"
+#include "ui/Guard.h"
 #include "ui/Messages.h"
 
 #include <QAction>
@@ -287,7 +288,8 @@ void TPFormFlRec::FormCreate()
     // The staged records are shown once they are all written, in lists filled first.
     nxTable2->open();
     fillLookupList(wwDBLookupCombo1, *nxTable2);
-    fillPlaceLists();
+    // A list that cannot be read is reported; the staged records are reviewed all the same.
+    nalvor::ui::runGuarded(this, [this] { fillPlaceLists(); });
     nxTable1->open();
     setCountLabel();
     if (HandheldKind > 1) {

@@ -11,6 +11,7 @@
 
 #include "db/Database.h"
 #include "printing/SelectionDialog.h"
+#include "support/ReportedErrors.h"
 #include "ui/DateEdit.h"
 #include "ui/FieldBinder.h"
 #include "ui/Messages.h"
@@ -312,6 +313,22 @@ TEST_F(HandheldReviewTest, TheDurationQuestionFollowsTimesTypedInThisEdit)
     click("NavPost");
     EXPECT_EQ(staged.state(), Dataset::State::Edit);
     click("NavCancel");
+}
+
+// A place or name list that cannot be read (the flight records gone from the connection) is
+// reported; the staged records are reviewed all the same.
+TEST_F(HandheldReviewTest, AListThatCannotBeReadIsReportedAndTheReviewOpens)
+{
+    FormDM->nxDatabase1.detach(QStringLiteral("LOGBOOK1"));
+    {
+        nalvor::test::ReportedErrors reported;
+        openReview();
+        EXPECT_EQ(reported.count(), 1);
+    }
+    FormDM->nxDatabase1.attach(QStringLiteral("LOGBOOK1"));
+    EXPECT_TRUE(HandheldConversionOK);
+    EXPECT_TRUE(review->isVisible());
+    EXPECT_EQ(review->Label30->text(), QStringLiteral("4 Palm Records"));
 }
 
 namespace {
