@@ -30,12 +30,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QSignalBlocker>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 using nalvor::db::Dataset;
@@ -56,85 +52,6 @@ bool FlRecApproachesChanged = false;
 QString FlRecCaption;
 QString CumRecCaption;
 QStringList AirportLookupFields;
-
-namespace {
-
-// Places and names offered by the lookups: those entered on or after the lookup date; with no
-// lookup date yet, all of them.
-constexpr const char* kPlacesSql =
-    "SELECT DISTINCT \"%1\" FROM LOGBOOK1 WHERE \"DATE\" >= :lookupdate AND \"%1\" <> '' "
-    "ORDER BY \"%1\" COLLATE NALCI";
-
-QDate lookupFrom()
-{
-    return LookupDate.isValid() ? LookupDate : QDate(1900, 1, 1);
-}
-
-// An airport drop-down in two columns titled with their field names: the field the flight stores
-// (fields[0], fields[1] characters wide), which is the combo's own text, then the field that tells
-// the pilot which airport it is (fields[2], fields[3] characters wide).
-void fillAirportLookup(QComboBox* combo, const nalvor::db::Dataset& source, const QStringList& fields)
-{
-    auto* view = qobject_cast<QTreeView*>(combo->view());
-    if (!view) {
-        view = new QTreeView(combo);
-        view->setRootIsDecorated(false);
-        view->setUniformRowHeights(true);
-        view->setAllColumnsShowFocus(true);
-        combo->setView(view);
-    }
-    const QString text = combo->currentText();
-    QSignalBlocker block(combo);
-    combo->clear();
-    auto* model = qobject_cast<QStandardItemModel*>(combo->model());
-    model->setColumnCount(2);
-    model->setHorizontalHeaderLabels({fields[0], fields[2]});
-    if (source.isOpen()) {
-        const int key = source.fieldIndex(fields[0]);
-        const int shown = source.fieldIndex(fields[2]);
-        for (int r = 0; r < source.recordCount(); ++r)
-            model->appendRow({new QStandardItem(source.valueAt(r, key).toString()),
-                              new QStandardItem(source.valueAt(r, shown).toString())});
-    }
-    const int charWidth = combo->fontMetrics().averageCharWidth();
-    const int keyWidth = (fields[1].toInt() + 2) * charWidth;
-    const int shownWidth = (fields[3].toInt() + 2) * charWidth;
-    view->setColumnWidth(0, keyWidth);
-    view->setColumnWidth(1, shownWidth);
-    view->setMinimumWidth(keyWidth + shownWidth + view->verticalScrollBar()->sizeHint().width());
-    combo->setCurrentIndex(-1);
-    combo->setEditText(text);
-}
-
-// A lookup list of the first column of source, keeping the text shown.
-void fillList(QComboBox* combo, nalvor::db::Dataset& source)
-{
-    const QString text = combo->currentText();
-    QSignalBlocker block(combo);
-    combo->clear();
-    if (source.isOpen()) {
-        for (int r = 0; r < source.recordCount(); ++r)
-            combo->addItem(source.valueAt(r, 0).toString());
-    }
-    combo->setCurrentIndex(-1);
-    combo->setEditText(text);
-}
-
-} // namespace
-
-QStringList airportLookupFieldsFor(int frLookup)
-{
-    switch (frLookup) {
-    case 1:
-        return {QStringLiteral("NAME"), QStringLiteral("20"), QStringLiteral("ICAO"), QStringLiteral("6")};
-    case 2:
-        return {QStringLiteral("ICAO"), QStringLiteral("6"), QStringLiteral("NAME"), QStringLiteral("20")};
-    case 3:
-        return {QStringLiteral("IATA"), QStringLiteral("6"), QStringLiteral("NAME"), QStringLiteral("20")};
-    default:
-        return {QString(), QString(), QStringLiteral("From"), QStringLiteral("To")};
-    }
-}
 
 TFormFlRec::TFormFlRec(QWidget* parent, TableOpening opening)
     : RecordEditor(parent, QStringLiteral("FormFlRec"), nalvor::help::FlightRecords, FlRecRecordMode),
@@ -162,15 +79,9 @@ void TFormFlRec::createTables()
     nxTable4 = table("nxTable4", QStringLiteral("logbook8"), QString());
     nxTable5 = table("nxTable5", QStringLiteral("Logbook7"), QStringLiteral("ADate"));
 
-    auto query = [this](const char* name, const QString& sql) {
-        auto* q = new nalvor::db::Query(&FormDM->nxDatabase1, this);
-        q->setObjectName(QString::fromLatin1(name));
-        q->setSql(sql);
-        return q;
-    };
-    nxQuery2 = query("nxQuery2", QString::fromLatin1(kPlacesSql).arg(QStringLiteral("FROM")));
-    nxQuery3 = query("nxQuery3", QString::fromLatin1(kPlacesSql).arg(QStringLiteral("TO")));
-    nxQuery4 = query("nxQuery4", QString::fromLatin1(kPlacesSql).arg(QStringLiteral("CAPT")));
+    nxQuery2 = nalvor::newUsedValuesQuery(this, "nxQuery2", QStringLiteral("FROM"));
+    nxQuery3 = nalvor::newUsedValuesQuery(this, "nxQuery3", QStringLiteral("TO"));
+    nxQuery4 = nalvor::newUsedValuesQuery(this, "nxQuery4", QStringLiteral("CAPT"));
 }
 
 void TFormFlRec::FormCreate()
@@ -253,9 +164,9 @@ nalvor::db::Query* TFormFlRec::placeQueryOf(const QObject* widget) const
         return nullptr;
     if (combo == wwDBLookupCombo4)
         return nxQuery4;
-    if (FRLookup == 0 && combo == wwDBLookupCombo2)
+    if (combo == wwDBLookupCombo2 && !nalvor::listsAirports(QStringLiteral("FROM"), FRLookup))
         return nxQuery2;
-    if (FRLookup == 0 && combo == wwDBLookupCombo3)
+    if (combo == wwDBLookupCombo3 && !nalvor::listsAirports(QStringLiteral("TO"), FRLookup))
         return nxQuery3;
     return nullptr;
 }
@@ -265,9 +176,8 @@ void TFormFlRec::readPlaceList(QComboBox* combo)
     nalvor::db::Query* q = placeQueryOf(combo);
     if (!q || q->isOpen() || !m_tablesInUse)
         return;
-    q->setParam(QStringLiteral("lookupdate"), lookupFrom());
-    q->open();
-    fillList(combo, *q);
+    nalvor::readUsedValues(*q);
+    nalvor::fillLookupKeepingText(combo, *q);
 }
 
 void TFormFlRec::fillLookupLists()
@@ -277,17 +187,17 @@ void TFormFlRec::fillLookupLists()
         for (nalvor::db::Query* q : {nxQuery2, nxQuery3, nxQuery4})
             q->close();
     }
-    fillList(wwDBLookupCombo1, *nxTable2);
+    nalvor::fillLookupKeepingText(wwDBLookupCombo1, *nxTable2);
     if (FRLookup > 0) {
-        fillAirportLookup(wwDBLookupCombo2, *nxTable4, AirportLookupFields);
-        fillAirportLookup(wwDBLookupCombo3, *nxTable4, AirportLookupFields);
+        nalvor::fillAirportLookup(wwDBLookupCombo2, *nxTable4, AirportLookupFields);
+        nalvor::fillAirportLookup(wwDBLookupCombo3, *nxTable4, AirportLookupFields);
     }
     // A place or name list is read over the whole logbook, so only once the pilot uses it: its
     // combo taking the focus, its drop-down or its wheel. One in use now is read at once.
     for (QComboBox* combo : {wwDBLookupCombo2, wwDBLookupCombo3, wwDBLookupCombo4}) {
         nalvor::db::Query* q = placeQueryOf(combo);
         if (q && q->isOpen())
-            fillList(combo, *q);
+            nalvor::fillLookupKeepingText(combo, *q);
         else if (q && combo->hasFocus())
             readPlaceList(combo);
     }

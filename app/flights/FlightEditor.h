@@ -4,6 +4,7 @@
 // The flight records: each flight's date, route, aircraft, crew and hours, as a form and a grid.
 
 #include "ApproachRemarks.h"
+#include "FlightLookups.h"
 #include "FlightRecord.h"
 #include "db/Query.h"
 #include "db/Table.h"
@@ -59,10 +60,6 @@ extern QString FlRecCaption;
 extern QString CumRecCaption;
 // The airport lookup of the From and To lists: key field, its width, shown field, its width.
 extern QStringList AirportLookupFields;
-
-// The airport lookup for a lookup setting: 0 the places used in the flight records, 1 airport names,
-// 2 ICAO codes, 3 IATA codes.
-QStringList airportLookupFieldsFor(int frLookup);
 
 // The flight record editor; created at start-up and kept for the whole run.
 class TFormFlRec : public nalvor::RecordEditor

@@ -5,6 +5,7 @@
 
 #include "Catalogue.h"
 #include "FlightEditor.h"
+#include "FlightLookups.h"
 #include "FlightRecord.h"
 #include "Formats.h"
 #include "HandheldImport.h"
@@ -25,6 +26,7 @@
 #include "ui/DateEdit.h"
 #include "ui/EditMask.h"
 #include "ui/FieldBinder.h"
+#include "ui/Guard.h"
 #include "ui/Messages.h"
 
 #include <QAction>
@@ -42,6 +44,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 using nalvor::Minutes;
 using nalvor::db::Dataset;
@@ -69,6 +73,10 @@ TPFormFlRec::TPFormFlRec(QWidget* parent)
     nxTable2 = addTable("nxTable2", QStringLiteral("Logbook2"), QStringLiteral("REGIST"));
     nxTable2->setFilter(QStringLiteral("\"CAT\" <> 'SIM' OR \"CAT\" IS NULL"));
     nxTable2->setFiltered(true);
+    nxTable4 = addTable("nxTable4", QStringLiteral("logbook8"), QString());
+    nxQuery2 = nalvor::newUsedValuesQuery(this, "nxQuery2", QStringLiteral("FROM"));
+    nxQuery3 = nalvor::newUsedValuesQuery(this, "nxQuery3", QStringLiteral("TO"));
+    nxQuery4 = nalvor::newUsedValuesQuery(this, "nxQuery4", QStringLiteral("CAPT"));
     setRecordTable(nxTable1);
     buildView();
     setInstance(PFormFlRec);
@@ -277,9 +285,11 @@ void TPFormFlRec::FormCreate()
     setWindowTitle(HandheldCaption);
     m_findActive = false;
     HandheldConversionOK = AddPalmFields();
-    // The staged records are shown once they are all written, in a registration list filled first.
+    // The staged records are shown once they are all written, in lists filled first.
     nxTable2->open();
     fillLookupList(wwDBLookupCombo1, *nxTable2);
+    // A list that cannot be read is reported; the staged records are reviewed all the same.
+    nalvor::ui::runGuarded(this, [this] { fillPlaceLists(); });
     nxTable1->open();
     setCountLabel();
     if (HandheldKind > 1) {
@@ -294,6 +304,28 @@ void TPFormFlRec::FormCreate()
     }
     AppBox->hide();
     SetTimeFormat();
+}
+
+// The departure, arrival and pilot-in-command lists are the flight record editor's.
+void TPFormFlRec::fillPlaceLists()
+{
+    const QStringList airports = airportLookupFieldsFor(FRLookup);
+    if (FRLookup > 0) {
+        nxTable4->setIndexName(airports[0]);
+        nxTable4->open();
+    }
+    const std::tuple<QComboBox*, nalvor::db::Query*, const char*> lists[] = {
+        {wwDBLookupCombo2, nxQuery2, "FROM"},
+        {wwDBLookupCombo3, nxQuery3, "TO"},
+        {wwDBLookupCombo5, nxQuery4, "CAPT"}};
+    for (const auto& [combo, query, field] : lists) {
+        if (nalvor::listsAirports(QString::fromLatin1(field), FRLookup)) {
+            nalvor::fillAirportLookup(combo, *nxTable4, airports);
+        } else {
+            nalvor::readUsedValues(*query);
+            nalvor::fillLookupKeepingText(combo, *query);
+        }
+    }
 }
 
 void TPFormFlRec::SetTimeFormat()
@@ -338,7 +370,7 @@ bool TPFormFlRec::AddPalmFields()
         return nalvor::ui::inputText(QStringLiteral("Correct A/C Registration:"),
                                      QStringLiteral("Please enter the correct Registration:"), regist, this);
     };
-    hooks.addAircraft = [](const QString&) { nalvor::ExecAircraftEditor(true); };
+    hooks.addAircraft = [this](const QString&) { openAircraftEditor(); };
     // The conversion's one question: whether to discard the staged records of an earlier import.
     // Kept, they are what the review shows.
     hooks.confirm = [this](const QString& q) {
@@ -359,9 +391,19 @@ void TPFormFlRec::setCountLabel()
     Label30->setText(QStringLiteral("%1 %2 Records").arg(nxTable1->recordCount()).arg(HandheldName));
 }
 
+// The aircraft editor opens as from the main window: the pilot adds any aircraft there, and
+// nothing goes back into a staged record (handing a new aircraft back is for the flight editor).
+void TPFormFlRec::openAircraftEditor()
+{
+    if (FormMain)
+        FormMain->ButtonADClick(nalvor::AircraftEditorCaller::HandheldReview);
+    else
+        nalvor::ExecAircraftEditor(false);
+}
+
 void TPFormFlRec::acClick()
 {
-    nalvor::ExecAircraftEditor(false);
+    openAircraftEditor();
     nxTable2->refresh();
     fillLookupList(wwDBLookupCombo1, *nxTable2);
 }

@@ -5,6 +5,7 @@
 
 #include "ApproachRemarks.h"
 #include "FlightRecord.h"
+#include "db/Query.h"
 #include "db/Table.h"
 #include "forms/RecordEditor.h"
 
@@ -56,6 +57,10 @@ public:
 
     nalvor::db::Table* nxTable1 = nullptr; // the staged records
     nalvor::db::Table* nxTable2 = nullptr; // aircraft, without simulators
+    nalvor::db::Table* nxTable4 = nullptr; // airports for the place lookups
+    nalvor::db::Query* nxQuery2 = nullptr; // departure places used since the lookup date
+    nalvor::db::Query* nxQuery3 = nullptr; // arrival places
+    nalvor::db::Query* nxQuery4 = nullptr; // pilot-in-command names
     QTabWidget* PageControl1 = nullptr;
     QLabel* Label30 = nullptr;             // the staged record count
     QComboBox* wwDBLookupCombo1 = nullptr; // registration
@@ -92,7 +97,8 @@ private:
     QWidget* buildRecordPage();
     QWidget* buildTablePage();
     void setCountLabel();
-    void addAircraft();
+    void fillPlaceLists();
+    void openAircraftEditor();
     void approachesExit();
 
     bool m_findActive = false;

@@ -83,12 +83,14 @@ enum class BackupCommand
 };
 
 // Where the aircraft editor is opened from. Opened from the flight editor's registration lookup or
-// its aircraft menu item, it hands a new aircraft back to the flight being entered.
+// its aircraft menu item, it hands a new aircraft back to the flight being entered. The handheld
+// review's registration list and aircraft command open it as the main window does.
 enum class AircraftEditorCaller
 {
     MainWindow,
     FlightLookup,
-    FlightMenu
+    FlightMenu,
+    HandheldReview
 };
 
 // The targets of main-window commands that other windows and procedures provide: standard() gives

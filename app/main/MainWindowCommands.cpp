@@ -185,7 +185,8 @@ void TFormMain::FileMenuClick(nalvor::FileCommand command)
 void TFormMain::ButtonADClick(nalvor::AircraftEditorCaller caller)
 {
     using nalvor::AircraftEditorCaller;
-    if (caller == AircraftEditorCaller::MainWindow || !FormFlRec) {
+    if (caller == AircraftEditorCaller::MainWindow || caller == AircraftEditorCaller::HandheldReview ||
+        !FormFlRec) {
         Commands.editor(nalvor::Editor::Aircraft);
         return;
     }

@@ -152,19 +152,24 @@ void FieldBinder::bind(QComboBox* combo, const QString& field, bool upperCase)
 // QComboBox answers its model first (it connected when it was made): adding the first item to an
 // empty list makes that item current, clearing the list clears the typed text, removing the current
 // item makes a neighbour current. Each change is followed here by showing the field again, or the
-// pilot's pending text.
+// pilot's pending text. The model emits from inside Qt (QComboBox::addItems and the like), and
+// showing reads the dataset, which may throw: both go through the guard as the controls' slots do.
 void FieldBinder::watchList(Binding& b)
 {
     auto* combo = b.as<QComboBox>();
     const QAbstractItemModel* list = combo->model();
     const auto before = [this, combo] {
-        if (Binding* bb = find(combo))
-            bb->typedBeforeListChange =
-                isPending(*bb) ? std::optional<QString>(combo->currentText()) : std::nullopt;
+        fromSignal(combo, [&] {
+            if (Binding* bb = find(combo))
+                bb->typedBeforeListChange =
+                    isPending(*bb) ? std::optional<QString>(combo->currentText()) : std::nullopt;
+        });
     };
     const auto after = [this, combo](int first, int last) {
-        if (Binding* bb = find(combo))
-            listChanged(*bb, first, last);
+        fromSignal(combo, [&] {
+            if (Binding* bb = find(combo))
+                listChanged(*bb, first, last);
+        });
     };
     const auto afterAll = [after, combo] { after(0, combo->count() - 1); };
     using Model = QAbstractItemModel;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 using nalvor::db::ControlsDisabled;
 using nalvor::db::Dataset;
@@ -691,6 +692,48 @@ TEST_F(DatasetTest, ModelShowsAndEditsTheRecords)
     flights.post();
     EXPECT_EQ(model.rowCount(), 6);
     EXPECT_EQ(fx.count(QStringLiteral("FLIGHTS")), 6);
+}
+
+// Qt keeps a model's persistent indexes (a view's current cell, a screen reader's cells) in a hash
+// table of open addressing keyed by qHash of the index, and looks each one up whenever a row enters,
+// leaves or moves. The cells of a wide grid must spread over that table: cells whose hashes fall
+// together form long runs that every lookup walks. The table is laid out here as QHash lays it
+// out (its size a power of two at least twice the cells, linear probing), with no seed.
+TEST(DatasetModelTest, TheCellsOfAWideGridSpreadOverTheTableOfPersistentIndexes)
+{
+    DbFixture fx;
+    fx.database.execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                       "INSERT INTO FLIGHTS (DATE, REGIST) SELECT date('2024-01-01', '+' || i || ' days'), "
+                       "'G-' || i FROM n"));
+    Table flights(&fx.database);
+    flights.setTableName(QStringLiteral("FLIGHTS"));
+    flights.open();
+    DatasetModel model(&flights);
+    model.setColumns(std::vector<DatasetModel::Column>(30, {QStringLiteral("REGIST"), {}, {}, false}));
+    const int cells = model.rowCount() * model.columnCount();
+    ASSERT_EQ(cells, 400 * 30);
+
+    size_t buckets = 128;
+    while (buckets < 2 * size_t(cells))
+        buckets *= 2;
+    std::vector<bool> taken(buckets);
+    std::set<size_t> hashes;
+    qint64 probes = 0;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        for (int c = 0; c < model.columnCount(); ++c) {
+            const size_t hash = qHash(model.index(r, c), 0);
+            hashes.insert(hash);
+            size_t bucket = hash & (buckets - 1);
+            for (++probes; taken[bucket]; ++probes)
+                bucket = (bucket + 1) & (buckets - 1);
+            taken[bucket] = true;
+        }
+    }
+    EXPECT_EQ(int(hashes.size()), cells);
+    // Spread at random, half full, a cell is found at the first or second bucket looked at on
+    // average; cells that fall together are found hundreds of buckets on.
+    EXPECT_LT(double(probes) / cells, 3.0);
 }
 
 // A grid paints rows not kept in memory by fetching them: with the database closed under it, a

@@ -539,6 +539,24 @@ TEST_F(FieldBinderTest, AComboListChangedUnderARecordKeepsWhatItShows)
     EXPECT_EQ(value("NTO"), 1);
 }
 
+// A combo's list is changed from inside Qt (QComboBox::addItems), and the binder shows the record
+// again as it changes. A record that cannot be read there (a field misspelt in the binding) is
+// reported as the controls' slots report it: nothing is thrown through Qt.
+TEST_F(FieldBinderTest, AListChangeWhoseRecordCannotBeReadIsReported)
+{
+    auto* combo = control<QComboBox>();
+    combo->setEditable(true);
+    binder.bind(combo, QStringLiteral("REGISTRATION"));
+    EXPECT_THROW(flights.open(), DbError); // the binder shows the misspelt field as the table opens
+    ASSERT_TRUE(flights.isOpen());
+
+    nalvor::test::ReportedErrors reported;
+    EXPECT_NO_THROW(combo->addItems({QStringLiteral("G-AAAA"), QStringLiteral("G-BBBB")}));
+    ASSERT_GE(reported.count(), 1);
+    EXPECT_EQ(reported.context(0), combo);
+    EXPECT_THROW(reported.rethrowFirst(), DbError);
+}
+
 TEST_F(FieldBinderTest, DateEditShowsAndStoresNoDate)
 {
     fx.database.execute(QStringLiteral("UPDATE FLIGHTS SET DATE = NULL WHERE REGIST = 'G-BBBB'"));

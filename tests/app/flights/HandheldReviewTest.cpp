@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Formats.h"
 #include "RunFixture.h"
+#include "aircraft/AircraftEditor.h"
 #include "flights/FlightEditor.h"
 #include "forms/SharedState.h"
 #include "main/MainWindow.h"
@@ -10,6 +11,7 @@
 
 #include "db/Database.h"
 #include "printing/SelectionDialog.h"
+#include "support/ReportedErrors.h"
 #include "ui/DateEdit.h"
 #include "ui/FieldBinder.h"
 #include "ui/Messages.h"
@@ -311,6 +313,22 @@ TEST_F(HandheldReviewTest, TheDurationQuestionFollowsTimesTypedInThisEdit)
     click("NavPost");
     EXPECT_EQ(staged.state(), Dataset::State::Edit);
     click("NavCancel");
+}
+
+// A place or name list that cannot be read (the flight records gone from the connection) is
+// reported; the staged records are reviewed all the same.
+TEST_F(HandheldReviewTest, AListThatCannotBeReadIsReportedAndTheReviewOpens)
+{
+    FormDM->nxDatabase1.detach(QStringLiteral("LOGBOOK1"));
+    {
+        nalvor::test::ReportedErrors reported;
+        openReview();
+        EXPECT_EQ(reported.count(), 1);
+    }
+    FormDM->nxDatabase1.attach(QStringLiteral("LOGBOOK1"));
+    EXPECT_TRUE(HandheldConversionOK);
+    EXPECT_TRUE(review->isVisible());
+    EXPECT_EQ(review->Label30->text(), QStringLiteral("4 Palm Records"));
 }
 
 namespace {
@@ -660,4 +678,171 @@ TEST_F(HandheldMenuTest, TheReviewHasTheEditorsCommands)
     });
     window->FormShow(window->MPalmRecs);
     EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
+namespace {
+
+// What a drop-down lists, a row a line: its first column, and its second when it has two.
+QStringList listed(const QComboBox* combo)
+{
+    const QAbstractItemModel* model = combo->model();
+    QStringList rows;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QString row = model->index(r, 0).data().toString();
+        if (model->columnCount() > 1)
+            row += u' ' + model->index(r, 1).data().toString();
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+// The review's departure, arrival and pilot-in-command lists are the flight record editor's: the
+// places and names the flights use since the lookup date, or the airports under an airport lookup
+// setting. Alt+Down opens a list, and Escape then closes the list, not the review.
+TEST_F(HandheldMenuTest, TheReviewListsPlacesAndPilotsAsTheFlightEditorDoes)
+{
+    addAircraft();
+    auto& db = FormDM->nxDatabase1;
+    db.execute(QStringLiteral(
+        "INSERT INTO LOGBOOK1 (DATE, REGIST, TYPE, CAT, \"FROM\", \"TO\", CAPT, DP1, DDUR) VALUES "
+        "('2024-01-01', 'G-ABCD', 'PA28', 'FSP', 'EGKK', 'EGLL', 'SELF', 60, 60), "
+        "('2024-02-01', 'G-ABCD', 'PA28', 'FSP', 'EGLL', 'EGKK', 'JONES', 60, 60), "
+        "('1999-12-31', 'G-ABCD', 'PA28', 'FSP', 'LFPG', 'LFPO', 'OLDHAND', 60, 60)"));
+    db.execute(QStringLiteral("INSERT INTO LOGBOOK8 (NAME, ICAO, IATA) VALUES ('HEATHROW', 'EGLL', 'LHR'), "
+                              "('GATWICK', 'EGKK', 'LGW')"));
+    // Two flights staged, neither with a warning.
+    changeSyncFile(DataPath, QStringLiteral("DELETE FROM PLogbook1 WHERE Dep IN ('14:00', '18:00')"));
+    LookupDate = QDate(2000, 1, 1);
+    struct Case
+    {
+        quint8 setting;
+        QStringList places; // of departure and arrival alike
+    };
+    const Case cases[] = {
+        {0, {QStringLiteral("EGKK"), QStringLiteral("EGLL")}},
+        {2, {QStringLiteral("EGKK GATWICK"), QStringLiteral("EGLL HEATHROW")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.setting));
+        FRLookup = c.setting;
+        db.execute(QStringLiteral("DELETE FROM TLOGBOOK1"));
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("PFormFlRec"), [&c, &dialogs](QDialog& form) {
+            auto& review = static_cast<TPFormFlRec&>(form);
+            form.show();
+            QApplication::setActiveWindow(&form);
+            EXPECT_EQ(listed(review.wwDBLookupCombo2), c.places);
+            EXPECT_EQ(listed(review.wwDBLookupCombo3), c.places);
+            EXPECT_EQ(listed(review.wwDBLookupCombo5),
+                      (QStringList{QStringLiteral("JONES"), QStringLiteral("SELF")}));
+            for (QComboBox* combo :
+                 {review.wwDBLookupCombo2, review.wwDBLookupCombo3, review.wwDBLookupCombo5}) {
+                SCOPED_TRACE(combo->objectName().toStdString());
+                const QString shown = combo->currentText();
+                combo->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+                ASSERT_TRUE(combo->view()->isVisible());
+                QTest::keyClick(combo->view(), Qt::Key_Escape);
+                EXPECT_FALSE(combo->view()->isVisible());
+                EXPECT_TRUE(form.isVisible());
+                EXPECT_EQ(combo->currentText(), shown);
+            }
+            EXPECT_EQ(review.nxTable1->state(), Dataset::State::Browse);
+            dialogs.expectMessage(MsgKind::Warning, QStringLiteral("2 Palm records have not been added"));
+            form.close();
+        });
+        window->FormShow(window->MPalmRecs);
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+    FRLookup = 0;
+}
+
+// A registration the aircraft records lack, answered Yes at the conversion's question, opens the
+// aircraft records as they are: no new aircraft is begun for the pilot, so closing them asks
+// nothing, and the question comes again while the registration is still missing.
+TEST_F(HandheldMenuTest, ANewRegistrationAtTheConversionOpensTheAircraftRecordsAsTheyAre)
+{
+    FormDM->nxDatabase1.execute(
+        QStringLiteral("INSERT INTO LOGBOOK2 (REGIST, TYPE, CAT) VALUES ('G-ABCD', 'PA28', 'FSP')"));
+    const QString question = QStringLiteral(
+        "A/C Registration G-ZZZZ is not in your Aircraft Records database. Is this a new Registration?");
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(MsgKind::Error, question, MsgResult::Yes)
+        .expectForm(QStringLiteral("FormAct"),
+                    [](QDialog& form) {
+                        auto& aircraft = static_cast<TFormAct&>(form);
+                        EXPECT_EQ(aircraft.nxTable1->state(), Dataset::State::Browse);
+                        EXPECT_EQ(aircraft.nxTable1->recordCount(), 1);
+                        form.close();
+                    })
+        .expectMessage(MsgKind::Error, question, MsgResult::No)
+        .expectInput(QStringLiteral("Please enter the correct Registration:"), QStringLiteral("g-abcd"));
+    expectConversionWarnings(dialogs);
+    dialogs.expectForm(QStringLiteral("PFormFlRec"), [](QDialog& form) { form.close(); })
+        .expectMessage(MsgKind::Warning, QStringLiteral("4 Palm records have not been added"));
+    window->FormShow(window->MPalmRecs);
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK2")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TLOGBOOK1 WHERE REGIST = 'G-ABCD'")), 4);
+}
+
+// A registration typed into the review that the aircraft records lack opens the aircraft records as
+// they are, when the pilot wishes: no new aircraft is begun, and nothing comes back into the staged
+// record, even when the pilot adds the aircraft there. The typed registration is refused and the
+// caret, which the pilot took on, is back in the registration list, which now holds the aircraft
+// added.
+TEST_F(HandheldMenuTest, ARegistrationTypedInTheReviewIsRefusedAndTheAircraftRecordsOpenAsTheyAre)
+{
+    addAircraft();
+    for (const MsgResult answer : {MsgResult::Yes, MsgResult::No}) {
+        SCOPED_TRACE(answer == MsgResult::Yes ? "Yes" : "No");
+        FormDM->nxDatabase1.execute(QStringLiteral("DELETE FROM LOGBOOK2 WHERE REGIST = 'G-NEW'"));
+        FormDM->nxDatabase1.execute(QStringLiteral("DELETE FROM TLOGBOOK1"));
+        ScriptedDialogs dialogs;
+        expectConversionWarnings(dialogs);
+        dialogs.expectForm(QStringLiteral("PFormFlRec"), [&dialogs, answer](QDialog& form) {
+            auto& review = static_cast<TPFormFlRec&>(form);
+            form.show();
+            QApplication::setActiveWindow(&form);
+            Dataset& staged = *review.nxTable1;
+            ASSERT_TRUE(staged.locate({QStringLiteral("DEP")}, {QStringLiteral("10:00")}));
+            QComboBox* regist = review.wwDBLookupCombo1;
+            ASSERT_EQ(regist->currentText(), QStringLiteral("G-ZZZZ"));
+            dialogs.expectMessage(
+                QStringLiteral(
+                    "A/C G-NEW is not in your Aircraft Records Table. Would you like to enter it now?"),
+                answer);
+            if (answer == MsgResult::Yes)
+                dialogs.expectForm(QStringLiteral("FormAct"), [](QDialog& aircraft) {
+                    auto& act = static_cast<TFormAct&>(aircraft);
+                    EXPECT_EQ(act.nxTable1->state(), Dataset::State::Browse);
+                    EXPECT_EQ(act.nxTable1->recordCount(), 2);
+                    // The pilot adds the aircraft.
+                    FormDM->nxDatabase1.execute(QStringLiteral(
+                        "INSERT INTO LOGBOOK2 (REGIST, TYPE, CAT) VALUES ('G-NEW', 'C172', 'FSP')"));
+                    aircraft.close();
+                });
+            regist->setFocus(Qt::TabFocusReason);
+            regist->lineEdit()->selectAll();
+            QTest::keyClicks(regist->lineEdit(), QStringLiteral("g-new"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(staged.value(QStringLiteral("REGIST")).toString(), QStringLiteral("G-ZZZZ"));
+            EXPECT_EQ(staged.value(QStringLiteral("TYPE")).toString(), QStringLiteral("C152"));
+            EXPECT_EQ(regist->currentText(), QStringLiteral("G-ZZZZ"));
+            EXPECT_TRUE(regist->hasFocus());
+            EXPECT_EQ(regist->findText(QStringLiteral("G-NEW")) >= 0, answer == MsgResult::Yes);
+            if (staged.state() != Dataset::State::Browse) {
+                dialogs.expectMessage(QStringLiteral("Amendments cancelled."));
+                QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("NavCancel")), Qt::LeftButton);
+            }
+            dialogs.expectMessage(MsgKind::Warning, QStringLiteral("4 Palm records have not been added"));
+            form.close();
+        });
+        window->FormShow(window->MPalmRecs);
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TLOGBOOK1 WHERE REGIST = 'G-NEW'")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LOGBOOK2 WHERE REGIST = 'G-'")), 0);
+    }
 }
