@@ -420,6 +420,12 @@ protected:
 
 TEST_F(WindowAccessTest, EveryWindowNamesEachControlAndTabsInReadingOrder)
 {
+    // Rows in the grids that edit in their cells, so that the walk presses Tab from cell to cell.
+    FormDM->nxDatabase1.execute(QStringLiteral("INSERT INTO LOGBOOK2 (REGIST, TYPE, CAT) VALUES ('G-ABCD', "
+                                               "'PA28', 'FSP'), ('G-ZZZZ', 'C152', 'FSP')"));
+    FormDM->nxDatabase1.execute(
+        QStringLiteral("INSERT INTO LOGBOOK8 (NAME, ICAO, IATA) VALUES "
+                       "('BIGGIN HILL', 'EGKB', 'BQH'), ('SHOREHAM', 'EGKA', 'ESH')"));
     expectAccessible(*window);
     window->hide();
     const std::pair<QAbstractButton*, const char*> editors[] = {
