@@ -321,7 +321,7 @@ QWidgetList readingOrderIn(QWidget* container)
         if (!w || w->isWindow())
             continue;
         QWidgetList stops = readingOrderIn(w);
-        // A tab widget hands its focus to its tab bar: it stands just before it.
+        // A control that hands its focus to a part of it (a spin box to its text) stands just before it.
         if (takesTab(w) || ((w->focusPolicy() & Qt::TabFocus) && w->isAncestorOf(w->focusProxy())))
             stops.prepend(w);
         if (!stops.isEmpty())
