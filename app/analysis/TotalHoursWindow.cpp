@@ -89,14 +89,16 @@ TFormTot::TFormTot(QWidget* parent)
         for (int c = 0; c < 3; ++c) {
             grid->addWidget(caption(box, QString::fromLatin1(kColumns[c]), Qt::AlignHCenter, rowHeight), 0,
                             c);
-            for (int r = 0; r < 4; ++r) {
-                QLineEdit* e = m_edits[size_t(g.firstEdit + 4 * c + r)];
+            for (int r = 0; r < 5; ++r) {
+                QLineEdit* e = m_edits[size_t(r < 4 ? g.firstEdit + 4 * c + r : g.totalsEdit + c)];
                 e->setParent(box);
                 grid->addWidget(e, r + 1, c);
+                // The row's title stands in another group: a listener hears row, group and column.
+                e->setAccessibleName(QStringLiteral("%1 %2 %3")
+                                         .arg(QString::fromLatin1(kCapacities[r]),
+                                              QString::fromLatin1(g.title),
+                                              QString::fromLatin1(kColumns[c])));
             }
-            QLineEdit* total = m_edits[size_t(g.totalsEdit + c)];
-            total->setParent(box);
-            grid->addWidget(total, 5, c);
         }
         capacities->addWidget(box);
     }

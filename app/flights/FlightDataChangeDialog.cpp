@@ -159,7 +159,12 @@ void TFormChgFRData::RzRadioGroup1Click()
 {
     const int item = RadioItems->checkedId();
     wwDBEdit1->clear();
-    Label1->setText(item >= 0 ? QString::fromLatin1(kChoices[item].caption) : QString());
+    const QString caption = item >= 0 ? QString::fromLatin1(kChoices[item].caption) : QString();
+    Label1->setText(caption);
+    // The arrow before the new value is no name for it; both boxes say the field the choice changes.
+    wwDBLookupCombo1->setAccessibleName(caption);
+    wwDBLookupCombo1->lineEdit()->setAccessibleName(caption);
+    wwDBEdit1->setAccessibleName(QStringLiteral("New ") + caption);
     fillLookupList(item);
 }
 

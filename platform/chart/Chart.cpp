@@ -131,6 +131,9 @@ public:
     {
         setRenderHint(QPainter::Antialiasing);
         setFrameShape(QFrame::NoFrame);
+        // The view is the chart's one control: its drawing surface takes no focus of its own, which
+        // a screen reader would meet as a second, nameless control.
+        viewport()->setFocusPolicy(Qt::NoFocus);
     }
 
 protected:

@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -38,6 +39,12 @@ const char* const kTabOrderStale = "tabOrderStale";
 bool takesTab(const QWidget* w)
 {
     return !w->isWindow() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+}
+
+// A control the pilot can put the focus in by any means: Tab, a click or the wheel.
+bool takesFocus(const QWidget* w)
+{
+    return !w->isWindow() && w->focusPolicy() != Qt::NoFocus && !w->focusProxy();
 }
 
 // A caption as a screen reader should say it: no mnemonic marks, no line breaks, no closing colon.
@@ -87,7 +94,8 @@ QString labelText(QLayoutItem* item)
 }
 
 // The caption of the label beside the item at place: the label of its form row, the label before it
-// in a row of controls or a toolbar, the label to its left or, with none there, just above it in a grid. An
+// in a row of controls or a toolbar, the label just to its left in a grid or, with another control
+// there, the first label above it in its column (a column's title over a column of controls). An
 // item that opens a nested row takes the caption of that row's place.
 QString captionAt(QLayout* root, const LayoutPlace& place)
 {
@@ -102,12 +110,15 @@ QString captionAt(QLayout* root, const LayoutPlace& place)
         int row = 0, column = 0, rows = 0, columns = 0;
         grid->getItemPosition(place.index, &row, &column, &rows, &columns);
         for (int c = column - 1; c >= 0; --c) {
-            if (QLayoutItem* left = grid->itemAtPosition(row, c))
-                return labelText(left);
+            if (QLayoutItem* left = grid->itemAtPosition(row, c)) {
+                if (const QString caption = labelText(left); !caption.isEmpty())
+                    return caption;
+                break; // another control stands to the left: the column's title names this one
+            }
         }
         for (int r = row - 1; r >= 0; --r) {
-            if (QLayoutItem* above = grid->itemAtPosition(r, column))
-                return labelText(above);
+            if (const QString caption = labelText(grid->itemAtPosition(r, column)); !caption.isEmpty())
+                return caption;
         }
         return {};
     }
@@ -158,7 +169,7 @@ QString lineCaption(QWidget* control)
 bool fillsAlone(const QWidget* holder, const QWidget* control)
 {
     for (const QWidget* w : holder->findChildren<QWidget*>())
-        if (w != control && takesTab(w) && !control->isAncestorOf(w))
+        if (w != control && takesFocus(w) && !control->isAncestorOf(w))
             return false;
     return true;
 }
@@ -310,7 +321,7 @@ QWidgetList readingOrderIn(QWidget* container)
         if (!w || w->isWindow())
             continue;
         QWidgetList stops = readingOrderIn(w);
-        // A tab widget hands its focus to its tab bar: it stands just before it.
+        // A control that hands its focus to a part of it (a spin box to its text) stands just before it.
         if (takesTab(w) || ((w->focusPolicy() & Qt::TabFocus) && w->isAncestorOf(w->focusProxy())))
             stops.prepend(w);
         if (!stops.isEmpty())
@@ -331,6 +342,40 @@ void letReadOnlyGridsGo(QWidget* window)
             grid->setTabKeyNavigation(false);
 }
 
+// The grid a cell editor edits in: the editor stands on the grid's viewport.
+QAbstractItemView* gridOfEditor(const QWidget* editor)
+{
+    QWidget* viewport = editor->parentWidget();
+    auto* grid = viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
+    return grid && grid->viewport() == viewport ? grid : nullptr;
+}
+
+// A cell editor says the caption of the column it edits, as the grid's header shows it.
+void nameCellEditor(QWidget* editor)
+{
+    QAbstractItemView* grid = gridOfEditor(editor);
+    if (!grid || !grid->model() || !editor->accessibleName().isEmpty())
+        return;
+    QModelIndex cell = grid->indexAt(editor->geometry().center());
+    if (!cell.isValid())
+        cell = grid->currentIndex();
+    const QString caption =
+        spokenCaption(grid->model()->headerData(cell.column(), Qt::Horizontal, Qt::DisplayRole).toString());
+    if (caption.isEmpty())
+        return;
+    editor->setAccessibleName(caption);
+    if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->lineEdit())
+        combo->lineEdit()->setAccessibleName(caption);
+}
+
+// A tab widget hands its focus to its tab bar, which the pilot meets and the screen reader names by
+// its page; the tab widget itself is no control of its own.
+void letTabBarsTakeTheFocus(QWidget* window)
+{
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+        tabs->setFocusPolicy(Qt::NoFocus);
+}
+
 QAbstractItemView* gridKeepingTab(QWidget* focus)
 {
     for (QWidget* w = focus; w && !w->isWindow(); w = w->parentWidget())
@@ -341,17 +386,10 @@ QAbstractItemView* gridKeepingTab(QWidget* focus)
 
 // ---- keys ----------------------------------------------------------------------------------------
 
-// The letter a caption's mnemonic gives, upper case; none when it has no mnemonic.
-QChar mnemonicOf(const QString& text)
+// The Alt key of a letter, as a caption that marks it would give it.
+QKeySequence altKeyOf(QChar letter)
 {
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != u'&')
-            continue;
-        if (text[i + 1] != u'&')
-            return text[i + 1].toUpper();
-        ++i;
-    }
-    return {};
+    return QKeySequence::mnemonic(QStringLiteral("&") + letter);
 }
 
 // A control that shows with its window, or with its tab page.
@@ -372,14 +410,15 @@ public:
     {
         for (QMenuBar* bar : window->findChildren<QMenuBar*>())
             for (QAction* a : bar->actions())
-                if (const QChar key = mnemonicOf(a->text()); !key.isNull() && a->isVisible())
+                if (const QKeySequence key = QKeySequence::mnemonic(a->text());
+                    !key.isEmpty() && a->isVisible())
                     m_taken << key;
     }
 
     QString settle(const QString& caption)
     {
-        const QChar key = mnemonicOf(caption);
-        if (key.isNull())
+        const QKeySequence key = QKeySequence::mnemonic(caption);
+        if (key.isEmpty())
             return caption;
         if (!m_taken.contains(key)) {
             m_taken << key;
@@ -388,7 +427,7 @@ public:
         QString plain = caption;
         plain.replace(QStringLiteral("&&"), QStringLiteral("\x1")).remove(u'&');
         for (qsizetype i = 0; i < plain.size(); ++i) {
-            const QChar letter = plain[i].toUpper();
+            const QKeySequence letter = altKeyOf(plain[i]);
             if (plain[i].isLetterOrNumber() && !m_taken.contains(letter)) {
                 m_taken << letter;
                 plain.insert(i, u'&');
@@ -399,7 +438,7 @@ public:
     }
 
 private:
-    QSet<QChar> m_taken;
+    QSet<QKeySequence> m_taken;
 };
 
 void giveEachKeyOneOwner(QWidget* window)
@@ -464,13 +503,24 @@ private:
 };
 
 // A button that an assistive tool presses or toggles is clicked, so that it does what the mouse does
-// (Qt's own only toggles a checkable button, without the click its handlers wait for). A checkable
-// push button is a toggle button, not a check box.
+// (Qt's own only toggles a checkable button, without the click its handlers wait for). The click
+// follows from the event loop, as a mouse click's does: the tool's call returns at once, even when the
+// click opens a modal box. A checkable button says so by its role, whenever it became checkable.
 class ButtonAccess : public QAccessibleWidget
 {
 public:
-    explicit ButtonAccess(QAbstractButton* button) : QAccessibleWidget(button, roleOf(button)) {}
+    explicit ButtonAccess(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
 
+    QAccessible::Role role() const override
+    {
+        if (qobject_cast<const QRadioButton*>(button()))
+            return QAccessible::RadioButton;
+        if (qobject_cast<const QCheckBox*>(button()))
+            return QAccessible::CheckBox;
+        if (button()->isCheckable())
+            return button()->autoExclusive() ? QAccessible::RadioButton : QAccessible::CheckBox;
+        return QAccessible::Button;
+    }
     QString text(QAccessible::Text t) const override
     {
         switch (t) {
@@ -502,12 +552,11 @@ public:
     {
         if (!button()->isEnabled())
             return {};
-        if (role() == QAccessible::CheckBox || role() == QAccessible::RadioButton)
+        if (button()->isCheckable())
             return {toggleAction()};
         if (hasMenu())
             return {showMenuAction()};
-        return button()->isCheckable() ? QStringList{pressAction(), toggleAction()}
-                                       : QStringList{pressAction()};
+        return {pressAction()};
     }
     void doAction(const QString& action) override
     {
@@ -515,11 +564,11 @@ public:
             return;
         if (action == showMenuAction() && hasMenu()) {
             if (auto* tool = qobject_cast<QToolButton*>(button()))
-                tool->showMenu();
+                QTimer::singleShot(0, tool, &QToolButton::showMenu);
             else if (auto* push = qobject_cast<QPushButton*>(button()))
-                push->showMenu();
+                QTimer::singleShot(0, push, &QPushButton::showMenu);
         } else if (action == pressAction() || action == toggleAction()) {
-            button()->click();
+            QTimer::singleShot(0, button(), &QAbstractButton::click);
         }
     }
     QStringList keyBindingsForAction(const QString& action) const override
@@ -531,14 +580,6 @@ public:
     }
 
 private:
-    static QAccessible::Role roleOf(const QAbstractButton* button)
-    {
-        if (qobject_cast<const QCheckBox*>(button))
-            return QAccessible::CheckBox;
-        if (qobject_cast<const QRadioButton*>(button))
-            return QAccessible::RadioButton;
-        return QAccessible::Button;
-    }
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(object()); }
     bool hasMenu() const
     {
@@ -549,6 +590,119 @@ private:
     }
 };
 
+// A line edit as Qt's own shows it, but one the pilot cannot type into says it is read-only and not
+// editable (Qt's says both). Read-only can change while the edit lives, so the state is read each time.
+class LineAccess : public QAccessibleWidget,
+                   public QAccessibleTextInterface,
+                   public QAccessibleEditableTextInterface
+{
+public:
+    explicit LineAccess(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (t == QAccessible::EditableTextInterface && !edit()->isReadOnly())
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return shown();
+        return QAccessibleWidget::text(t);
+    }
+    void setText(QAccessible::Text t, const QString& text) override
+    {
+        if (t != QAccessible::Value || edit()->isReadOnly())
+            return QAccessibleWidget::setText(t, text);
+        edit()->setText(text);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = edit()->isReadOnly();
+        s.editable = !s.readOnly;
+        s.passwordEdit = edit()->echoMode() != QLineEdit::Normal;
+        s.selectableText = true;
+        return s;
+    }
+
+    // ---- text
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex == 0 && edit()->hasSelectedText()) {
+            *startOffset = edit()->selectionStart();
+            *endOffset = edit()->selectionEnd();
+        }
+    }
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0)
+            edit()->deselect();
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0)
+            edit()->setSelection(startOffset, endOffset - startOffset);
+    }
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    QString text(int startOffset, int endOffset) const override
+    {
+        return startOffset > endOffset ? QString() : shown().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(shown().size()); }
+    QRect characterRect(int offset) const override
+    {
+        // Where the character stands as drawn: the text's alignment in the edit's free space.
+        const QFontMetrics metrics = edit()->fontMetrics();
+        const QString text = shown();
+        const QRect free = edit()->contentsRect().marginsRemoved(edit()->textMargins()).adjusted(2, 0, -2, 0);
+        const int width = metrics.horizontalAdvance(text);
+        int left = free.left();
+        if (edit()->alignment() & Qt::AlignRight)
+            left = free.right() - width;
+        else if (edit()->alignment() & Qt::AlignHCenter)
+            left = free.left() + (free.width() - width) / 2;
+        const int x = left + metrics.horizontalAdvance(text.left(offset));
+        const QRect local(x, free.top() + (free.height() - metrics.height()) / 2,
+                          metrics.horizontalAdvance(text.mid(offset, 1)), metrics.height());
+        return QRect(edit()->mapToGlobal(local.topLeft()), local.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
+    }
+    void scrollToSubstring(int startIndex, int) override { edit()->setCursorPosition(startIndex); }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
+    // ---- editable text
+    void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, {}); }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int startOffset, int endOffset, const QString& text) override
+    {
+        if (edit()->isReadOnly())
+            return;
+        edit()->setText(edit()->text().replace(startOffset, endOffset - startOffset, text));
+    }
+
+private:
+    QLineEdit* edit() const { return static_cast<QLineEdit*>(object()); }
+    QString shown() const
+    {
+        return edit()->echoMode() == QLineEdit::Normal ? edit()->text() : edit()->displayText();
+    }
+};
+
 QAccessibleInterface* accessibleControl(const QString& className, QObject* object)
 {
     if (className == QLatin1String("QComboBox"))
@@ -556,6 +710,8 @@ QAccessibleInterface* accessibleControl(const QString& className, QObject* objec
     if (className == QLatin1String("QPushButton") || className == QLatin1String("QToolButton") ||
         className == QLatin1String("QCheckBox") || className == QLatin1String("QRadioButton"))
         return new ButtonAccess(static_cast<QAbstractButton*>(object));
+    if (className == QLatin1String("QLineEdit"))
+        return new LineAccess(static_cast<QLineEdit*>(object));
     return nullptr;
 }
 
@@ -576,6 +732,14 @@ void leaveGrid(QAbstractItemView* grid, bool forward)
     QKeyEvent tab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
                   forward ? Qt::NoModifier : Qt::ShiftModifier);
     QCoreApplication::sendEvent(window, &tab);
+}
+
+// The combo box whose list holds widget, when widget is in an open list.
+QComboBox* comboOfList(QWidget* widget)
+{
+    QWidget* popup = widget->window();
+    auto* combo = qobject_cast<QComboBox*>(popup->parentWidget());
+    return combo && combo->view() && popup->isAncestorOf(combo->view()) ? combo : nullptr;
 }
 
 class FormsAccess : public QObject
@@ -601,6 +765,7 @@ private:
     {
         const Qt::WindowType type = widget->windowType();
         if (type == Qt::Window || type == Qt::Dialog) {
+            letTabBarsTakeTheFocus(widget);
             nameControlsByLabels(widget);
             letReadOnlyGridsGo(widget);
             orderTabsByReading(widget);
@@ -609,6 +774,7 @@ private:
         }
         if (widget->isWindow())
             return; // a menu, list or tip that pops up
+        nameCellEditor(widget);
         // A page or group shown later takes its place in the order once it is laid out.
         QWidget* window = widget->window();
         if (!window->isVisible() || window->property(kTabOrderStale).toBool())
@@ -623,6 +789,15 @@ private:
             return false;
         if (key->modifiers() & Qt::AltModifier)
             return false;
+        if (QComboBox* combo = comboOfList(widget)) {
+            // Tab in an open list closes it, as Esc does, and goes on from the combo box as it would
+            // with the list closed: a list never keeps the keyboard. The list's mark is not taken: it
+            // stands on the first item of a combo box with no value, which the pilot never chose.
+            combo->hidePopup();
+            QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(combo, &again);
+            return true;
+        }
         const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
         if (key->modifiers() & Qt::ControlModifier) {
             QAbstractItemView* grid = gridKeepingTab(widget);
@@ -652,7 +827,7 @@ void nameControlsByLabels(QWidget* window)
 {
     std::vector<Named> named;
     for (QWidget* control : window->findChildren<QWidget*>()) {
-        if (!takesTab(control) || qobject_cast<QTabBar*>(control))
+        if (!takesFocus(control) || qobject_cast<QTabBar*>(control))
             continue;
         if (!control->accessibleName().isEmpty() && !control->property(kNamedByLabel).toBool()) {
             named.push_back({control, control->accessibleName(), false});

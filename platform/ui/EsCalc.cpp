@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EsCalc.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 using nalvor::ui::CalcEngine;
 
@@ -43,6 +48,131 @@ constexpr TEsCalculatorButton kMemoryColumn[] = {ccMemClear, ccMemRecall, ccMemS
 bool isMemoryReader(TEsCalculatorButton button)
 {
     return button == ccMemClear || button == ccMemRecall;
+}
+
+// ---- the buttons on the accessibility bus ----------------------------------------------------------
+//
+// The control draws its buttons, so a screen reader finds none unless the control tells it of them:
+// each button is a child of the control's interface, a button named by its caption that the tool
+// presses as a click does. The press follows from the event loop, so the tool's call returns at once.
+
+class CalcKeyAccess : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    CalcKeyAccess(TEsCalculator* calc, TEsCalculatorButton button) : m_calc(calc), m_button(button) {}
+
+    bool isValid() const override { return m_calc; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_calc ? m_calc->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_calc); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && m_calc ? m_calc->buttonCaption(m_button) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!m_calc)
+            return {};
+        const QRect local = m_calc->buttonRect(m_button);
+        return QRect(m_calc->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!m_calc || !m_calc->isVisible() || m_calc->buttonRect(m_button).isEmpty())
+            s.invisible = true;
+        s.disabled = !pressable();
+        s.pressed = m_calc && m_calc->pressedButton() == m_button;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        return pressable() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& action) override
+    {
+        if (action != pressAction() || !pressable())
+            return;
+        QTimer::singleShot(0, m_calc,
+                           [calc = m_calc.data(), button = m_button] { calc->pressAsClicked(button); });
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    bool pressable() const { return m_calc && m_calc->isEnabled() && m_calc->takesClickOn(m_button); }
+
+    QPointer<TEsCalculator> m_calc;
+    TEsCalculatorButton m_button;
+};
+
+class CalcAccess : public QAccessibleWidget
+{
+public:
+    explicit CalcAccess(TEsCalculator* calc) : QAccessibleWidget(calc, QAccessible::Grouping)
+    {
+        for (int b = ccBack; b <= ccMemSub; ++b)
+            m_keys.push_back(QAccessible::registerAccessibleInterface(
+                new CalcKeyAccess(calc, static_cast<TEsCalculatorButton>(b))));
+    }
+    ~CalcAccess() override
+    {
+        for (const QAccessible::Id id : m_keys)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    CalcAccess(const CalcAccess&) = delete;
+    CalcAccess& operator=(const CalcAccess&) = delete;
+
+    // The display first, then the buttons in the order of their kinds.
+    int childCount() const override { return 1 + int(m_keys.size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(calc()->displayPanel());
+        return index > 0 && index <= int(m_keys.size())
+                   ? QAccessible::accessibleInterface(m_keys[size_t(index - 1)])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (child && child->object() == calc()->displayPanel())
+            return 0;
+        for (size_t i = 0; i < m_keys.size(); ++i)
+            if (QAccessible::accessibleInterface(m_keys[i]) == child)
+                return int(i) + 1;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (int i = 0; i < childCount(); ++i)
+            if (QAccessibleInterface* c = child(i);
+                c && !c->state().invisible && c->rect().contains(QPoint(x, y)))
+                return c;
+        return nullptr;
+    }
+
+private:
+    TEsCalculator* calc() const { return static_cast<TEsCalculator*>(object()); }
+
+    std::vector<QAccessible::Id> m_keys;
+};
+
+QAccessibleInterface* calculatorAccess(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TEsCalculator"))
+        return new CalcAccess(static_cast<TEsCalculator*>(object));
+    return nullptr;
 }
 
 } // namespace
@@ -90,6 +220,11 @@ TEsCalculator::TEsCalculator(QWidget* parent) : QWidget(parent), m_colors(TEsCal
 {
     setObjectName(QStringLiteral("TEsCalculator"));
     setFocusPolicy(Qt::StrongFocus);
+    static const bool accessible = [] {
+        QAccessible::installFactory(calculatorAccess);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     m_panel = new TEsCalcPanel(this);
     m_panel->setText(QStringLiteral("0 "));
     applyDisplayColors();
@@ -333,12 +468,23 @@ void TEsCalculator::PasteCalcValue()
     showOutcome(m_engine.PasteCalcValue(QApplication::clipboard()->text()));
 }
 
+bool TEsCalculator::takesClickOn(TEsCalculatorButton button) const
+{
+    return !buttonRect(button).isEmpty() && !(isMemoryReader(button) && !memoryHoldsValue());
+}
+
+void TEsCalculator::pressAsClicked(TEsCalculatorButton button)
+{
+    if (isEnabled() && takesClickOn(button))
+        PressCalcButton(button);
+}
+
 void TEsCalculator::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     const TEsCalculatorButton button = buttonAt(event->position().toPoint());
-    if (button == ccNone || (isMemoryReader(button) && !memoryHoldsValue()))
+    if (button == ccNone || !takesClickOn(button))
         return;
     m_mouseHeld = true;
     m_pressed = button;

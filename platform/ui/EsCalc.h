@@ -2,7 +2,8 @@
 #pragma once
 
 // The calculator control: a display on top and the 28 buttons, which the control draws itself (no
-// child widget per button), over the arithmetic of CalcEngine. The decimal separator comes from the
+// child widget per button; its accessible interface shows each as a button), over the arithmetic of
+// CalcEngine. The decimal separator comes from the
 // program through a source function, read at every press, so the control works in hours and minutes
 // exactly while the program's separator is ':'.
 
@@ -58,6 +59,10 @@ public:
 
     // What a click on a button or its key does.
     void PressCalcButton(TEsCalculatorButton button);
+    // Whether a click on button presses it: it is shown, and MC and MR only while the memory holds a
+    // value. A press of an assistive tool clicks as the mouse does.
+    bool takesClickOn(TEsCalculatorButton button) const;
+    void pressAsClicked(TEsCalculatorButton button);
     // The display text; setting it clears the calculator and feeds each character as a key.
     QString text() const;
     void setText(const QString& text);

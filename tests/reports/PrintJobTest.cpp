@@ -858,6 +858,7 @@ TEST_F(PrintJobTest, DestinationsSwitchedThroughTheAccessibilityInterfaceCount)
         QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
         ASSERT_TRUE(access && access->actionInterface());
         access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCoreApplication::processEvents(); // the click follows the tool's call
         EXPECT_TRUE(button->isChecked());
     };
     struct Case

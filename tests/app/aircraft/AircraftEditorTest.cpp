@@ -16,6 +16,7 @@
 #include "ui/Messages.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -175,7 +176,129 @@ protected:
     std::unique_ptr<TFormMain> mainWindow;
 };
 
+QString accessibleName(QWidget* control)
+{
+    QAccessibleInterface* face = control ? QAccessible::queryAccessibleInterface(control) : nullptr;
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+bool inGrid(const QAbstractItemView* grid, const QWidget* w)
+{
+    return w && (w == grid || grid->isAncestorOf(w));
+}
+
+// The cell editor open in grid, if any.
+QWidget* cellEditor(const QAbstractItemView* grid)
+{
+    for (QWidget* w : grid->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// Presses a key where the pilot's keyboard goes: into the open list of a combo box when one is open.
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* target = QApplication::activePopupWidget();
+    if (target && target->focusWidget())
+        target = target->focusWidget();
+    if (!target)
+        target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key, modifiers);
+    QApplication::processEvents(); // the category list opens as its editor shows
+}
+
+// Moves through the cells of row of the aircraft grid with Tab and Shift+Tab, the category's list
+// opening on the way, and leaves the grid from that list with Ctrl+Tab and Ctrl+Shift+Tab: each cell
+// editor says its column, and no open list keeps the keyboard.
+void expectGridLetsTheKeyboardThrough(TFormAct& act, int row)
+{
+    act.show();
+    QApplication::setActiveWindow(&act);
+    QTableView* grid = act.wwDBGrid1;
+    grid->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    // Where Ctrl+Tab and Ctrl+Shift+Tab go from the grid.
+    pressKey(Qt::Key_Tab, Qt::ControlModifier);
+    QWidget* after = QApplication::focusWidget();
+    ASSERT_FALSE(inGrid(grid, after));
+    grid->setFocus(Qt::TabFocusReason);
+    pressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QWidget* before = QApplication::focusWidget();
+    ASSERT_FALSE(inGrid(grid, before));
+
+    const auto column = [grid] { return grid->currentIndex().column(); };
+    const auto listOpen = [] { return QApplication::activePopupWidget() != nullptr; };
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentIndex(grid->model()->index(row, 0));
+    if (!cellEditor(grid))
+        grid->edit(grid->currentIndex());
+    QApplication::processEvents();
+    const char* const captions[] = {"Regn", "Type", "CAT", "Departure", "Arrival", "Cost/Hr"};
+    for (int c = 0; c < 6; ++c) {
+        SCOPED_TRACE(captions[c]);
+        EXPECT_EQ(column(), c);
+        QWidget* editor = cellEditor(grid);
+        ASSERT_NE(editor, nullptr);
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == editor || editor->isAncestorOf(focus) || listOpen())
+            << "the editor has not the focus";
+        EXPECT_EQ(accessibleName(editor), QString::fromLatin1(captions[c]));
+        if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->lineEdit()) {
+            EXPECT_EQ(accessibleName(combo->lineEdit()), QString::fromLatin1(captions[c]));
+        }
+        EXPECT_EQ(listOpen(), c == 2);
+        if (c < 5)
+            pressKey(Qt::Key_Tab);
+    }
+    for (int c = 4; c >= 1; --c) {
+        pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(column(), c);
+        EXPECT_EQ(listOpen(), c == 2);
+    }
+    EXPECT_FALSE(listOpen());
+    pressKey(Qt::Key_Tab);
+    ASSERT_TRUE(listOpen());
+    pressKey(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_FALSE(listOpen());
+    EXPECT_EQ(QApplication::focusWidget(), after) << "Ctrl+Tab from the open category list";
+
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentIndex(grid->model()->index(row, 1));
+    QApplication::processEvents();
+    pressKey(Qt::Key_Tab);
+    ASSERT_TRUE(listOpen());
+    pressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(listOpen());
+    EXPECT_EQ(QApplication::focusWidget(), before) << "Ctrl+Shift+Tab from the open category list";
+}
+
 } // namespace
+
+TEST_F(AircraftEditorTest, TheGridsCellsAreNamedAndNoListKeepsTheKeyboard)
+{
+    openForm();
+    ScriptedDialogs dialogs; // nothing is asked: the cells keep their values
+    expectGridLetsTheKeyboardThrough(*form, rowOf(QStringLiteral("G-AAAA")));
+    EXPECT_EQ(form->nxTable1->state(), Dataset::State::Browse);
+}
+
+// The window that opens for a new aircraft (as the handheld import opens it) lets the keyboard
+// through its grid alike.
+TEST_F(AircraftEditorTest, TheNewAircraftWindowsGridLetsTheKeyboardThrough)
+{
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("FormAct"), [](QDialog& dialog) {
+        auto& act = static_cast<TFormAct&>(dialog);
+        EXPECT_EQ(act.windowTitle(), QStringLiteral("New Aircraft"));
+        ASSERT_EQ(act.nxTable1->state(), Dataset::State::Insert);
+        expectGridLetsTheKeyboardThrough(act, act.wwDBGrid1->currentIndex().row());
+        EXPECT_EQ(act.nxTable1->state(), Dataset::State::Insert); // nothing was stored on the way
+    });
+    nalvor::ExecAircraftEditor(true);
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+}
 
 TEST_F(AircraftEditorTest, GridShowsTheAircraftWithTheirHours)
 {

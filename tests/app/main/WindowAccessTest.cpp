@@ -12,6 +12,7 @@
 
 #include "ui/AccessibleForms.h"
 #include "ui/DateEdit.h"
+#include "ui/EsCalc.h"
 #include "ui/Messages.h"
 
 #include <QAbstractButton>
@@ -23,6 +24,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -34,7 +39,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -70,15 +77,19 @@ QString accessibleName(QWidget* w)
     return face ? face->text(QAccessible::Name) : QString();
 }
 
-// The controls Tab may stop at as the window stands.
-QWidgetList tabStops(QWidget& window)
+// The controls the pilot can put the focus in as the window stands: by Tab, or by a click only.
+QWidgetList focusStops(QWidget& window, Qt::FocusPolicy by = Qt::ClickFocus)
 {
     QWidgetList stops;
     for (QWidget* w : window.findChildren<QWidget*>())
-        if (!w->isWindow() && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-            !w->focusProxy())
+        if (!w->isWindow() && w->isVisible() && w->isEnabled() && (w->focusPolicy() & by) && !w->focusProxy())
             stops << w;
     return stops;
+}
+
+QWidgetList tabStops(QWidget& window)
+{
+    return focusStops(window, Qt::TabFocus);
 }
 
 bool keptOrderHolds(const QWidget* a, const QWidget* b)
@@ -110,18 +121,71 @@ bool stepsBack(const QWidget* a, const QWidget* b)
     return (rb.bottom() < ra.top() && shareColumn) || (rb.right() < ra.left() && shareRow);
 }
 
-bool keepsTab(QWidget* w)
+QAbstractItemView* gridOf(QWidget* w)
 {
     for (; w && !w->isWindow(); w = w->parentWidget())
         if (auto* grid = qobject_cast<QAbstractItemView*>(w))
-            return grid->tabKeyNavigation();
-    return false;
+            return grid;
+    return nullptr;
 }
 
-// Each control the pilot can reach has a name of its own.
+// A grid that edits in its cells keeps Tab for them; a read-only one lets it go.
+QAbstractItemView* gridEditingInCells(QWidget* w)
+{
+    QAbstractItemView* grid = gridOf(w);
+    return grid && grid->editTriggers() != QAbstractItemView::NoEditTriggers ? grid : nullptr;
+}
+
+// The role and state a screen reader must hear for control.
+void expectRoleAndState(QWidget* control)
+{
+    SCOPED_TRACE(describe(control).toStdString());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(face, nullptr);
+    const QAccessible::State state = face->state();
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        EXPECT_EQ(face->role(), QAccessible::EditableText);
+        EXPECT_EQ(bool(state.readOnly), edit->isReadOnly());
+        EXPECT_EQ(bool(state.editable), !edit->isReadOnly());
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        const bool radio =
+            qobject_cast<QRadioButton*>(button) || (button->isCheckable() && button->autoExclusive());
+        const bool check = !radio && (qobject_cast<QCheckBox*>(button) || button->isCheckable());
+        EXPECT_EQ(face->role(), radio   ? QAccessible::RadioButton
+                                : check ? QAccessible::CheckBox
+                                        : QAccessible::Button);
+        EXPECT_EQ(bool(state.checkable), button->isCheckable());
+        EXPECT_EQ(bool(state.checked), button->isChecked());
+    } else if (qobject_cast<QComboBox*>(control)) {
+        EXPECT_EQ(face->role(), QAccessible::ComboBox);
+    }
+}
+
+// What the screen reader finds on the bus under face: each control shown there that says it takes the
+// focus has a name (a grid's cells are named by their grid).
+void expectFocusableOnTheBusNamed(QAccessibleInterface* face)
+{
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface* child = face->child(i);
+        if (!child || !child->object() || !child->object()->isWidgetType())
+            continue;
+        const QAccessible::State state = child->state();
+        if (state.invisible || static_cast<QWidget*>(child->object())->isWindow())
+            continue;
+        if (state.focusable) {
+            EXPECT_FALSE(child->text(QAccessible::Name).isEmpty())
+                << describe(static_cast<QWidget*>(child->object())).toStdString()
+                << " takes the focus on the bus without a name";
+        }
+        expectFocusableOnTheBusNamed(child);
+    }
+}
+
+// Each control the pilot can reach, by Tab or by a click, has a name of its own, its role and its
+// read-only state.
 void expectNamed(QWidget& window)
 {
-    const QWidgetList stops = tabStops(window);
+    const QWidgetList stops = focusStops(window);
     QHash<QString, QWidgetList> byName;
     for (QWidget* w : stops) {
         const QString name = accessibleName(w);
@@ -130,13 +194,68 @@ void expectNamed(QWidget& window)
         if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) {
             EXPECT_EQ(accessibleName(combo->lineEdit()), name) << describe(w).toStdString();
         }
+        expectRoleAndState(w);
     }
     for (const QWidgetList& same : byName)
         EXPECT_EQ(same.size(), 1) << "one name for\n  " << describe(same);
+    expectFocusableOnTheBusNamed(QAccessible::queryAccessibleInterface(&window));
 }
 
-// Tab (Ctrl+Tab out of a grid that keeps Tab) reaches each control once, in reading order, and comes
-// back to the control it started from.
+// Presses Tab (Shift+Tab) in a grid that edits in its cells: the current cell moves and the focus
+// stays in the grid. Ctrl+Tab (Ctrl+Shift+Tab) then goes on to the next (previous) control.
+void stepThroughGrid(QAbstractItemView* grid, bool forward)
+{
+    const Qt::Key tab = forward ? Qt::Key_Tab : Qt::Key_Backtab;
+    const Qt::KeyboardModifiers shift = forward ? Qt::NoModifier : Qt::ShiftModifier;
+    const QAbstractItemModel* model = grid->model();
+    if (model && model->rowCount() * model->columnCount() > 1) {
+        const QModelIndex before = grid->currentIndex();
+        QTest::keyClick(QApplication::focusWidget(), tab, shift);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && (focus == grid || grid->isAncestorOf(focus)))
+            << describe(grid).toStdString() << ": Tab leaves the grid";
+        EXPECT_NE(grid->currentIndex(), before) << describe(grid).toStdString() << ": Tab stays in its cell";
+    }
+    QTest::keyClick(QApplication::focusWidget(), tab, shift | Qt::ControlModifier);
+}
+
+// Walks the window with Tab (Shift+Tab): every control it reaches, once each, in order, back to the
+// one it started from. In a grid that edits in its cells the walk checks Tab there and leaves with Ctrl.
+QWidgetList walk(bool forward, qsizetype bound)
+{
+    QWidget* first = QApplication::focusWidget();
+    QWidgetList reached{first};
+    for (qsizetype press = 0; press < bound; ++press) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) {
+            ADD_FAILURE() << "the focus is lost after\n  " << describe(reached);
+            break;
+        }
+        if (QAbstractItemView* grid = gridEditingInCells(focus))
+            stepThroughGrid(grid, forward);
+        else if (forward)
+            QTest::keyClick(focus, Qt::Key_Tab);
+        else
+            QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier);
+        QWidget* next = QApplication::focusWidget();
+        if (!next || next == first)
+            break;
+        if (gridOf(next) && gridOf(next) == gridOf(reached.back())) {
+            ADD_FAILURE() << describe(next).toStdString() << ": Tab does not leave its grid";
+            break;
+        }
+        if (reached.contains(next)) {
+            ADD_FAILURE() << describe(next).toStdString() << " reached twice:\n  " << describe(reached);
+            break;
+        }
+        reached << next;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), first) << "Tab does not come back:\n  " << describe(reached);
+    return reached;
+}
+
+// Tab (Ctrl+Tab out of a grid that edits in its cells) reaches each control once, in reading order,
+// and comes back to the control it started from; Shift+Tab runs the same circle the other way.
 void expectTabInReadingOrder(QWidget& window)
 {
     const QWidgetList stops = tabStops(window);
@@ -147,22 +266,7 @@ void expectTabInReadingOrder(QWidget& window)
         first = QApplication::focusWidget();
     }
     ASSERT_NE(first, nullptr);
-    QWidgetList reached{first};
-    for (int press = 0; press < 3 * stops.size() + 3; ++press) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, Qt::Key_Tab, keepsTab(focus) ? Qt::ControlModifier : Qt::NoModifier);
-        QWidget* next = QApplication::focusWidget();
-        ASSERT_NE(next, nullptr);
-        if (next == first)
-            break;
-        if (reached.contains(next)) {
-            ADD_FAILURE() << describe(next).toStdString() << " reached twice:\n  " << describe(reached);
-            return;
-        }
-        reached << next;
-    }
-    EXPECT_EQ(QApplication::focusWidget(), first) << "Tab does not come back:\n  " << describe(reached);
+    const QWidgetList reached = walk(true, 3 * stops.size() + 3);
     // Tab enters a group of radio buttons at one of them; the arrow keys move within it.
     const auto reachedOrItsGroup = [&reached](QWidget* w) {
         if (!qobject_cast<QRadioButton*>(w))
@@ -181,6 +285,11 @@ void expectTabInReadingOrder(QWidget& window)
             backs << describe(reached[i]) + QStringLiteral(" -> ") + describe(to);
     }
     EXPECT_LE(backs.size(), 1) << "Tab goes back:\n  " << backs.join(QStringLiteral("\n  ")).toStdString();
+
+    QWidgetList backwards = walk(false, 3 * stops.size() + 3);
+    std::reverse(backwards.begin() + 1, backwards.end());
+    EXPECT_EQ(backwards, reached) << "Shift+Tab runs\n  " << describe(backwards) << "\nTab runs\n  "
+                                  << describe(reached);
 }
 
 // One key opens one thing: no two mnemonics of what the window shows share a letter, menu titles
@@ -311,6 +420,12 @@ protected:
 
 TEST_F(WindowAccessTest, EveryWindowNamesEachControlAndTabsInReadingOrder)
 {
+    // Rows in the grids that edit in their cells, so that the walk presses Tab from cell to cell.
+    FormDM->nxDatabase1.execute(QStringLiteral("INSERT INTO LOGBOOK2 (REGIST, TYPE, CAT) VALUES ('G-ABCD', "
+                                               "'PA28', 'FSP'), ('G-ZZZZ', 'C152', 'FSP')"));
+    FormDM->nxDatabase1.execute(
+        QStringLiteral("INSERT INTO LOGBOOK8 (NAME, ICAO, IATA) VALUES "
+                       "('BIGGIN HILL', 'EGKB', 'BQH'), ('SHOREHAM', 'EGKA', 'ESH')"));
     expectAccessible(*window);
     window->hide();
     const std::pair<QAbstractButton*, const char*> editors[] = {
@@ -351,7 +466,8 @@ TEST_F(WindowAccessTest, AltHOpensTheHelpMenuAndEachButtonKeyItsButton)
     EXPECT_EQ(dialogs.pendingCount(), 0);
 }
 
-// An assistive tool's press or toggle does what a click does, whatever the kind of button.
+// An assistive tool's press or toggle does what a click does, whatever the kind of button, once the
+// tool's call has returned.
 TEST_F(WindowAccessTest, AccessiblePressOfEachKindOfButtonClicksIt)
 {
     QDialog form;
@@ -367,9 +483,10 @@ TEST_F(WindowAccessTest, AccessiblePressOfEachKindOfButtonClicksIt)
         ASSERT_NE(actions, nullptr);
         ASSERT_FALSE(actions->actionNames().isEmpty());
         actions->doAction(actions->actionNames().front());
+        EXPECT_EQ(clicked.size(), 0);
+        QCoreApplication::processEvents();
         EXPECT_EQ(clicked.size(), 1);
     }
-    EXPECT_NE(QAccessible::queryAccessibleInterface(checkable)->role(), QAccessible::CheckBox);
 
     // The flight editor's find button opens the find as a click does.
     (*flights)->openTables();
@@ -378,7 +495,211 @@ TEST_F(WindowAccessTest, AccessiblePressOfEachKindOfButtonClicksIt)
     QAccessibleActionInterface* find =
         QAccessible::queryAccessibleInterface((*flights)->lc)->actionInterface();
     find->doAction(find->actionNames().front());
+    EXPECT_EQ(dialogs.pendingCount(), 1);
+    QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.pendingCount(), 0);
+}
+
+// A press that opens a modal box answers the screen reader at once: the box opens from the event loop
+// afterwards, never inside the press.
+TEST_F(WindowAccessTest, AccessiblePressReturnsBeforeTheModalBoxItOpensCloses)
+{
+    QDialog form;
+    auto* exit = new QPushButton(QStringLiteral("Exit"), &form);
+    QStringList happened;
+    QObject::connect(exit, &QPushButton::clicked, &form, [&happened, &form] {
+        QDialog box(&form);
+        QTimer::singleShot(0, &box, [&happened, &box] {
+            happened << QStringLiteral("box shown");
+            box.reject();
+        });
+        box.exec();
+        happened << QStringLiteral("box closed");
+    });
+    form.show();
+    QAccessibleActionInterface* press = QAccessible::queryAccessibleInterface(exit)->actionInterface();
+    ASSERT_NE(press, nullptr);
+    press->doAction(QAccessibleActionInterface::pressAction());
+    happened << QStringLiteral("press returned");
+    for (int turn = 0; turn < 10 && happened.size() < 3; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(happened, QStringList({QStringLiteral("press returned"), QStringLiteral("box shown"),
+                                     QStringLiteral("box closed")}));
+}
+
+// A checkable button is heard as a check box with its checked state and toggled, whenever it became
+// checkable; a radio button stays a radio button.
+TEST_F(WindowAccessTest, CheckableButtonsAreHeardWithTheirRoleAndState)
+{
+    QDialog form;
+    auto* plain = new QPushButton(QStringLiteral("Print"), &form);
+    auto* later = new QPushButton(QStringLiteral("3D"), &form);
+    auto* radio = new QRadioButton(QStringLiteral("Bars"), &form);
+    auto* check = new QCheckBox(QStringLiteral("Labels"), &form);
+    auto* exclusive = new QToolButton(&form);
+    exclusive->setText(QStringLiteral("Pie"));
+    exclusive->setCheckable(true);
+    exclusive->setAutoExclusive(true);
+    QAccessibleInterface* laterFace = QAccessible::queryAccessibleInterface(later);
+    EXPECT_EQ(laterFace->role(), QAccessible::Button);
+    later->setCheckable(true); // after the screen reader first met it
+    later->setChecked(true);
+    struct Case
+    {
+        QAbstractButton* button;
+        QAccessible::Role role;
+        QString action;
+    };
+    const Case cases[] = {
+        {plain, QAccessible::Button, QAccessibleActionInterface::pressAction()},
+        {later, QAccessible::CheckBox, QAccessibleActionInterface::toggleAction()},
+        {radio, QAccessible::RadioButton, QAccessibleActionInterface::toggleAction()},
+        {check, QAccessible::CheckBox, QAccessibleActionInterface::toggleAction()},
+        {exclusive, QAccessible::RadioButton, QAccessibleActionInterface::toggleAction()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button->text().toStdString());
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(c.button);
+        EXPECT_EQ(face->role(), c.role);
+        EXPECT_EQ(bool(face->state().checkable), c.button->isCheckable());
+        EXPECT_EQ(face->actionInterface()->actionNames(), QStringList{c.action});
+    }
+    EXPECT_TRUE(laterFace->state().checked);
+    laterFace->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(later->isChecked());
+    EXPECT_FALSE(laterFace->state().checked);
+}
+
+// Each naming rule gives the name the pilot reads beside the control.
+TEST_F(WindowAccessTest, EachNamingRuleGivesTheCaptionBesideTheControl)
+{
+    QDialog form;
+    form.setWindowTitle(QStringLiteral("Rules"));
+    auto* layout = new QVBoxLayout(&form);
+    const auto edit = [&form](const char* name) {
+        auto* e = new QLineEdit(&form);
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    // Its buddy, wherever it stands.
+    auto* buddy = new QLabel(QStringLiteral("&Registration:"), &form);
+    QLineEdit* buddied = edit("buddied");
+    buddy->setBuddy(buddied);
+    layout->addWidget(buddied);
+    layout->addWidget(buddy);
+    // The label of its form row.
+    auto* rows = new QFormLayout;
+    rows->addRow(QStringLiteral("Pilot in Command:"), edit("formRow"));
+    layout->addLayout(rows);
+    // The label before it in a row of controls.
+    auto* line = new QHBoxLayout;
+    line->addWidget(new QLabel(QStringLiteral("From"), &form));
+    line->addWidget(edit("rowFrom"));
+    line->addWidget(new QLabel(QStringLiteral("To"), &form));
+    line->addWidget(edit("rowTo"));
+    layout->addLayout(line);
+    // In a grid: the label to its left, else the column's title above it, first column or not.
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Dep. Time"), &form), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Arr. Time"), &form), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Duration"), &form), 0, 2);
+    grid->addWidget(edit("gridFirst"), 1, 0);
+    grid->addWidget(edit("gridSecond"), 1, 1);
+    grid->addWidget(edit("gridThird"), 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Cost"), &form), 2, 1);
+    grid->addWidget(edit("gridLeft"), 2, 2);
+    grid->addWidget(new QCheckBox(QStringLiteral("Night"), &form), 3, 1);
+    grid->addWidget(edit("gridUnder"), 3, 2); // a control to its left, the column's title far above
+    layout->addLayout(grid);
+    // The group it fills alone, and names told apart by their groups.
+    auto* alone = new QGroupBox(QStringLiteral("Remarks"), &form);
+    (new QVBoxLayout(alone))->addWidget(edit("alone"));
+    layout->addWidget(alone);
+    for (const char* title : {"Day", "Night"}) {
+        auto* group = new QGroupBox(QString::fromLatin1(title), &form);
+        auto* inside = new QFormLayout(group);
+        auto* e = new QLineEdit(group);
+        e->setObjectName(QString::fromLatin1(title));
+        e->setFocusPolicy(Qt::ClickFocus); // named though Tab never stops at it
+        inside->addRow(QStringLiteral("Landings"), e);
+        inside->addRow(QStringLiteral("Notes"), new QLineEdit(group));
+        layout->addWidget(group);
+    }
+    // Its tip, with no label at all.
+    QLineEdit* tipped = edit("tipped");
+    tipped->setToolTip(QStringLiteral("Search"));
+    layout->addWidget(tipped);
+
+    nalvor::ui::nameControlsByLabels(&form);
+    const std::pair<const char*, const char*> expected[] = {
+        {"buddied", "Registration"}, {"formRow", "Pilot in Command"},
+        {"rowFrom", "From"},         {"rowTo", "To"},
+        {"gridFirst", "Dep. Time"},  {"gridSecond", "Arr. Time"},
+        {"gridThird", "Duration"},   {"gridLeft", "Cost"},
+        {"gridUnder", "Duration"},   {"alone", "Remarks"},
+        {"Day", "Day Landings"},     {"Night", "Night Landings"},
+        {"tipped", "Search"},
+    };
+    for (const auto& [name, caption] : expected) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(accessibleName(form.findChild<QWidget*>(QString::fromLatin1(name))),
+                  QString::fromLatin1(caption));
+    }
+}
+
+// A few controls of the windows themselves, named by each rule.
+TEST_F(WindowAccessTest, WindowsNameTheirControlsByWhatThePilotReadsBesideThem)
+{
+    const auto pinned = [](QWidget& w, std::initializer_list<std::pair<const char*, const char*>> names) {
+        SCOPED_TRACE(w.objectName().toStdString());
+        w.show();
+        QApplication::processEvents();
+        for (const auto& [name, caption] : names) {
+            SCOPED_TRACE(name);
+            auto* control = w.findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(accessibleName(control), QString::fromLatin1(caption));
+        }
+    };
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(
+            QStringLiteral("FormChgFRData"),
+            [&pinned](QDialog& d) {
+                pinned(d,
+                       {{"wwDBLookupCombo1", "Departure/Arrival"}, {"wwDBEdit1", "New Departure/Arrival"}});
+                d.findChild<QRadioButton*>(QStringLiteral("RzRadioGroup1Item1"))->click();
+                pinned(d, {{"wwDBLookupCombo1", "A/C Type"}, {"wwDBEdit1", "New A/C Type"}});
+            },
+            QDialog::Rejected);
+        window->Commands.editor(nalvor::Editor::ChangeFlightRecordData);
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("FormSel"),
+                           [](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click(); });
+        dialogs.expectForm(
+            QStringLiteral("FormTot"),
+            [&pinned](QDialog& d) {
+                pinned(d, {{"Edit1", "P1 Day S/E"},
+                           {"Edit6", "P1/s Day M/E"},
+                           {"Edit24", "Dual Night Total"},
+                           {"Edit56", "Total Total S/E"},
+                           {"Edit37", "X-Country P1"},
+                           {"Edit44", "Turbine"},
+                           {"Edit48", "X-Country PIC"}});
+            },
+            QDialog::Rejected);
+        window->ButtonTH->click();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+    }
+    window->Calculator1->trigger();
+    ASSERT_NE(FormCalc, nullptr);
+    FormCalc->show();
+    EXPECT_EQ(accessibleName(FormCalc->EsCalculator1), FormCalc->Label1->text()); // its buddy
+    FormCalc->close();
 }
 
 // The tools and report windows, each as its command opens it.

@@ -24,6 +24,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -850,6 +851,7 @@ TEST_F(SelectionDialogTest, ChoicesSwitchedThroughTheAccessibilityInterfaceCount
         QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
         ASSERT_TRUE(access && access->actionInterface());
         access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCoreApplication::processEvents(); // the click follows the tool's call
         EXPECT_TRUE(button->isChecked());
         EXPECT_EQ(sel.get()->*c.choice, QChar(c.expected));
     }

@@ -12,6 +12,7 @@
 #include "ui/FieldBinder.h"
 #include "ui/Messages.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -163,6 +164,55 @@ TEST_F(CalculatorWindowTest, ThePopupMenuCopiesAndPastes)
     EXPECT_EQ(calc.EsCalculator1->text(), QStringLiteral("1:30"));
     EXPECT_EQ(calc.Copy1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
     EXPECT_EQ(calc.Paste1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
+}
+
+// A screen reader finds each of the 28 keys as a button named by its caption, and presses it through
+// its action as a click does: MC and MR only while the memory holds a value.
+TEST_F(CalculatorWindowTest, EveryKeyIsAButtonAScreenReaderFindsAndPresses)
+{
+    TimeInHHMM = true;
+    TFormCalc& calc = open();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(calc.EsCalculator1);
+    ASSERT_NE(face, nullptr);
+    QHash<QString, QAccessibleInterface*> keys;
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface* child = face->child(i);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(face->indexOfChild(child), i);
+        EXPECT_EQ(child->parent(), face);
+        if (child->role() != QAccessible::Button)
+            continue;
+        EXPECT_FALSE(child->state().invisible) << child->text(QAccessible::Name).toStdString();
+        EXPECT_TRUE(
+            calc.EsCalculator1->rect().contains(calc.EsCalculator1->mapFromGlobal(child->rect().center())));
+        keys.insert(child->text(QAccessible::Name), child);
+    }
+    const QStringList captions =
+        QString::fromLatin1("MC MR MS M+ M- Back CE C 7 8 9 / Sqrt 4 5 6 * % 1 2 3 - 1/x "
+                            "0 +/- : + =")
+            .split(u' ');
+    EXPECT_EQ(captions.size(), 28);
+    EXPECT_EQ(keys.size(), 28);
+    for (const QString& caption : captions)
+        EXPECT_TRUE(keys.contains(caption)) << caption.toStdString() << " is not on the bus";
+
+    const auto press = [&keys](const QString& sequence) {
+        for (const QString& caption : sequence.split(u' ')) {
+            QAccessibleActionInterface* action = keys.value(caption)->actionInterface();
+            ASSERT_NE(action, nullptr) << caption.toStdString();
+            ASSERT_EQ(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()})
+                << caption.toStdString();
+            action->doAction(QAccessibleActionInterface::pressAction());
+            QCoreApplication::processEvents();
+        }
+    };
+    EXPECT_TRUE(keys.value(QStringLiteral("MR"))->state().disabled);
+    EXPECT_TRUE(keys.value(QStringLiteral("MR"))->actionInterface()->actionNames().isEmpty());
+    press(QStringLiteral("2 : 0 0 - 0 : 4 5 ="));
+    EXPECT_EQ(calc.EsCalculator1->text(), QStringLiteral("1:15"));
+    press(QStringLiteral("MS C 0 : 3 0 + MR ="));
+    EXPECT_EQ(calc.EsCalculator1->text(), QStringLiteral("1:45"));
+    EXPECT_FALSE(keys.value(QStringLiteral("MR"))->state().disabled);
 }
 
 // The calculator beside the flight editor, opened from the main window or from the editor itself:
