@@ -341,6 +341,18 @@ TEST(IniFile, AFileIsReplacedOnlyWhenItsModeLetsTheUserWriteItAndKeepsItsOwner)
     const gid_t otherGroup = group + 1;
     const Case cases[] = {
         {"the user's own", [](const QString&) {}, true},
+        // The class the user falls in decides alone: the owner's bits for the owner, the group's for
+        // a member of the file's group, and the group of the user's own file is kept on the new one.
+        {"the user's own, in another group, which its group may write too",
+         [=](const QString& f) {
+             EXPECT_EQ(::chown(QFile::encodeName(f).constData(), ::geteuid(), otherGroup), 0);
+             EXPECT_EQ(::chmod(QFile::encodeName(f).constData(), 0664), 0);
+         },
+         true},
+        {"the user's own, which only its group may write",
+         [](const QString& f) { EXPECT_EQ(::chmod(QFile::encodeName(f).constData(), 0464), 0); }, false},
+        {"another user's, which anyone but the user's group may write",
+         [=](const QString& f) { giveToAnotherUser(f, group, 0646); }, false},
         {"made read-only",
          [](const QString& f) { EXPECT_EQ(::chmod(QFile::encodeName(f).constData(), 0444), 0); }, false},
         {"another user's, which only its owner may write",
