@@ -10,6 +10,7 @@
 #include "db/TableFile.h"
 #include "ini/IniFile.h"
 #include "support/FileOwner.h"
+#include "support/QtPrinters.h"
 #include "support/PowerCut.h"
 #include "support/TempDataFolder.h"
 
@@ -581,6 +582,45 @@ TEST(ConverterSteps, OtherStepsAndBadArgumentsWriteNothing)
         EXPECT_FALSE(QFile::exists(inst.install.file(kInstallIniName)));
         if (c.said) {
             EXPECT_TRUE(inst.said(QLatin1String(c.said))) << inst.messages.join(u'\n').toStdString();
+        }
+    }
+}
+
+// Every step that takes a data folder checks it first, as the program the installer runs: a file or
+// a missing folder in its place stops the run before the step begins, and says which it is.
+TEST(ConverterSteps, EveryStepSaysWhenItsDataFolderIsNoFolder)
+{
+    struct Case
+    {
+        const char* what;
+        bool file; // a regular file in the data folder's place, else nothing there
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a regular file", true, "is not a folder."},
+        {"nothing", false, "does not exist."},
+    };
+    for (const int step : {3, 5, 6, 9, 17, 20}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("step %1, %2").arg(step).arg(QLatin1String(c.what)).toStdString());
+            Installation inst;
+            const QString dataFolder = inst.install.file(QStringLiteral("notes.txt"));
+            if (c.file) {
+                QFile notes(dataFolder);
+                ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+                notes.write("notes");
+            }
+            QProcess converter;
+            converter.start(QStringLiteral(NALCONV32_PATH),
+                            {QString::number(step), inst.install.path(), dataFolder});
+            ASSERT_TRUE(converter.waitForFinished(60000));
+            const QString errors = QString::fromLocal8Bit(converter.readAllStandardError());
+            EXPECT_EQ(converter.exitCode(), kNotRun) << errors.toStdString();
+            EXPECT_EQ(
+                errors.trimmed(),
+                QStringLiteral("nalconv32: The data folder %1 %2").arg(dataFolder, QLatin1String(c.said)));
+            EXPECT_FALSE(QFile::exists(inst.install.file(kInstallIniName)));
+            EXPECT_EQ(QFileInfo(dataFolder).size(), c.file ? 5 : 0);
         }
     }
 }
