@@ -121,8 +121,8 @@ public:
     MadeFolders(const MadeFolders&) = delete;
     MadeFolders& operator=(const MadeFolders&) = delete;
 
-    // makePrivateFolder, noting the levels it made.
-    bool make(const QString& folder) { return makePrivateFolder(folder, &m_made); }
+    // makePrivateFolder, noting the levels it made; a call that fails takes its own levels away.
+    bool make(const QString& folder);
     // The step succeeded: what it made stays.
     void keep() { m_made.clear(); }
 
