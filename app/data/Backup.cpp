@@ -280,7 +280,7 @@ void settleBackupSet(const QString& folder)
 
 void writeBackupArchive(const QString& tablesFolder, const QString& settingsFile,
                         const QString& settingsCopyName, const QString& archivePath,
-                        const BackupProgress& progress)
+                        const BackupProgress& progress, const std::function<void()>& verifying)
 {
     const QStringList names = backupEntryNames(settingsCopyName);
     QStringList sources;
@@ -348,6 +348,8 @@ void writeBackupArchive(const QString& tablesFolder, const QString& settingsFile
     // The archive holds the whole logbook: readable by the pilot only, as the data folder is.
     QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner);
     syncPath(temp);
+    if (verifying)
+        verifying();
     verifyBackupArchive(temp, names);
     renameOver(temp, archivePath);
     removeTemp.dismiss();

@@ -68,10 +68,11 @@ BackupStepHook setBackupStepHook(BackupStepHook hook);
 
 // Zips the table files of tablesFolder and the settings file into archivePath, after checking the
 // free space. The archive is written under a temporary name, read back entry by entry, and only then
-// renamed over an archive already there, which a failure leaves as it was.
+// renamed over an archive already there, which a failure leaves as it was. verifying is called
+// once the archive is written, as its reading back begins.
 void writeBackupArchive(const QString& tablesFolder, const QString& settingsFile,
                         const QString& settingsCopyName, const QString& archivePath,
-                        const BackupProgress& progress = {});
+                        const BackupProgress& progress = {}, const std::function<void()>& verifying = {});
 
 // Opens an archive and reads every entry to its end (checking its CRC); the entries must be exactly
 // `names`, in order. Throws BackupError(Corrupted).

@@ -459,6 +459,23 @@ TEST_F(BackupTest, FolderAskedForAgainLeavesNoLevelOfTheFailedAttempt)
               QStringList{QStringLiteral("second")});
 }
 
+// While the archive written is read back, the progress window says so.
+TEST_F(BackupTest, ProgressSaysWhenTheArchiveIsVerified)
+{
+    fillEveryTable();
+    ScriptedDialogs dialogs;
+    dialogs.expectInput(kFolderPrompt, datedFolder())
+        .expectMessage(MsgKind::Information, QStringLiteral(" will now be backed up to file "))
+        .expectMessage(QStringLiteral("Nalvor's tables have been backed up successfully."));
+    window->Backup1Click(window->Backup1);
+    const QStringList texts = dialogs.progressTexts();
+    ASSERT_GE(texts.size(), 3) << texts.join(u'\n').toStdString();
+    EXPECT_EQ(texts.back(), QStringLiteral("Verifying backup data..."));
+    EXPECT_TRUE(texts[texts.size() - 2].startsWith(QLatin1String("Backing up: ")))
+        << texts.join(u'\n').toStdString();
+    EXPECT_EQ(texts.count(QStringLiteral("Verifying backup data...")), 1);
+}
+
 TEST_F(BackupTest, DatedFolderIsProposedUnderTheChosenOne)
 {
     const QDate today(2024, 5, 1);
