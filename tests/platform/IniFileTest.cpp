@@ -19,6 +19,8 @@
 #include <map>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -407,6 +409,44 @@ TEST(IniFile, AFileIsReplacedOnlyWhenItsModeLetsTheUserWriteItAndKeepsItsOwner)
         EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("Nalvor.Ini")});
     }
+}
+
+// A save killed before its rename leaves its temporary file; the next open of the file takes away
+// such files of its own name, and nothing else: not another name, not a folder or a link, and not
+// the file of a save still running (it holds a lock on it).
+TEST(IniFile, TemporaryFilesOfStoppedSavesGoAtTheNextOpenAndNothingElse)
+{
+    TempDataFolder folder;
+    const QString path = folder.file(QStringLiteral("Nalvor.Ini"));
+    writeBytes(path, "[Settings]\nUnits=Metric\n");
+    const QStringList stale{QStringLiteral(".Nalvor.Ini.a1B2c3"), QStringLiteral(".Nalvor.Ini.XXXXXX")};
+    const QStringList kept{QStringLiteral(".Nalvor.Ini.a1B2c"),      QStringLiteral(".Nalvor.Ini.a1B2c3d"),
+                           QStringLiteral(".Nalvor.Ini.a1B2c3.bak"), QStringLiteral(".Other.Ini.a1B2c3"),
+                           QStringLiteral(".Nalvor.Ini.a1-2c3"),     QStringLiteral("Nalvor.Ini.a1B2c3")};
+    for (const QString& name : stale + kept)
+        writeBytes(folder.file(name), "[Settings]\n");
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral(".Nalvor.Ini.folder")));
+    writeBytes(folder.file(QStringLiteral("linked.txt")), "kept");
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("linked.txt")),
+                            folder.file(QStringLiteral(".Nalvor.Ini.link01"))));
+    const QString live = folder.file(QStringLiteral(".Nalvor.Ini.live01"));
+    writeBytes(live, "");
+    const int held = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    IniFile ini(path);
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFileInfo::exists(folder.file(name))) << name.toStdString();
+    for (const QString& name :
+         kept + QStringList{QStringLiteral(".Nalvor.Ini.folder"), QStringLiteral(".Nalvor.Ini.link01"),
+                            QStringLiteral("linked.txt"), QStringLiteral(".Nalvor.Ini.live01")})
+        EXPECT_TRUE(QFileInfo::exists(folder.file(name))) << name.toStdString();
+    EXPECT_EQ(ini.readString(QStringLiteral("Settings"), QStringLiteral("Units")), QStringLiteral("Metric"));
+
+    ::close(held);
+    IniFile again(path);
+    EXPECT_FALSE(QFileInfo::exists(live));
 }
 
 // Opening a FIFO would wait for a writer and a device reads as anything: only a regular file is read.
