@@ -542,10 +542,12 @@ void IniFile::Impl::save(const QString& path, Lines next)
     const int fd = step(IniSaveStep::Create, [&] { return ::mkostemp(temp.data(), O_CLOEXEC); });
     if (fd < 0)
         fail(QStringLiteral("it cannot be opened for writing"), errno);
-    // The lock tells the next run's clean-up that this file is still being saved; a second
-    // descriptor keeps it held until the file is renamed or removed.
-    ::flock(fd, LOCK_EX | LOCK_NB);
-    const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    // The lock tells the next run's clean-up that this file is still being saved. It is taken on a
+    // descriptor of its own, which only reads, so it is held until the file is renamed or removed and
+    // letting it go writes nothing.
+    const int held = ::open(temp.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (held >= 0)
+        ::flock(held, LOCK_EX | LOCK_NB);
     int error = 0;
     QString failedStep;
     {

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -447,6 +449,18 @@ TEST(IniFile, TemporaryFilesOfStoppedSavesGoAtTheNextOpenAndNothingElse)
     ::close(held);
     IniFile again(path);
     EXPECT_FALSE(QFileInfo::exists(live));
+
+    // A save under way holds its own file: an open of the settings file meanwhile leaves it be.
+    bool openedMeanwhile = false;
+    nalvor::setIniSaveStepHook([&](nalvor::IniSaveStep step) {
+        if (step == nalvor::IniSaveStep::Rename && !std::exchange(openedMeanwhile, true))
+            IniFile other(path);
+    });
+    const auto endHook = qScopeGuard([] { nalvor::setIniSaveStepHook({}); });
+    again.writeString(QStringLiteral("Settings"), QStringLiteral("Units"), QStringLiteral("Imperial"));
+    EXPECT_TRUE(openedMeanwhile);
+    EXPECT_EQ(IniFile(path).readString(QStringLiteral("Settings"), QStringLiteral("Units")),
+              QStringLiteral("Imperial"));
 }
 
 // Opening a FIFO would wait for a writer and a device reads as anything: only a regular file is read.
