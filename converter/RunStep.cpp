@@ -105,6 +105,17 @@ bool isStep(int step)
     }
 }
 
+// What is wrong with the data folder of the command line, empty when it is a folder.
+QString dataFolderProblem(const QString& dataFolder)
+{
+    const QFileInfo folder(dataFolder);
+    if (folder.isDir())
+        return {};
+    return (folder.exists() ? QStringLiteral("The data folder %1 is not a folder.")
+                            : QStringLiteral("The data folder %1 does not exist."))
+        .arg(QDir::toNativeSeparators(dataFolder));
+}
+
 // The outcome of a step: failed, and for the tables copied by name the label of the table.
 struct Outcome
 {
@@ -203,16 +214,16 @@ int runStep(const QStringList& arguments, const Say& say)
     }
     const QString installFolder = arguments[1];
     const QString dataFolder = usesDataFolder(step) ? arguments[2] : QString();
-    if (!isStep(step)) {
-        // Nothing to do; but a data folder that is not there says the command line is wrong.
-        if (const QFileInfo folder(dataFolder); !folder.isDir()) {
-            say((folder.exists() ? QStringLiteral("The data folder %1 is not a folder.")
-                                 : QStringLiteral("The data folder %1 does not exist."))
-                    .arg(QDir::toNativeSeparators(dataFolder)));
+    // A data folder that is not there says the command line is wrong, also for a step number that
+    // has nothing to do.
+    if (usesDataFolder(step)) {
+        if (const QString problem = dataFolderProblem(dataFolder); !problem.isEmpty()) {
+            say(problem);
             return kNotRun;
         }
-        return kStepDone;
     }
+    if (!isStep(step))
+        return kStepDone;
 
     std::optional<IniFile> ini;
     const QString key = resultKey(step);

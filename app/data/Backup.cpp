@@ -56,13 +56,19 @@ void renameOver(const QString& from, const QString& to)
         fail(BackupError::Kind::Failed, QStringLiteral("%1 cannot be written.").arg(native(to)));
 }
 
-// A folder readable by the pilot only, also when it was there already.
+// A folder made here is readable by the pilot only; one that was there already is left as it is.
 void makePrivateFolderOrFail(const QString& folder)
 {
     if (!makePrivateFolder(folder))
         fail(BackupError::Kind::Failed,
              QStringLiteral("The folder %1 cannot be created.").arg(native(folder)));
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Takes away the levels of folders made, innermost first, each only while it is empty.
+void removeMadeLevels(const QStringList& made)
+{
+    for (auto level = made.crbegin(); level != made.crend(); ++level)
+        QDir().rmdir(*level);
 }
 
 // Removes a file, a link (never what it points to) or a folder with everything in it; a link
@@ -274,7 +280,7 @@ void settleBackupSet(const QString& folder)
 
 void writeBackupArchive(const QString& tablesFolder, const QString& settingsFile,
                         const QString& settingsCopyName, const QString& archivePath,
-                        const BackupProgress& progress)
+                        const BackupProgress& progress, const std::function<void()>& verifying)
 {
     const QStringList names = backupEntryNames(settingsCopyName);
     QStringList sources;
@@ -342,6 +348,8 @@ void writeBackupArchive(const QString& tablesFolder, const QString& settingsFile
     // The archive holds the whole logbook: readable by the pilot only, as the data folder is.
     QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner);
     syncPath(temp);
+    if (verifying)
+        verifying();
     verifyBackupArchive(temp, names);
     renameOver(temp, archivePath);
     removeTemp.dismiss();
@@ -538,8 +546,20 @@ bool makePrivateFolder(const QString& folder, QStringList* made)
 
 MadeFolders::~MadeFolders()
 {
-    for (auto level = m_made.crbegin(); level != m_made.crend(); ++level)
-        QDir().rmdir(*level);
+    removeMadeLevels(m_made);
+}
+
+bool MadeFolders::make(const QString& folder)
+{
+    QStringList made;
+    if (makePrivateFolder(folder, &made)) {
+        m_made << made;
+        return true;
+    }
+    // An attempt that failed part-way takes its levels away at once, so a later one that succeeds
+    // keeps only its own.
+    removeMadeLevels(made);
+    return false;
 }
 
 bool blockDeviceRemovable(const QString& device, const QString& sysClassBlock)

@@ -68,10 +68,11 @@ BackupStepHook setBackupStepHook(BackupStepHook hook);
 
 // Zips the table files of tablesFolder and the settings file into archivePath, after checking the
 // free space. The archive is written under a temporary name, read back entry by entry, and only then
-// renamed over an archive already there, which a failure leaves as it was.
+// renamed over an archive already there, which a failure leaves as it was. verifying is called
+// once the archive is written, as its reading back begins.
 void writeBackupArchive(const QString& tablesFolder, const QString& settingsFile,
                         const QString& settingsCopyName, const QString& archivePath,
-                        const BackupProgress& progress = {});
+                        const BackupProgress& progress = {}, const std::function<void()>& verifying = {});
 
 // Opens an archive and reads every entry to its end (checking its CRC); the entries must be exactly
 // `names`, in order. Throws BackupError(Corrupted).
@@ -121,8 +122,8 @@ public:
     MadeFolders(const MadeFolders&) = delete;
     MadeFolders& operator=(const MadeFolders&) = delete;
 
-    // makePrivateFolder, noting the levels it made.
-    bool make(const QString& folder) { return makePrivateFolder(folder, &m_made); }
+    // makePrivateFolder, noting the levels it made; a call that fails takes its own levels away.
+    bool make(const QString& folder);
     // The step succeeded: what it made stays.
     void keep() { m_made.clear(); }
 

@@ -163,11 +163,16 @@ void TFormBackup::externalBackup()
     showProgress(QStringLiteral("Backing up: "));
     InternalBackup();
     const QString archive = QDir(folder).filePath(nalvor::kBackupArchiveName);
-    nalvor::writeBackupArchive(dataSubfolder(nalvor::kInternalBackupFolder), liveSettingsFile(),
-                               SettingsCopyName, archive, [this](const QString& file, int percent) {
-                                   m_progress->setText(QStringLiteral("Backing up: ") + file);
-                                   m_progress->setValue(percent);
-                               });
+    nalvor::writeBackupArchive(
+        dataSubfolder(nalvor::kInternalBackupFolder), liveSettingsFile(), SettingsCopyName, archive,
+        [this](const QString& file, int percent) {
+            m_progress->setText(QStringLiteral("Backing up: ") + file);
+            m_progress->setValue(percent);
+        },
+        [this] {
+            m_progress->setText(QStringLiteral("Verifying backup data..."));
+            m_progress->setValue(0);
+        });
     BackupResult = 1;
     made.keep();
     // A copy of the verified archive stays with the internal backup.

@@ -327,9 +327,40 @@ void Database::attachTables(const QStringList& tables)
         attachUnheld(table);
         attached << table;
     }
-    if (m_access == Access::Exclusive && !attached.isEmpty())
+    if (m_access == Access::Exclusive && !attached.isEmpty()) {
         holdExclusively();
+        for (const QString& table : attached)
+            removeSpentJournal(table);
+    }
     detachAgain.dismiss();
+}
+
+// A connection that holds a file in exclusive locking mode keeps its journal after a commit, emptied
+// or with a zeroed header, and removes it only when it lets go of the file; a process stopped while
+// it held the file leaves the journal behind. Once this connection holds the file, SQLite has rolled
+// back a journal that was hot (one whose header is not zero); what is left belongs to no one, unless
+// this connection's own pager has it open.
+void Database::removeSpentJournal(const QString& table)
+{
+    const QByteArray schema = schemaName(table).toUtf8();
+    const char* file = sqlite3_db_filename(m_db, schema.constData());
+    if (!file || !*file)
+        return;
+    const QString journal = QFile::decodeName(file) + kJournalSuffix;
+    const QFileInfo info(journal);
+    if (!info.isFile() || info.isSymLink())
+        return;
+    sqlite3_file* open = nullptr;
+    if (sqlite3_file_control(m_db, schema.constData(), SQLITE_FCNTL_JOURNAL_POINTER, &open) != SQLITE_OK ||
+        !open || open->pMethods)
+        return;
+    QFile bytes(journal);
+    if (!bytes.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray first = bytes.read(1);
+    bytes.close();
+    if (first.isEmpty() || first[0] == '\0')
+        QFile::remove(journal);
 }
 
 void Database::attachUnheld(const QString& table)

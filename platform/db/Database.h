@@ -151,6 +151,9 @@ private:
     // exclusive access holds them all; on a failure none of them stays attached.
     void attachTables(const QStringList& tables);
     void attachUnheld(const QString& table);
+    // Removes the journal a stopped process left beside the file of a table this connection holds
+    // exclusively, once nothing in it is to be rolled back.
+    void removeSpentJournal(const QString& table);
     // Throws when the attached file of table does not hold the schema it is expected to hold.
     void requireSchema(const QString& table, const QString& path);
 

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,6 +178,53 @@ std::optional<std::size_t> findKey(const Lines& lines, const QString& section, c
     return std::nullopt;
 }
 
+// A save writes the new text to "." + the file's name + "." + six letters or digits (mkostemp's) in
+// the file's folder, and holds a lock on that file until it is renamed or removed.
+constexpr int kTempNameRandom = 6;
+
+QString tempNamePrefix(const QString& fileName)
+{
+    return QStringLiteral(".") + fileName + QStringLiteral(".");
+}
+
+bool isTempNameOf(const QString& name, const QString& fileName)
+{
+    const QString prefix = tempNamePrefix(fileName);
+    if (name.size() != prefix.size() + kTempNameRandom || !name.startsWith(prefix))
+        return false;
+    return std::all_of(name.cbegin() + prefix.size(), name.cend(),
+                       [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
+}
+
+// The file a save replaces: a link's target, or the file itself (also a link that leads nowhere).
+QFileInfo replacedFile(const QString& path)
+{
+    const QFileInfo link(path);
+    return QFileInfo(link.isSymLink() && !link.canonicalFilePath().isEmpty() ? link.canonicalFilePath()
+                                                                             : path);
+}
+
+// Removes the temporary files that saves of the file ended by a kill or a power cut left beside it:
+// only regular files of exactly our temporary names, and none a save still holds.
+void removeStaleTemps(const QFileInfo& file)
+{
+    const QDir folder = file.absoluteDir();
+    const QStringList names = folder.entryList({tempNamePrefix(file.fileName()) + QLatin1Char('*')},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!isTempNameOf(name, file.fileName()))
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info = {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 struct IniFile::Impl
@@ -209,6 +257,11 @@ struct IniFile::Impl
 
 IniFile::IniFile(const QString& path) : m_path(path), m_impl(std::make_unique<Impl>())
 {
+    // What saves of an earlier run that was stopped left goes before anything else is read.
+    removeStaleTemps(QFileInfo(path));
+    if (const QFileInfo target = replacedFile(path);
+        target.absoluteFilePath() != QFileInfo(path).absoluteFilePath())
+        removeStaleTemps(target);
     reload();
 }
 
@@ -377,10 +430,13 @@ void IniFile::Batch::commit()
 namespace {
 
 std::optional<IniSaveFault> g_saveFault;
+std::function<void(IniSaveStep)> g_saveStepHook;
 
 // Runs a step of a save (a system call), unless a test made the step fail.
 template <typename Call> auto step(IniSaveStep which, Call call) -> decltype(call())
 {
+    if (g_saveStepHook)
+        g_saveStepHook(which);
     if (g_saveFault && g_saveFault->step == which) {
         errno = g_saveFault->error;
         return -1;
@@ -446,6 +502,11 @@ void setIniSaveFault(std::optional<IniSaveFault> fault)
     g_saveFault = fault;
 }
 
+void setIniSaveStepHook(std::function<void(IniSaveStep)> hook)
+{
+    g_saveStepHook = std::move(hook);
+}
+
 // The new text goes to a temporary file beside the old one, which replaces the old file only once
 // every byte was written and synced to the disk. A full disk often refuses a write only when it is
 // flushed (QSaveFile lets that failure pass and puts the empty file in place), so nothing here is
@@ -463,11 +524,9 @@ void IniFile::Impl::save(const QString& path, Lines next)
     }
 
     // A link to the settings file stays a link: its target is what is replaced.
-    const QFileInfo link(path);
-    const QFileInfo info(link.isSymLink() && !link.canonicalFilePath().isEmpty() ? link.canonicalFilePath()
-                                                                                 : path);
-    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                        QStringLiteral(".XXXXXX"));
+    const QFileInfo info = replacedFile(path);
+    QByteArray temp = QFile::encodeName(QDir(info.absolutePath()).filePath(tempNamePrefix(info.fileName())) +
+                                        QString(kTempNameRandom, u'X'));
     const auto fail = [&](const QString& what, int error) {
         throw IniError(
             QStringLiteral("Cannot save the settings file \"%1\": %2 (%3). The file keeps its "
@@ -483,6 +542,12 @@ void IniFile::Impl::save(const QString& path, Lines next)
     const int fd = step(IniSaveStep::Create, [&] { return ::mkostemp(temp.data(), O_CLOEXEC); });
     if (fd < 0)
         fail(QStringLiteral("it cannot be opened for writing"), errno);
+    // The lock tells the next run's clean-up that this file is still being saved. It is taken on a
+    // descriptor of its own, which only reads, so it is held until the file is renamed or removed and
+    // letting it go writes nothing.
+    const int held = ::open(temp.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (held >= 0)
+        ::flock(held, LOCK_EX | LOCK_NB);
     int error = 0;
     QString failedStep;
     {
@@ -513,10 +578,12 @@ void IniFile::Impl::save(const QString& path, Lines next)
             failedStep = QStringLiteral("it cannot be replaced");
         }
     }
-    if (!failedStep.isEmpty()) {
+    if (!failedStep.isEmpty())
         ::unlink(temp.constData());
+    if (held >= 0)
+        ::close(held);
+    if (!failedStep.isEmpty())
         fail(failedStep, error);
-    }
     // The rename itself reaches the disk with its folder.
     syncPath(info.absolutePath(), true);
     lines = std::move(next);

@@ -3,6 +3,7 @@
 
 // The settings file's test hook, apart from IniFile.h so that code reading settings does not see it.
 
+#include <functional>
 #include <optional>
 
 namespace nalvor {
@@ -22,5 +23,8 @@ struct IniSaveFault
     int error;
 };
 void setIniSaveFault(std::optional<IniSaveFault> fault);
+// For tests: called before each step of every save of a settings file (a test ends the process
+// there, as a kill would); an empty hook ends it.
+void setIniSaveStepHook(std::function<void(IniSaveStep)> hook);
 
 } // namespace nalvor

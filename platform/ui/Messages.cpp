@@ -54,6 +54,7 @@ struct ScriptState
 {
     std::deque<Expectation> pending;
     std::vector<ShownDialog> shown;
+    QStringList progressTexts;
 };
 
 ScriptState* g_script = nullptr;
@@ -533,6 +534,7 @@ ProgressWindow::ProgressWindow(const QString& caption, const QString& text, int 
     m_impl->cancellable = buttons == Buttons::Cancel;
     if (g_script) {
         g_script->shown.push_back({ShownDialog::Type::Progress, MsgKind::Information, caption});
+        g_script->progressTexts << text;
         return;
     }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -557,6 +559,8 @@ ProgressWindow::~ProgressWindow()
 
 void ProgressWindow::setText(const QString& text)
 {
+    if (g_script && (g_script->progressTexts.isEmpty() || g_script->progressTexts.back() != text))
+        g_script->progressTexts << text;
     if (g_script && m_impl->cancellable && !m_impl->scriptedCancel)
         m_impl->scriptedCancel = scriptedCancelAt(text);
     if (!m_impl->dialog)
@@ -731,6 +735,11 @@ QStringList ScriptedDialogs::shownTexts() const
     for (const ShownDialog& dialog : m_impl->state.shown)
         texts << dialog.text;
     return texts;
+}
+
+const QStringList& ScriptedDialogs::progressTexts() const
+{
+    return m_impl->state.progressTexts;
 }
 
 FailureHandler ScriptedDialogs::setFailureHandler(FailureHandler handler)

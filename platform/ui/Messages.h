@@ -208,6 +208,8 @@ public:
     int pendingCount() const;                      // expectations not yet consumed
     const std::vector<ShownDialog>& shown() const; // everything shown so far, in order
     QStringList shownTexts() const;
+    // The texts progress windows showed, in order: each window's first text and every change of it.
+    const QStringList& progressTexts() const;
 
     // Called with a description of an unexpected or mismatched dialog. The handler may record a test
     // failure; the layer throws UnexpectedDialog after it returns so the flow stops at once. The

@@ -10,7 +10,9 @@
 #include "db/TableFile.h"
 #include "ini/IniFile.h"
 #include "support/FileOwner.h"
+#include "support/KilledRun.h"
 #include "support/PowerCut.h"
+#include "support/QtPrinters.h"
 #include "support/TempDataFolder.h"
 
 #include <QCryptographicHash>
@@ -585,6 +587,45 @@ TEST(ConverterSteps, OtherStepsAndBadArgumentsWriteNothing)
     }
 }
 
+// Every step that takes a data folder checks it first, as the program the installer runs: a file or
+// a missing folder in its place stops the run before the step begins, and says which it is.
+TEST(ConverterSteps, EveryStepSaysWhenItsDataFolderIsNoFolder)
+{
+    struct Case
+    {
+        const char* what;
+        bool file; // a regular file in the data folder's place, else nothing there
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a regular file", true, "is not a folder."},
+        {"nothing", false, "does not exist."},
+    };
+    for (const int step : {3, 5, 6, 9, 17, 20}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("step %1, %2").arg(step).arg(QLatin1String(c.what)).toStdString());
+            Installation inst;
+            const QString dataFolder = inst.install.file(QStringLiteral("notes.txt"));
+            if (c.file) {
+                QFile notes(dataFolder);
+                ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+                notes.write("notes");
+            }
+            QProcess converter;
+            converter.start(QStringLiteral(NALCONV32_PATH),
+                            {QString::number(step), inst.install.path(), dataFolder});
+            ASSERT_TRUE(converter.waitForFinished(60000));
+            const QString errors = QString::fromLocal8Bit(converter.readAllStandardError());
+            EXPECT_EQ(converter.exitCode(), kNotRun) << errors.toStdString();
+            EXPECT_EQ(
+                errors.trimmed(),
+                QStringLiteral("nalconv32: The data folder %1 %2").arg(dataFolder, QLatin1String(c.said)));
+            EXPECT_FALSE(QFile::exists(inst.install.file(kInstallIniName)));
+            EXPECT_EQ(QFileInfo(dataFolder).size(), c.file ? 5 : 0);
+        }
+    }
+}
+
 // An Install.Ini the user may not write, by its mode or as another user's, is refused before the step
 // begins (for root too, whom the system lets write anything) and keeps its bytes, owner and mode; one
 // that is written keeps its owner and mode, and a link to it stays a link whose target is written.
@@ -650,6 +691,93 @@ TEST(ConverterSteps, TheProgramWritesInstallIniOnlyWhereItMayAndThroughALink)
         EXPECT_EQ(QFileInfo(path).isSymLink(), c.throughLink);
         EXPECT_EQ(QDir(inst.install.path()).entryList(QDir::Files | QDir::Hidden), installFiles);
     }
+}
+
+QString killedRun(const QStringList& arguments)
+{
+    return test::runKilled(QStringLiteral(NALVOR_KILL_HELPER), arguments);
+}
+
+QStringList leftovers(const QString& folder)
+{
+    return test::leftoversOfRuns(folder);
+}
+
+int runConverter(const QStringList& arguments)
+{
+    QProcess converter;
+    converter.start(QStringLiteral(NALCONV32_PATH), arguments);
+    EXPECT_TRUE(converter.waitForFinished(60000));
+    EXPECT_EQ(converter.exitStatus(), QProcess::NormalExit);
+    return converter.exitCode();
+}
+
+// A save of Install.Ini killed before its rename, in the install folder or beside the file a link
+// leads to, leaves its temporary file; the converter's next run takes it away and keeps the file.
+TEST(ConverterSteps, TheNextRunTakesAwayWhatAKilledSaveOfInstallIniLeft)
+{
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "linked" : "in the install folder");
+        Installation inst;
+        const QString path = inst.install.file(kInstallIniName);
+        QString file = path;
+        if (linked) {
+            file = inst.data.file(QStringLiteral("installer.ini"));
+            ASSERT_TRUE(QFile::link(file, path));
+        }
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[Installation]\r\nVista=F\r\n");
+        }
+        const QString folder = QFileInfo(file).path();
+        killedRun({QStringLiteral("settings"), path, QStringLiteral("rename")});
+        ASSERT_EQ(leftovers(folder).size(), 1);
+        EXPECT_TRUE(
+            leftovers(folder).front().startsWith(QLatin1Char('.') + QFileInfo(file).fileName() + u'.'));
+
+        EXPECT_EQ(runConverter({QStringLiteral("21"), inst.install.path()}), kStepDone);
+        EXPECT_EQ(leftovers(folder), QStringList());
+        EXPECT_EQ(inst.result(QStringLiteral("Vista")), QStringLiteral("T"));
+        EXPECT_EQ(QFileInfo(path).isSymLink(), linked);
+    }
+}
+
+// The program killed at each point of a commit over three table files: the converter's next run
+// on the data folder keeps the commit whole or rolls it back, and takes away the session file and
+// the journals.
+TEST(ConverterSteps, TheNextRunTakesAwayWhatAKilledCommitLeft)
+{
+    Installation inst;
+    const auto count = [&inst](const QString& table, const QString& regist) {
+        db::Database database;
+        database.open(inst.data.path(), {table}, db::Access::Shared);
+        return database
+            .scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"REGIST\" = :r").arg(table),
+                    {{QStringLiteral("r"), regist}})
+            .toInt();
+    };
+    bool committed = false;
+    QList<int> outcomes; // per point: 1 when the commit was kept, 0 when it was rolled back
+    for (int point = 1; !committed && point < 100; ++point) {
+        SCOPED_TRACE(point);
+        const int killed = count(QStringLiteral("LOGBOOK1"), QStringLiteral("G-KILL"));
+        committed = killedRun({QStringLiteral("commit"), inst.data.path(), QString::number(point)}) ==
+                    QLatin1String("committed");
+        EXPECT_FALSE(leftovers(inst.data.path()).isEmpty());
+        EXPECT_EQ(runConverter({QStringLiteral("9"), inst.install.path(), inst.data.path()}), kStepDone);
+        EXPECT_EQ(leftovers(inst.data.path()), QStringList());
+        const int added = count(QStringLiteral("LOGBOOK1"), QStringLiteral("G-KILL")) - killed;
+        EXPECT_EQ(added, committed ? 1 : added);
+        EXPECT_TRUE(added == 0 || added == 1) << added;
+        outcomes << added;
+        EXPECT_EQ(count(QStringLiteral("LOGBOOK7"), QStringLiteral("G-KILL")), killed + added);
+        EXPECT_EQ(count(QStringLiteral("LOGBOOK2"), QStringLiteral("G-KILL")), killed + added);
+        EXPECT_EQ(count(QStringLiteral("LOGBOOK1"), QStringLiteral("G-SAVE")), point);
+    }
+    EXPECT_TRUE(committed);
+    // The points fall on both sides of the commit.
+    EXPECT_TRUE(outcomes.contains(0) && outcomes.indexOf(1) > outcomes.lastIndexOf(0)) << outcomes.size();
 }
 
 // While the program holds the data folder, every step that uses it fails and leaves it as it was.

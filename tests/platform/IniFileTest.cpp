@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,10 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -341,6 +345,18 @@ TEST(IniFile, AFileIsReplacedOnlyWhenItsModeLetsTheUserWriteItAndKeepsItsOwner)
     const gid_t otherGroup = group + 1;
     const Case cases[] = {
         {"the user's own", [](const QString&) {}, true},
+        // The class the user falls in decides alone: the owner's bits for the owner, the group's for
+        // a member of the file's group, and the group of the user's own file is kept on the new one.
+        {"the user's own, in another group, which its group may write too",
+         [=](const QString& f) {
+             EXPECT_EQ(::chown(QFile::encodeName(f).constData(), ::geteuid(), otherGroup), 0);
+             EXPECT_EQ(::chmod(QFile::encodeName(f).constData(), 0664), 0);
+         },
+         true},
+        {"the user's own, which only its group may write",
+         [](const QString& f) { EXPECT_EQ(::chmod(QFile::encodeName(f).constData(), 0464), 0); }, false},
+        {"another user's, which anyone but the user's group may write",
+         [=](const QString& f) { giveToAnotherUser(f, group, 0646); }, false},
         {"made read-only",
          [](const QString& f) { EXPECT_EQ(::chmod(QFile::encodeName(f).constData(), 0444), 0); }, false},
         {"another user's, which only its owner may write",
@@ -395,6 +411,56 @@ TEST(IniFile, AFileIsReplacedOnlyWhenItsModeLetsTheUserWriteItAndKeepsItsOwner)
         EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("Nalvor.Ini")});
     }
+}
+
+// A save killed before its rename leaves its temporary file; the next open of the file takes away
+// such files of its own name, and nothing else: not another name, not a folder or a link, and not
+// the file of a save still running (it holds a lock on it).
+TEST(IniFile, TemporaryFilesOfStoppedSavesGoAtTheNextOpenAndNothingElse)
+{
+    TempDataFolder folder;
+    const QString path = folder.file(QStringLiteral("Nalvor.Ini"));
+    writeBytes(path, "[Settings]\nUnits=Metric\n");
+    const QStringList stale{QStringLiteral(".Nalvor.Ini.a1B2c3"), QStringLiteral(".Nalvor.Ini.XXXXXX")};
+    const QStringList kept{QStringLiteral(".Nalvor.Ini.a1B2c"),      QStringLiteral(".Nalvor.Ini.a1B2c3d"),
+                           QStringLiteral(".Nalvor.Ini.a1B2c3.bak"), QStringLiteral(".Other.Ini.a1B2c3"),
+                           QStringLiteral(".Nalvor.Ini.a1-2c3"),     QStringLiteral("Nalvor.Ini.a1B2c3")};
+    for (const QString& name : stale + kept)
+        writeBytes(folder.file(name), "[Settings]\n");
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral(".Nalvor.Ini.folder")));
+    writeBytes(folder.file(QStringLiteral("linked.txt")), "kept");
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("linked.txt")),
+                            folder.file(QStringLiteral(".Nalvor.Ini.link01"))));
+    const QString live = folder.file(QStringLiteral(".Nalvor.Ini.live01"));
+    writeBytes(live, "");
+    const int held = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    IniFile ini(path);
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFileInfo::exists(folder.file(name))) << name.toStdString();
+    for (const QString& name :
+         kept + QStringList{QStringLiteral(".Nalvor.Ini.folder"), QStringLiteral(".Nalvor.Ini.link01"),
+                            QStringLiteral("linked.txt"), QStringLiteral(".Nalvor.Ini.live01")})
+        EXPECT_TRUE(QFileInfo::exists(folder.file(name))) << name.toStdString();
+    EXPECT_EQ(ini.readString(QStringLiteral("Settings"), QStringLiteral("Units")), QStringLiteral("Metric"));
+
+    ::close(held);
+    IniFile again(path);
+    EXPECT_FALSE(QFileInfo::exists(live));
+
+    // A save under way holds its own file: an open of the settings file meanwhile leaves it be.
+    bool openedMeanwhile = false;
+    nalvor::setIniSaveStepHook([&](nalvor::IniSaveStep step) {
+        if (step == nalvor::IniSaveStep::Rename && !std::exchange(openedMeanwhile, true))
+            IniFile other(path);
+    });
+    const auto endHook = qScopeGuard([] { nalvor::setIniSaveStepHook({}); });
+    again.writeString(QStringLiteral("Settings"), QStringLiteral("Units"), QStringLiteral("Imperial"));
+    EXPECT_TRUE(openedMeanwhile);
+    EXPECT_EQ(IniFile(path).readString(QStringLiteral("Settings"), QStringLiteral("Units")),
+              QStringLiteral("Imperial"));
 }
 
 // Opening a FIFO would wait for a writer and a device reads as anything: only a regular file is read.

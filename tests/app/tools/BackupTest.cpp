@@ -438,6 +438,44 @@ TEST_F(BackupTest, UnmakeableInternalFolderFailsTheBackupAndTakesAwayOnlyTheFold
     EXPECT_EQ(errors(dialogs), QStringList{text});
 }
 
+// A folder that can be made only part-way is asked for again; the levels that attempt made go at
+// once, so the backup into the next folder typed leaves none of them behind.
+TEST_F(BackupTest, FolderAskedForAgainLeavesNoLevelOfTheFailedAttempt)
+{
+    const QString root = target.path();
+    const QString failed = root + QStringLiteral("/first/") + QString(300, u'x'); // a name too long
+    const QString good = root + QStringLiteral("/second/2026-03-01");
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectInput(kFolderPrompt, failed)
+            .expectMessage(MsgKind::Information, QStringLiteral(" will now be backed up to file "))
+            .expectInput(kFolderPrompt, good)
+            .expectMessage(MsgKind::Information, QStringLiteral(" will now be backed up to file "))
+            .expectMessage(QStringLiteral("Nalvor's tables have been backed up successfully."));
+        window->Backup1Click(window->Backup1);
+    }
+    EXPECT_TRUE(QFile::exists(QDir(good).filePath(QStringLiteral("BACKUP.ZIP"))));
+    EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("second")});
+}
+
+// While the archive written is read back, the progress window says so.
+TEST_F(BackupTest, ProgressSaysWhenTheArchiveIsVerified)
+{
+    fillEveryTable();
+    ScriptedDialogs dialogs;
+    dialogs.expectInput(kFolderPrompt, datedFolder())
+        .expectMessage(MsgKind::Information, QStringLiteral(" will now be backed up to file "))
+        .expectMessage(QStringLiteral("Nalvor's tables have been backed up successfully."));
+    window->Backup1Click(window->Backup1);
+    const QStringList texts = dialogs.progressTexts();
+    ASSERT_GE(texts.size(), 3) << texts.join(u'\n').toStdString();
+    EXPECT_EQ(texts.back(), QStringLiteral("Verifying backup data..."));
+    EXPECT_TRUE(texts[texts.size() - 2].startsWith(QLatin1String("Backing up: ")))
+        << texts.join(u'\n').toStdString();
+    EXPECT_EQ(texts.count(QStringLiteral("Verifying backup data...")), 1);
+}
+
 TEST_F(BackupTest, DatedFolderIsProposedUnderTheChosenOne)
 {
     const QDate today(2024, 5, 1);
@@ -885,9 +923,18 @@ TEST_F(BackupTest, FailedStepTakesAwayOnlyTheFolderItMade)
         restoreFrom(source, corrupted);
         EXPECT_FALSE(QFileInfo::exists(restoreFolder));
     }
+    // A Restore folder that was there keeps its mode, whether the restore fails or succeeds.
     ASSERT_TRUE(QDir().mkdir(restoreFolder));
-    restoreFrom(damagedFolder.path(), corrupted);
-    EXPECT_TRUE(QFileInfo(restoreFolder).isDir());
+    const QFile::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                      QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(restoreFolder, shared));
+    for (const QString& source : {damagedFolder.path(), datedFolder()}) {
+        SCOPED_TRACE(source.toStdString());
+        restoreFrom(source, source == datedFolder() ? QString() : corrupted);
+        EXPECT_TRUE(QFileInfo(restoreFolder).isDir());
+        EXPECT_EQ(QFile::permissions(restoreFolder) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  shared);
+    }
 
     // Backups whose copy of the pilot's table is not sound, beside a previous set and without one.
     liveDb().execute(QStringLiteral("CREATE INDEX \"LOGBOOK\".\"Extra\" ON \"LOGBOOK\" (\"PNAME\")"));
