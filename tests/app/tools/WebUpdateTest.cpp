@@ -658,6 +658,19 @@ TEST(UpdateWizardTest, OnlyAnInstalledProgramThatReportsItsStartReplacesTheOldOn
     }
 }
 
+// A data folder whose settings are as an orderly end of the old program leaves them, so the real
+// program starts without a rebuild or an update question.
+void setUpDataFolderAsAnOrderlyEndLeavesIt(const QString& data)
+{
+    nalvor::setUpDataFolder(data);
+    nalvor::IniFile ini(QDir(data).filePath(QStringLiteral("Nalvor.Ini")));
+    nalvor::Settings settings(ini);
+    settings.setNalClose(true);
+    settings.setProdVer(QStringLiteral(NALVOR_VERSION));
+    settings.setCheckUpdate(nalvor::today().addDays(30));
+    settings.setLookupDate(QDate(2000, 1, 1));
+}
+
 // The real program, started by an update, says it has started once its main window is shown, and
 // the old program file is then let go.
 TEST(UpdateRestartTest, TheRealProgramReportsItsStartAndTheOldFileGoes)
@@ -671,16 +684,7 @@ TEST(UpdateRestartTest, TheRealProgramReportsItsStartAndTheOldFileGoes)
     writeFile(previous, kOldProgram);
     const QString data = nalvor::dataFolderFor(QFileInfo(QStringLiteral(NALVOR_PROGRAM)).absolutePath(),
                                                nalvor::localApplicationDataFolder());
-    nalvor::setUpDataFolder(data);
-    {
-        // As an orderly end of the old program leaves them: no rebuild and no update question.
-        nalvor::IniFile ini(QDir(data).filePath(QStringLiteral("Nalvor.Ini")));
-        nalvor::Settings settings(ini);
-        settings.setNalClose(true);
-        settings.setProdVer(QStringLiteral(NALVOR_VERSION));
-        settings.setCheckUpdate(nalvor::today().addDays(30));
-        settings.setLookupDate(QDate(2000, 1, 1));
-    }
+    setUpDataFolderAsAnOrderlyEndLeavesIt(data);
 
     nalvor::UpdateRestart restart(program, QString());
     EXPECT_TRUE(restart.run(30000));
@@ -853,16 +857,7 @@ TEST(UpdateKillTest, TheRealNewProgramStartedByHandPutsTheOldOneBackAndRunsIt)
     const QString data = nalvor::dataFolderFor(programFolder, nalvor::localApplicationDataFolder());
     QDir(data).removeRecursively();
     const auto removeData = qScopeGuard([&data] { QDir(data).removeRecursively(); });
-    nalvor::setUpDataFolder(data);
-    {
-        // As an orderly end of the old program leaves them: no rebuild and no update question.
-        nalvor::IniFile ini(QDir(data).filePath(QStringLiteral("Nalvor.Ini")));
-        nalvor::Settings settings(ini);
-        settings.setNalClose(true);
-        settings.setProdVer(QStringLiteral(NALVOR_VERSION));
-        settings.setCheckUpdate(nalvor::today().addDays(30));
-        settings.setLookupDate(QDate(2000, 1, 1));
-    }
+    setUpDataFolderAsAnOrderlyEndLeavesIt(data);
     // The airport table as the update left it: the old file under its second name, a new one live.
     const QString airports = nalvor::db::Database::findTableFile(data, QStringLiteral("LOGBOOK8"));
     const QByteArray oldAirports = readFile(airports);
