@@ -25,6 +25,7 @@ public:
     // Typed access to any key of the section.
     QString readText(const QString& key, const QString& defaultValue) const;
     void writeText(const QString& key, const QString& value); // carriage returns and line feeds dropped
+    bool hasValue(const QString& key) const { return m_ini.valueExists(kSection, key); }
     bool readBool(const QString& key, bool defaultValue) const;
     void writeBool(const QString& key, bool value);
     int readInt(const QString& key, int defaultValue) const;

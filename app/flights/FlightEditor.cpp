@@ -128,14 +128,18 @@ void TFormFlRec::openTables()
     // OpenFlightTables opens the editor's tables only while they are in use; a failure on the way
     // leaves them closed and out of use, so the next call opens them afresh.
     m_tablesInUse = true;
-    auto notInUse = nalvor::undoOnFailure([this] {
-        for (nalvor::db::Table* table : {nxTable1, nxTable2, nxTable4, nxTable5})
-            table->close();
-        m_tablesInUse = false;
-    });
+    auto notInUse = nalvor::undoOnFailure([this] { releaseTables(); });
     RebuildQueries();
-    OpenFlightTables(true);
+    if (!OpenFlightTables(true))
+        throw nalvor::ui::SilentAbort(); // the table that failed has been named to the pilot
     notInUse.dismiss();
+}
+
+void TFormFlRec::releaseTables()
+{
+    m_tablesInUse = false;
+    for (nalvor::db::Table* table : {nxTable1, nxTable2, nxTable4, nxTable5})
+        table->close();
 }
 
 void TFormFlRec::acClick()
@@ -434,21 +438,58 @@ bool OpenFlightTables(bool open)
         forms.push_back({FormFlRec->nxTable1, FormFlRec->nxTable2, FormFlRec->nxTable4, FormFlRec->nxTable5});
     if (FormSel)
         forms.push_back({FormSel->nxTable1});
-    bool allOpened = true;
+    if (!open) {
+        bool allClosed = true;
+        for (const Tables& tables : forms) {
+            for (nalvor::db::Table* table : tables) {
+                if (!table)
+                    continue;
+                try {
+                    table->close();
+                } catch (const std::exception&) {
+                    nalvor::ui::showWarning(
+                        QStringLiteral("Unable to open File: %1. See Help for Error Messages.")
+                            .arg(table->tableName()));
+                    allClosed = false;
+                    break; // the rest of this form's tables stay as they are
+                }
+            }
+        }
+        return allClosed;
+    }
+    // Opening stops at the first table that fails, with one message, and closes again what it
+    // opened; the editor's tables go out of use, so that its next use opens them afresh (once the
+    // file is mended) instead of working on closed tables.
+    std::vector<nalvor::db::Table*> opened;
     for (const Tables& tables : forms) {
         for (nalvor::db::Table* table : tables) {
-            if (!table)
+            if (!table || table->isOpen())
                 continue;
             try {
-                table->setActive(open);
+                table->open();
+                opened.push_back(table);
             } catch (const std::exception&) {
                 nalvor::ui::showWarning(
                     QStringLiteral("Unable to open File: %1. See Help for Error Messages.")
                         .arg(table->tableName()));
-                allOpened = false;
-                break; // the rest of this form's tables stay as they are
+                for (nalvor::db::Table* done : opened) {
+                    try {
+                        done->close();
+                    } catch (const std::exception&) {
+                        // Closing touches no file; nothing is left to undo.
+                    }
+                }
+                if (FormFlRec && FormFlRec->tablesInUse()) {
+                    try {
+                        FormFlRec->releaseTables();
+                    } catch (const std::exception&) {
+                    }
+                }
+                // What was read of a damaged file is read again from disk at the next opening.
+                FormDM->nxDatabase1.dropCachedPages();
+                return false;
             }
         }
     }
-    return allOpened;
+    return true;
 }

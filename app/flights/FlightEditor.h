@@ -86,8 +86,12 @@ public:
     // Opens the tables and lookup lists the first time (building the controls first); afterwards
     // they stay in use (closed and opened again by OpenFlightTables around a backup or rebuild).
     // Callers from outside the editor that read its tables call this first.
+    // A table that cannot be opened has been named to the pilot; the tables are then left closed
+    // and out of use, and a silent abort ends the caller's action.
     void openTables();
     bool tablesInUse() const { return m_tablesInUse; }
+    // Closes the tables and takes them out of use: the next openTables() opens them afresh.
+    void releaseTables();
 
     void setVisible(bool visible) override;
 
@@ -233,5 +237,6 @@ private:
 extern TFormFlRec* FormFlRec;
 
 // Opens or closes the tables of the flight-record editor and the selection form. A table that fails
-// is reported; returns false when any failed.
+// is reported; returns false when any failed. Opening stops at the first failure, closes what it had
+// opened and takes the editor's tables out of use.
 bool OpenFlightTables(bool open);

@@ -83,7 +83,7 @@ bool TFormDM::DataModuleCreate()
     }
     try {
         // Every table file must hold its schema before the program holds and writes it; indexes that
-        // differ the rebuild mends, first thing at start-up (indexesDiffer).
+        // differ the rebuild mends, first thing at start-up (tablesWithOtherIndexes).
         nxDatabase1.open(DataPath, programTables(), db::Access::Exclusive,
                          [](const QString& table) -> db::Database::ExpectedTable {
                              if (!isCataloguedTable(table))
@@ -99,7 +99,7 @@ bool TFormDM::DataModuleCreate()
     return true;
 }
 
-bool TFormDM::indexesDiffer()
+QStringList TFormDM::tablesWithOtherIndexes()
 {
-    return nxDatabase1.isOpen() && !nalvor::tablesWithOtherIndexes(nxDatabase1).isEmpty();
+    return nxDatabase1.isOpen() ? nalvor::tablesWithOtherIndexes(nxDatabase1) : QStringList();
 }

@@ -6,6 +6,7 @@
 #include "db/Database.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -46,10 +47,10 @@ public:
     // end: the data folder lacks the flight-records table, or the database cannot be connected.
     // The reason has been shown to the pilot by then; nothing has been created or written.
     bool DataModuleCreate();
-    // Whether a logbook table's file holds other indexes than its definition's (some missing, an
-    // extra one): the connection takes such a file, for the index rebuild to mend before the tables
-    // are read by their indexes.
-    bool indexesDiffer();
+    // The logbook tables whose files hold other indexes than their definitions' (some missing, an
+    // extra one, one made otherwise): the connection takes such a file, for the index rebuild to
+    // mend before the tables are read by their indexes.
+    QStringList tablesWithOtherIndexes();
 
     nalvor::db::Database nxDatabase1;
     nalvor::HelpRouter HelpRouter1;

@@ -73,17 +73,29 @@ TFormMain::TFormMain(nalvor::MainCommands commands, QWidget* parent)
 
 void TFormMain::FormCreate()
 {
-    const auto rebuildAfterUncleanExit = [this] {
-        nalvor::ui::showInformation(QStringLiteral(
-            "Nalvor did not close down correctly last time. Your data tables will now be rebuilt."));
+    // Table files whose indexes differ from their definitions were let in for the rebuild to mend;
+    // it comes before anything reads the tables by an index or any setting is written. An unclean
+    // end of the previous run is the reason given first, as it rebuilds every table anyway.
+    const auto rebuild = [this](const QString& reason) {
+        nalvor::ui::showInformation(reason + QStringLiteral(" Your data tables will now be rebuilt."));
         Commands.indexBuild();
     };
-    // Table files whose indexes differ from their definitions were let in for the rebuild to mend,
-    // as after an unclean exit; it comes before anything reads the tables by an index or any setting
-    // is written.
-    const bool rebuilt = FormDM->indexesDiffer();
-    if (rebuilt)
-        rebuildAfterUncleanExit();
+    const QStringList otherIndexes = FormDM->tablesWithOtherIndexes();
+    const QString indexesFound =
+        QStringLiteral("The indexes of these table files differ from what Nalvor expects: %1.")
+            .arg(otherIndexes.join(QStringLiteral(", ")));
+    if (!IniFile) {
+        // The pilot has been told why the settings file is not open: the run goes on without it.
+        if (!otherIndexes.isEmpty())
+            rebuild(indexesFound);
+        return;
+    }
+    const bool cleanExitBefore = UserSettings().nalClose();
+    const bool rebuilt = !cleanExitBefore || !otherIndexes.isEmpty();
+    if (!cleanExitBefore)
+        rebuild(QStringLiteral("Nalvor did not close down correctly last time."));
+    else if (!otherIndexes.isEmpty())
+        rebuild(indexesFound);
 
     nalvor::Settings settings = UserSettings();
     RestoreFormPosition(this, QStringLiteral("FormMain"));
@@ -101,8 +113,9 @@ void TFormMain::FormCreate()
     if (!FirstDate.isValid())
         UpdateFirstDate();
 
-    // Only an orderly end of the previous run left the clean-exit flag set.
-    if (settings.nalClose()) {
+    // Only an orderly end of the previous run left the clean-exit flag set; it stays clear until
+    // this run ends in order.
+    if (cleanExitBefore) {
         settings.setNalClose(false);
         const QStringList args = QCoreApplication::arguments();
         if (!rebuilt && args.size() > 1 && args[1] == QLatin1String("1") &&
@@ -111,8 +124,6 @@ void TFormMain::FormCreate()
                 QStringLiteral("Your database will now be rebuilt as part of the update process."));
             Commands.indexBuild();
         }
-    } else if (!rebuilt) {
-        rebuildAfterUncleanExit();
     }
 
     ConfirmSaved = settings.confirmSaved();
@@ -143,9 +154,13 @@ void TFormMain::FormCreate()
     Formats().timeSeparator = u':';
     ThemesEnabled = true;
 
+    // A missing lookup date reads as the first date; only one that is there and no date is
+    // replaced, and the backup reminder then starts afresh.
     const QDate lookup = settings.lookupDate();
     if (lookup.isValid()) {
         LookupDate = lookup;
+    } else if (!settings.hasValue(QStringLiteral("lookupdate"))) {
+        LookupDate = FirstDate;
     } else {
         LookupDate = FirstDate;
         settings.setLookupDate(FirstDate);

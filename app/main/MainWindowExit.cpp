@@ -88,6 +88,8 @@ void TFormMain::warnOfExpiries()
 
 void TFormMain::remindOfBackup()
 {
+    if (!IniFile)
+        return; // the date of the last backup is not known
     nalvor::Settings settings = UserSettings();
     const QString text = settings.readText(QStringLiteral("BackupDate"), QString()).trimmed().left(10);
     const QDate today = nalvor::today();
@@ -102,8 +104,11 @@ void TFormMain::remindOfBackup()
         return;
     }
     if (nalvor::backupReminderDue(last, today) &&
-        nalvor::ui::askYesNo(QStringLiteral(
-            "Nalvor's database has not been backed up recently. Do you wish to back it up now?"))) {
+        nalvor::ui::messageDlg(
+            QStringLiteral(
+                "Nalvor's database has not been backed up recently. Do you wish to back it up now?"),
+            nalvor::ui::MsgKind::Confirmation, nalvor::ui::MsgButtons::YesNo, nullptr,
+            QStringLiteral("Backup?")) == nalvor::ui::MsgResult::Yes) {
         try {
             Commands.backup(nalvor::BackupCommand::Backup);
         } catch (const std::exception& e) {
@@ -124,8 +129,10 @@ void TFormMain::FormClose()
             ExceptionHandler(this, e);
         }
     };
+    // Without its settings file (the pilot was told why at start) the run ends on the settings'
+    // defaults, and says once that it saves nothing.
     step([this] {
-        if (UserSettings().expiryWarnings())
+        if (!IniFile || UserSettings().expiryWarnings())
             warnOfExpiries();
     });
     hide();
@@ -136,6 +143,11 @@ void TFormMain::FormClose()
             Commands.internalBackupRestore(true);
     });
     step([this] {
+        if (!IniFile) {
+            nalvor::ui::showError(QStringLiteral("The settings file is not open: the settings and window "
+                                                 "positions of this run are not saved."));
+            return;
+        }
         nalvor::Settings settings = UserSettings();
         m_exitSettings.emplace(*IniFile);
         settings.setProdVer(QStringLiteral(NALVOR_VERSION));

@@ -420,6 +420,12 @@ void Database::detach(const QString& table)
     m_info.erase(schema.toUpper());
 }
 
+void Database::dropCachedPages()
+{
+    if (m_db)
+        sqlite3_db_release_memory(m_db);
+}
+
 bool Database::isAttached(const QString& table) const
 {
     for (const QString& s : m_attached) {

@@ -98,6 +98,10 @@ public:
     QStringList attachedTables() const;
     QString filePath(const QString& table) const; // of an attached table
 
+    // Drops the pages the connection keeps of its files, so that the next read sees the files as
+    // they are on disk: a file found damaged and then mended in place while it is held.
+    void dropCachedPages();
+
     sqlite3* handle() const { return m_db; }
     Statement prepare(const QString& sql) const;
     int execute(const QString& sql, const QVariantMap& params = {}); // rows changed

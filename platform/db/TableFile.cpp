@@ -76,15 +76,49 @@ void createTableFile(const QString& path, const TableDef& def, bool withEmptyRec
 
 namespace {
 
-bool sameKeys(const QStringList& actual, const QStringList& expected)
+bool isWordChar(QChar c)
 {
-    if (actual.size() != expected.size())
-        return false;
-    for (qsizetype i = 0; i < actual.size(); ++i) {
-        if (actual[i].compare(expected[i], Qt::CaseInsensitive) != 0)
-            return false;
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// The SQL of an index without what does not change the index: the case of names and keywords,
+// quotes around names, and blanks other than those between two words. Literals are kept as they are.
+QString normalisedSql(const QString& sql)
+{
+    QString out;
+    bool inLiteral = false;
+    bool blank = false;
+    for (const QChar c : sql) {
+        if (inLiteral) {
+            out += c;
+            inLiteral = c != u'\'';
+            continue;
+        }
+        if (c.isSpace()) {
+            blank = true;
+            continue;
+        }
+        if (c == u'"' || c == u'`' || c == u'[' || c == u']')
+            continue;
+        if (blank && !out.isEmpty() && isWordChar(out.back()) && isWordChar(c))
+            out += u' ';
+        blank = false;
+        inLiteral = c == u'\'';
+        out += c.toLower();
     }
-    return true;
+    return out;
+}
+
+// Whether the index of a schema was made as the definition makes it: the whole statement is
+// compared, so an index on other keys, in another order or collation, or with another filter is
+// not the definition's.
+bool sameIndex(sqlite3* db, const QString& schema, const TableDef& expected, const IndexDef& index)
+{
+    Statement held(db, QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'index' AND name = ?1 "
+                                      "COLLATE NOCASE")
+                           .arg(quoteName(schema)));
+    held.bind(1, index.name);
+    return held.step() && normalisedSql(held.text(0)) == normalisedSql(createIndexSql(expected, index));
 }
 
 } // namespace
@@ -126,7 +160,7 @@ QString tableSchemaProblem(sqlite3* db, const QString& schema, const TableDef& e
         if (!held)
             return QStringLiteral("%1 lacks the index %2 of the table %3.")
                 .arg(fileName, index.name, expected.name);
-        if (!sameKeys(held->keyFields, index.keyFields) || held->filter != index.filter.trimmed())
+        if (!sameIndex(db, schema, expected, index))
             return QStringLiteral("The index %1 of %2 is not that of the table %3.")
                 .arg(index.name, fileName, expected.name);
     }

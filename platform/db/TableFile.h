@@ -24,10 +24,10 @@ void createTableFile(const QString& path, const TableDef& def, bool withEmptyRec
 
 // Whether a schema of a connection ("main" or an attached name) holds exactly the table of the
 // definition: the same fields with the same declared types, in order, every index of the definition
-// with its key fields and filter, and nothing else (no other table or index, no trigger, no view).
-// With IndexCheck::Skipped the table's own indexes may be any (missing, extra or on other keys):
-// what an index rebuild mends. Returns what is wrong, naming the file as fileName, or an empty text
-// when the schema is whole. Only reads: a file that is refused is left as it was.
+// made as the definition makes it (keys, their order and collation, filter), and nothing else (no other table
+// or index, no trigger, no view). With IndexCheck::Skipped the table's own indexes may be any (missing, extra
+// or on other keys): what an index rebuild mends. Returns what is wrong, naming the file as fileName, or an
+// empty text when the schema is whole. Only reads: a file that is refused is left as it was.
 enum class IndexCheck
 {
     Exact,

@@ -271,13 +271,19 @@ void IniFile::reload()
 {
     auto impl = std::make_unique<Impl>();
     QFile file(m_path);
+    const QString name = QDir::toNativeSeparators(m_path);
+    // A file this object will not read is not written over either: the pilot's own file stays.
+    const auto refuse = [this](const QString& text) {
+        m_impl->refusal = text;
+        throw IniError(text);
+    };
+    // A link whose file is gone (on a drive not mounted, say) is the pilot's: no file is made in
+    // its place, nor where it leads.
+    if (const QFileInfo link(m_path); link.isSymLink() && !QFileInfo::exists(link.symLinkTarget()))
+        refuse(QStringLiteral("Cannot read the settings file \"%1\": it is a link to \"%2\", which leads to "
+                              "no file.")
+                   .arg(name, QDir::toNativeSeparators(link.symLinkTarget())));
     if (file.exists()) {
-        const QString name = QDir::toNativeSeparators(m_path);
-        // A file this object will not read is not written over either: the pilot's own file stays.
-        const auto refuse = [this](const QString& text) {
-            m_impl->refusal = text;
-            throw IniError(text);
-        };
         // Opening a FIFO would wait for a writer, and a device is no file of settings.
         if (!QFileInfo(m_path).isFile())
             refuse(

@@ -30,7 +30,8 @@ class IniFile
 public:
     // Reads the file if it exists; a missing file is an empty one, created at the first write.
     // A file that cannot be read throws IniError, and so does one that is no regular file (a FIFO,
-    // a device) or is UTF-16 text: neither is opened for reading nor ever written over.
+    // a device), is UTF-16 text or is a link that leads to no file: none is opened for reading nor
+    // ever written over.
     explicit IniFile(const QString& path);
     ~IniFile();
     IniFile(const IniFile&) = delete;

@@ -101,6 +101,12 @@ TEST(TableCopy, FilesFromOutsideAreChecked)
          "index Cumrecs"},
         {"filter dropped", "DROP INDEX \"Cumrecs\"; CREATE INDEX \"Cumrecs\" ON FLIGHTS (DATE)",
          "index Cumrecs"},
+        // The whole definition counts, however it is written.
+        {"same index written otherwise", "DROP INDEX \"Date\"; create  index date\non [flights]( \"DATE\" )",
+         ""},
+        {"collation dropped", "DROP INDEX \"Name\"; CREATE INDEX \"Name\" ON FLIGHTS (NAME)", "index Name"},
+        {"descending", "DROP INDEX \"Date\"; CREATE INDEX \"Date\" ON FLIGHTS (DATE DESC)", "index Date"},
+        {"unique", "DROP INDEX \"Date\"; CREATE UNIQUE INDEX \"Date\" ON FLIGHTS (DATE)", "index Date"},
         {"damaged", nullptr, "damaged"},
     };
     for (const Case& c : cases) {

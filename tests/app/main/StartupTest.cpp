@@ -5,6 +5,7 @@
 #include "IndexRebuild.h"
 #include "Settings.h"
 #include "TableFiles.h"
+#include "core/Clock.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/TableFile.h"
@@ -70,9 +71,11 @@ protected:
         dataFolder = nalvor::dataFolderFor(programFolder, nalvor::localApplicationDataFolder());
         ASSERT_TRUE(dataFolder.endsWith(QStringLiteral("/Nalvor/Logbook-") + name.left(40)))
             << "a data folder of its own";
-        // Each run of a test starts without its data folder, a repeated run included.
+        // A test run again in the same process (--gtest_repeat) starts as the first time did.
         QDir(dataFolder).removeRecursively();
     }
+
+    void TearDown() override { QDir(dataFolder).removeRecursively(); }
 
     void prepareDataFolder() { nalvor::createMissingTableFiles(dataFolder, nalvor::installedTables()); }
 
@@ -430,23 +433,27 @@ TEST_F(StartupTest, TableFileWithoutItsSchemaIsRefusedUnwritten)
 }
 
 // A logbook table file whose indexes alone differ from its definition is what the index rebuild
-// mends: the program starts, says so as after an unclean exit and rebuilds the indexes before it
-// reads a table by an index or writes anything else, once, whatever the previous run's end.
+// mends: the program starts, says what it found (or, after an unclean exit, that exit) and rebuilds
+// the indexes before it reads a table by an index or writes anything else, once, whatever the
+// previous run's end.
 TEST_F(StartupTest, TableFileWhoseIndexesDifferStartsAndIsRebuiltFirst)
 {
+    const nalvor::ScopedClock clock{QDate(2026, 3, 1)};
     struct Case
     {
         const char* name;
         QStringList changes; // made to the prepared tables
         bool cleanExitBefore;
-        bool firstDateKnown; // unknown, the start finds it through the index Date
+        bool firstDateKnown;     // unknown, the start finds it through the index Date
+        const char* tables = ""; // named by the message after a clean exit
     };
     const Case cases[] = {
-        {"an index missing", {QStringLiteral("DROP INDEX \"LOGBOOK1\".\"Capt\"")}, true, true},
+        {"an index missing", {QStringLiteral("DROP INDEX \"LOGBOOK1\".\"Capt\"")}, true, true, "LOGBOOK1"},
         {"an extra index",
          {QStringLiteral("CREATE INDEX \"LOGBOOK4\".\"Remarks\" ON \"LOGBOOK4\" (\"REMARKS\")")},
          true,
-         true},
+         true,
+         "LOGBOOK4"},
         {"an index on other keys, after an unclean exit",
          {QStringLiteral("DROP INDEX \"LOGBOOK2\".\"Regist\""),
           QStringLiteral("CREATE INDEX \"LOGBOOK2\".\"Regist\" ON \"LOGBOOK2\" (\"TYPE\")")},
@@ -455,16 +462,34 @@ TEST_F(StartupTest, TableFileWhoseIndexesDifferStartsAndIsRebuiltFirst)
         {"the index Date missing, the first date unknown",
          {QStringLiteral("DROP INDEX \"LOGBOOK1\".\"Date\"")},
          true,
-         false},
+         false,
+         "LOGBOOK1"},
         {"an index in the pilot's table, which has none",
          {QStringLiteral("CREATE INDEX \"LOGBOOK\".\"Extra\" ON \"LOGBOOK\" (\"PNAME\")")},
          true,
-         true},
+         true,
+         "LOGBOOK"},
         {"the staging table's index missing and another in its place",
          {QStringLiteral("DROP INDEX \"TLOGBOOK1\".\"Date\""),
           QStringLiteral("CREATE INDEX \"TLOGBOOK1\".\"Extra\" ON \"TLOGBOOK1\" (\"REGIST\")")},
          true,
-         true},
+         true,
+         "TLOGBOOK1"},
+        // The same keys in another order than the definition's collation gives.
+        {"the index Date of both flight tables without its collation",
+         {QStringLiteral("DROP INDEX \"LOGBOOK1\".\"Date\""),
+          QStringLiteral("CREATE INDEX \"LOGBOOK1\".\"Date\" ON \"LOGBOOK1\" (\"DATE\", \"DEP\")"),
+          QStringLiteral("DROP INDEX \"TLOGBOOK1\".\"Date\""),
+          QStringLiteral("CREATE INDEX \"TLOGBOOK1\".\"Date\" ON \"TLOGBOOK1\" (\"DATE\", \"DEP\")")},
+         true,
+         true,
+         "LOGBOOK1, TLOGBOOK1"},
+        {"a filtered index without its filter",
+         {QStringLiteral("DROP INDEX \"LOGBOOK1\".\"Stu\""),
+          QStringLiteral("CREATE INDEX \"LOGBOOK1\".\"Stu\" ON \"LOGBOOK1\" (\"STU\" COLLATE NALCI)")},
+         true,
+         true,
+         "LOGBOOK1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -483,14 +508,22 @@ TEST_F(StartupTest, TableFileWhoseIndexesDifferStartsAndIsRebuiltFirst)
             nalvor::IniFile ini(QDir(dataFolder).filePath(QStringLiteral("Nalvor.Ini")));
             nalvor::Settings settings(ini);
             settings.setNalClose(c.cleanExitBefore);
-            settings.setCheckUpdate(QDate::currentDate().addDays(30));
+            settings.setCheckUpdate(nalvor::today().addDays(30));
             if (c.firstDateKnown)
                 settings.setFirstDate(QDate(2024, 3, 1));
         }
 
         {
             ScriptedDialogs dialogs;
-            dialogs.expectMessage(MsgKind::Information, QStringLiteral("did not close down correctly"))
+            dialogs
+                .expectMessage(
+                    MsgKind::Information,
+                    c.cleanExitBefore
+                        ? QStringLiteral("The indexes of these table files differ from what Nalvor "
+                                         "expects: %1. Your data tables will now be rebuilt.")
+                              .arg(QLatin1String(c.tables))
+                        : QStringLiteral("Nalvor did not close down correctly last time. Your data "
+                                         "tables will now be rebuilt."))
                 .expectMessage(MsgKind::Information, QStringLiteral("Nalvor's Tables Re-built."));
             auto startup = std::make_unique<Startup>(programFolder);
             ASSERT_EQ(startup->start({}), std::nullopt);
@@ -631,7 +664,7 @@ TEST(SingleInstance, TheLockOfAProcessThatDiedIsTakenOver)
 }
 
 // A settings file the program cannot read is reported at start-up, the program runs on without it,
-// and the file is left as it was.
+// says once at exit that it saved nothing, and the file is left as it was.
 TEST_F(StartupTest, ASettingsFileThatCannotBeReadIsReportedAndLeftAlone)
 {
     struct Case
@@ -660,6 +693,17 @@ TEST_F(StartupTest, ASettingsFileThatCannotBeReadIsReportedAndLeftAlone)
              ASSERT_EQ(file.write(utf16), utf16.size());
          },
          [&](const QString& path) { return readAll(path) == utf16; }},
+        {"a link that leads to no file", "which leads to no file",
+         [](const QString& path) {
+             ASSERT_TRUE(
+                 QFile::link(QFileInfo(path).dir().filePath(QStringLiteral("gone/Nalvor.Ini")), path));
+         },
+         [](const QString& path) {
+             const QFileInfo link(path);
+             return link.isSymLink() && link.symLinkTarget().endsWith(QStringLiteral("/gone/Nalvor.Ini")) &&
+                    !QFileInfo::exists(link.symLinkTarget()) &&
+                    !QFileInfo::exists(link.dir().filePath(QStringLiteral("gone")));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -668,13 +712,171 @@ TEST_F(StartupTest, ASettingsFileThatCannotBeReadIsReportedAndLeftAlone)
         c.make(ini);
 
         ScriptedDialogs dialogs;
-        dialogs.expectMessage(MsgKind::Error, QString::fromLatin1(c.fragment))
-            .expectMessage(MsgKind::Error, QStringLiteral("The settings file is not open."));
+        dialogs.expectMessage(MsgKind::Error, QString::fromLatin1(c.fragment));
         auto startup = std::make_unique<Startup>(programFolder);
-        EXPECT_EQ(startup->start({}), std::nullopt);
+        ASSERT_EQ(startup->start({}), std::nullopt);
+        EXPECT_EQ(dialogs.shownTexts().size(), 1);
+        dialogs.expectMessage(MsgKind::Error, QStringLiteral("The settings file is not open"));
+        FormMain->ButtonEXClick();
         startup.reset();
         EXPECT_EQ(dialogs.pendingCount(), 0);
+        EXPECT_EQ(dialogs.shownTexts().size(), 2);
         EXPECT_TRUE(c.unchanged(ini));
         QDir(dataFolder).removeRecursively();
     }
+}
+
+namespace {
+
+// Runs a command that changes a file as another program would: a file handle of this process on a
+// table file the program holds would drop the database's locks when it is closed.
+void runElsewhere(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(program), arguments);
+    ASSERT_TRUE(process.waitForFinished());
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+} // namespace
+
+// A flight table file damaged while the program runs: Flight Records names the file once and opens
+// no editor; once the file is put back the next press opens the editor on it, without a restart.
+TEST_F(StartupTest, ATableFileDamagedAfterStartIsOneMessageAndTheEditorOpensOnceItIsMended)
+{
+    const nalvor::ScopedClock clock{QDate(2026, 3, 1)};
+    struct Case
+    {
+        const char* name;
+        const char* table;
+        const char* message;
+        bool truncate; // otherwise its pages after the first are overwritten with noise
+    };
+    const Case cases[] = {
+        {"flights overwritten", "LOGBOOK1", "Unable to open File: LOGBOOK1. See Help for Error Messages.",
+         false},
+        {"flights truncated", "LOGBOOK1", "Unable to open File: LOGBOOK1. See Help for Error Messages.",
+         true},
+        {"aircraft overwritten", "LOGBOOK2", "Unable to open File: Logbook2. See Help for Error Messages.",
+         false},
+    };
+    const QTemporaryDir scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepareDataFolder();
+        {
+            Database db;
+            db.open(dataFolder, nalvor::programTables(), nalvor::db::Access::Shared);
+            db.execute(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                "INSERT INTO LOGBOOK1 (DATE, REGIST, TYPE, CAT, CAPT, REMARKS) SELECT "
+                "date('2020-01-01', '+' || (i % 1500) || ' days'), printf('G-%04d', i % 400), 'PA28', 'FSP', "
+                "'SELF', printf('flight %d of a long logbook', i) FROM n"));
+            db.execute(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                               "i < 400) INSERT INTO LOGBOOK2 (REGIST, TYPE, CAT, \"FROM\", \"TO\") SELECT "
+                               "printf('G-%04d', i), 'PA28', 'FSP', 'EGKK', 'EGLL' FROM n"));
+        }
+        {
+            nalvor::IniFile ini(QDir(dataFolder).filePath(QStringLiteral("Nalvor.Ini")));
+            nalvor::Settings settings(ini);
+            settings.setNalClose(true);
+            settings.setCheckUpdate(nalvor::today().addDays(30));
+            settings.setFirstDate(QDate(2020, 1, 1));
+            settings.setLookupDate(QDate(2020, 1, 1));
+        }
+        const QString path = Database::findTableFile(dataFolder, QString::fromLatin1(c.table));
+        const QString saved = scratch.filePath(QString::fromLatin1(c.table));
+        QFile::remove(saved);
+        ASSERT_TRUE(QFile::copy(path, saved));
+
+        ScriptedDialogs dialogs;
+        auto startup = std::make_unique<Startup>(programFolder);
+        ASSERT_EQ(startup->start({}), std::nullopt);
+        ASSERT_NE(FormMain, nullptr);
+        ASSERT_EQ(dialogs.shownTexts(), QStringList());
+
+        if (c.truncate) {
+            runElsewhere(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("4096"), path});
+        } else {
+            QByteArray noise(int(QFileInfo(path).size()) - 4096, '\0');
+            quint32 seed = 51;
+            for (char& byte : noise) {
+                seed = seed * 1103515245U + 12345U;
+                byte = char(seed >> 16);
+            }
+            const QString noiseFile = scratch.filePath(QStringLiteral("noise"));
+            QFile file(noiseFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(noise), noise.size());
+            file.close();
+            runElsewhere(QStringLiteral("dd"),
+                         {QStringLiteral("if=") + noiseFile, QStringLiteral("of=") + path,
+                          QStringLiteral("bs=4096"), QStringLiteral("seek=1"), QStringLiteral("conv=notrunc"),
+                          QStringLiteral("status=none")});
+        }
+
+        dialogs.expectMessage(MsgKind::Warning, QString::fromLatin1(c.message));
+        FormMain->ButtonFR->click();
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        EXPECT_EQ(dialogs.shownTexts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_FALSE(FormFlRec->tablesInUse());
+
+        // Put back, the file opens at the next press.
+        runElsewhere(QStringLiteral("cp"), {saved, path});
+        bool shown = false;
+        dialogs.expectForm(
+            QStringLiteral("FormFlRec"),
+            [&shown](QDialog&) {
+                shown = true;
+                EXPECT_TRUE(FormFlRec->nxTable1->isOpen());
+                EXPECT_TRUE(FormFlRec->nxTable2->isOpen());
+                EXPECT_EQ(FormFlRec->nxTable1->recordCount(), 3000);
+            },
+            0);
+        FormMain->ButtonFR->click();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(dialogs.pendingCount(), 0);
+        EXPECT_EQ(dialogs.shownTexts().size(), 2);
+        startup.reset();
+        QDir(dataFolder).removeRecursively();
+    }
+}
+
+// A settings file without a lookup date reads it as the first date: the last backup's date stays,
+// and the exit that follows reminds the pilot of a backup 104 days old.
+TEST_F(StartupTest, AMissingLookupDateKeepsTheBackupDateAndItsReminder)
+{
+    const nalvor::ScopedClock clock{QDate(2026, 3, 1)};
+    const QDate backedUp = nalvor::today().addDays(-104);
+    prepareDataFolder();
+    const QString iniPath = QDir(dataFolder).filePath(QStringLiteral("Nalvor.Ini"));
+    {
+        nalvor::IniFile ini(iniPath);
+        nalvor::Settings settings(ini);
+        settings.setNalClose(true);
+        settings.setCheckUpdate(nalvor::today().addDays(30));
+        settings.writeText(QStringLiteral("firstdate"), QStringLiteral("01/04/2012"));
+        settings.setBackupDate(backedUp);
+    }
+
+    ScriptedDialogs dialogs;
+    auto startup = std::make_unique<Startup>(programFolder);
+    ASSERT_EQ(startup->start({}), std::nullopt);
+    ASSERT_NE(FormMain, nullptr);
+    EXPECT_EQ(dialogs.shownTexts(), QStringList());
+    EXPECT_EQ(LookupDate, QDate(2012, 4, 1));
+    EXPECT_EQ(UserSettings().backupDate(), backedUp);
+
+    dialogs.expectMessage(MsgKind::Confirmation,
+                          QStringLiteral("Nalvor's database has not been backed up recently. Do you wish to "
+                                         "back it up now?"),
+                          MsgResult::No);
+    FormMain->ButtonEXClick();
+    startup.reset();
+    EXPECT_EQ(dialogs.pendingCount(), 0);
+    ASSERT_EQ(dialogs.shown().size(), 1U);
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Backup?"));
+    nalvor::IniFile ini(iniPath);
+    EXPECT_EQ(nalvor::Settings(ini).backupDate(), backedUp);
 }
