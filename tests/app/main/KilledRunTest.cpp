@@ -5,6 +5,7 @@
 #include "TableFiles.h"
 #include "db/Database.h"
 #include "ini/IniFile.h"
+#include "main/OwnDataFolderTest.h"
 #include "main/Startup.h"
 #include "support/QtPrinters.h"
 #include "ui/Messages.h"
@@ -23,26 +24,18 @@ using nalvor::ui::ScriptedDialogs;
 
 namespace {
 
-class KilledRunTest : public ::testing::Test
+class KilledRunTest : public nalvor::test::OwnDataFolderTest
 {
 protected:
     void SetUp() override
     {
-        const QString name =
-            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        programFolder = QStringLiteral("/opt/Logbook-") + name.left(40);
-        dataFolder = nalvor::dataFolderFor(programFolder, nalvor::localApplicationDataFolder());
-        QDir(dataFolder).removeRecursively();
-        nalvor::createMissingTableFiles(dataFolder, nalvor::installedTables());
+        OwnDataFolderTest::SetUp();
+        prepareDataFolder();
         // A first run, ended as the pilot ends it: the next starts ask nothing.
         ScriptedDialogs dialogs;
-        dialogs.expectMessage(MsgKind::Information, QStringLiteral("did not close down correctly"))
-            .expectMessage(MsgKind::Information, QStringLiteral("Nalvor's Tables Re-built."))
-            .expectMessage(MsgKind::Confirmation, QStringLiteral("Check for a free update"), MsgResult::No);
+        expectFirstStart(dialogs);
         startAndExit();
     }
-
-    void TearDown() override { QDir(dataFolder).removeRecursively(); }
 
     // A start of the program and its Exit.
     void startAndExit()
@@ -68,9 +61,6 @@ protected:
                     {{QStringLiteral("r"), regist}})
             .toInt();
     }
-
-    QString programFolder;
-    QString dataFolder;
 };
 
 } // namespace

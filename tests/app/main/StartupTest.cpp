@@ -15,6 +15,7 @@
 #include "ini/IniSaveFault.h"
 #include "main/AboutWindow.h"
 #include "main/MainWindow.h"
+#include "main/OwnDataFolderTest.h"
 #include "main/SingleInstance.h"
 #include "printing/DateSelectionDialog.h"
 #include "printing/SelectionDialog.h"
@@ -60,34 +61,9 @@ namespace {
 void expectNothingCreated();
 
 // Each test runs the program as if installed in a folder of its own, so each has its own data folder.
-class StartupTest : public ::testing::Test
+class StartupTest : public nalvor::test::OwnDataFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        const QString name =
-            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        programFolder = QStringLiteral("/opt/Logbook-") + name.left(40);
-        dataFolder = nalvor::dataFolderFor(programFolder, nalvor::localApplicationDataFolder());
-        ASSERT_TRUE(dataFolder.endsWith(QStringLiteral("/Nalvor/Logbook-") + name.left(40)))
-            << "a data folder of its own";
-        // A test run again in the same process (--gtest_repeat) starts as the first time did.
-        QDir(dataFolder).removeRecursively();
-    }
-
-    void TearDown() override { QDir(dataFolder).removeRecursively(); }
-
-    void prepareDataFolder() { nalvor::createMissingTableFiles(dataFolder, nalvor::installedTables()); }
-
-    // What the first start on a prepared data folder says and asks: no clean close of a previous
-    // run, so the tables are rebuilt, and the first check for an update, declined.
-    static void expectFirstStart(ScriptedDialogs& dialogs)
-    {
-        dialogs.expectMessage(MsgKind::Information, QStringLiteral("did not close down correctly"))
-            .expectMessage(MsgKind::Information, QStringLiteral("Nalvor's Tables Re-built."))
-            .expectMessage(MsgKind::Confirmation, QStringLiteral("Check for a free update"), MsgResult::No);
-    }
-
     // The first start on a prepared data folder; true when it reached the main window.
     bool startFirstRun(Startup& startup, ScriptedDialogs& dialogs)
     {
@@ -124,9 +100,6 @@ protected:
         EXPECT_EQ(dialogs.shownTexts().size(), 1);
         return dialogs.shownTexts().value(0);
     }
-
-    QString programFolder;
-    QString dataFolder;
 };
 
 QStringList topLevelWidgetNames()
