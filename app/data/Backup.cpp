@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -50,9 +49,9 @@ QString native(const QString& path)
     throw BackupError(kind, text);
 }
 
-void renameOver(const QString& from, const QString& to)
+void renameOverOrFail(const QString& from, const QString& to)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+    if (!renameOver(from, to))
         fail(BackupError::Kind::Failed, QStringLiteral("%1 cannot be written.").arg(native(to)));
 }
 
@@ -247,9 +246,9 @@ void backupToFolder(db::Database& live, const QString& settingsFile, const QStri
     // previous set beside the new one, and settleBackupSet puts it back.
     backupStep(QStringLiteral("written"));
     if (QFileInfo(folder).exists() || QFileInfo(folder).isSymLink())
-        renameOver(folder, previous);
+        renameOverOrFail(folder, previous);
     backupStep(QStringLiteral("previous set moved away"));
-    renameOver(fresh, folder);
+    renameOverOrFail(fresh, folder);
     backupStep(QStringLiteral("new set in place"));
     // What else the previous set's folder held (the verification copy of the last archive) stays.
     const QStringList setNames = backupEntryNames(settingsCopyName);
@@ -273,7 +272,7 @@ void settleBackupSet(const QString& folder)
     const QFileInfo info(folder);
     if (!info.exists() && !info.isSymLink() && QFileInfo(previous).isDir() &&
         !QFileInfo(previous).isSymLink())
-        renameOver(previous, folder);
+        renameOverOrFail(previous, folder);
     removeTree(fresh);
     removeTree(previous);
 }
@@ -351,7 +350,7 @@ void writeBackupArchive(const QString& tablesFolder, const QString& settingsFile
     if (verifying)
         verifying();
     verifyBackupArchive(temp, names);
-    renameOver(temp, archivePath);
+    renameOverOrFail(temp, archivePath);
     removeTemp.dismiss();
 }
 

@@ -16,7 +16,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -43,11 +42,6 @@ QString native(const QString& path)
 QString folderOf(const QString& path)
 {
     return QFileInfo(path).absolutePath();
-}
-
-bool renameOver(const QString& from, const QString& to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 // Whether two names are links to one file (a rename of one over the other would do nothing).
@@ -218,12 +212,8 @@ UpdateRestart::UpdateRestart(QString programFile, QString tableFile)
 
 void UpdateRestart::keepTable()
 {
-    const QString kept = UpdatePlacesOnDisk::keptTable(m_table);
-    QFile::remove(kept);
-    // A second name for the file, not a copy: the file put back is the very file replaced. Making a
-    // link opens nothing, so the live connection keeps its locks.
-    if (::link(QFile::encodeName(m_table).constData(), QFile::encodeName(kept).constData()) != 0 ||
-        !syncPath(folderOf(kept), true))
+    // A second name for the file, not a copy: the file put back is the very file replaced.
+    if (!addSecondName(m_table, UpdatePlacesOnDisk::keptTable(m_table)))
         throw UpdateError(QStringLiteral("The airport table %1 cannot be kept to put back: %2")
                               .arg(native(m_table), QString::fromLocal8Bit(std::strerror(errno))));
     updateStep("airport-table-kept");

@@ -18,7 +18,6 @@
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <unistd.h>
 
 #ifndef NALVOR_UPDATE_PUBLIC_KEY
@@ -426,15 +425,10 @@ void WebUpdate::installProgram(const QString& tableFile)
     // Written beside the old program, so the rename that installs it is atomic.
     stageProgram(*file, places.stagedProgram());
     const QString previous = places.previousProgram();
-    QFile::remove(previous);
-    if (::link(QFile::encodeName(program).constData(), QFile::encodeName(previous).constData()) != 0 ||
-        !syncPath(QFileInfo(program).absolutePath(), true)) {
-        QFile::remove(previous);
+    if (!addSecondName(program, previous))
         throw cannotInstall;
-    }
     updateStep("previous-program-kept");
-    if (std::rename(QFile::encodeName(places.stagedProgram()).constData(),
-                    QFile::encodeName(program).constData()) != 0) {
+    if (!renameOver(places.stagedProgram(), program)) {
         QFile::remove(previous);
         throw cannotInstall;
     }

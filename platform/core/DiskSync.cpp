@@ -2,6 +2,10 @@
 #include "core/DiskSync.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,6 +21,23 @@ bool syncPath(const QString& path, bool folder)
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
     return synced;
+}
+
+bool renameOver(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+bool addSecondName(const QString& file, const QString& name)
+{
+    QFile::remove(name);
+    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()) == 0 &&
+        syncPath(QFileInfo(name).absolutePath(), true))
+        return true;
+    const int error = errno;
+    QFile::remove(name);
+    errno = error;
+    return false;
 }
 
 } // namespace nalvor

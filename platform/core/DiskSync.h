@@ -12,4 +12,13 @@ namespace nalvor {
 // kept. False when the path cannot be opened or the flush fails.
 bool syncPath(const QString& path, bool folder = false);
 
+// Renames from over to in one step (rename(2)): to is either the old file or the new one, never
+// missing. False when the rename fails, errno telling why.
+bool renameOver(const QString& from, const QString& to);
+
+// Gives file the second name name (a hard link, in the same folder: opening nothing, so a database
+// holding the file keeps its locks), replacing whatever had that name, and flushes the folder. False
+// when it fails, with nothing left under name; errno tells why.
+bool addSecondName(const QString& file, const QString& name);
+
 } // namespace nalvor

@@ -15,7 +15,6 @@
 #include <QSaveFile>
 #include <QUrl>
 
-#include <cstdio>
 #include <sqlite3.h>
 
 namespace nalvor::db {
@@ -50,11 +49,6 @@ DbError fileError(const QString& what, const QString& path)
 {
     return DbError(DbError::Kind::General,
                    QStringLiteral("%1 %2.").arg(what, QDir::toNativeSeparators(path)));
-}
-
-bool renameOver(const QString& from, const QString& to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 void copyDurably(const QString& from, const QString& to)
