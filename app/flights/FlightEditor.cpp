@@ -430,6 +430,16 @@ void TFormFlRec::FormClose()
     }
 }
 
+namespace {
+
+void reportUnopenedTable(const nalvor::db::Table& table)
+{
+    nalvor::ui::showWarning(
+        QStringLiteral("Unable to open File: %1. See Help for Error Messages.").arg(table.tableName()));
+}
+
+} // namespace
+
 bool OpenFlightTables(bool open)
 {
     using Tables = std::vector<nalvor::db::Table*>;
@@ -447,9 +457,7 @@ bool OpenFlightTables(bool open)
                 try {
                     table->close();
                 } catch (const std::exception&) {
-                    nalvor::ui::showWarning(
-                        QStringLiteral("Unable to open File: %1. See Help for Error Messages.")
-                            .arg(table->tableName()));
+                    reportUnopenedTable(*table);
                     allClosed = false;
                     break; // the rest of this form's tables stay as they are
                 }
@@ -469,9 +477,7 @@ bool OpenFlightTables(bool open)
                 table->open();
                 opened.push_back(table);
             } catch (const std::exception&) {
-                nalvor::ui::showWarning(
-                    QStringLiteral("Unable to open File: %1. See Help for Error Messages.")
-                        .arg(table->tableName()));
+                reportUnopenedTable(*table);
                 for (nalvor::db::Table* done : opened) {
                     try {
                         done->close();

@@ -80,22 +80,18 @@ void TFormMain::FormCreate()
         nalvor::ui::showInformation(reason + QStringLiteral(" Your data tables will now be rebuilt."));
         Commands.indexBuild();
     };
+    // Without its settings file (the pilot has been told why) the run goes on without it, and nothing
+    // tells of an unclean end.
     const QStringList otherIndexes = FormDM->tablesWithOtherIndexes();
-    const QString indexesFound =
-        QStringLiteral("The indexes of these table files differ from what Nalvor expects: %1.")
-            .arg(otherIndexes.join(QStringLiteral(", ")));
-    if (!IniFile) {
-        // The pilot has been told why the settings file is not open: the run goes on without it.
-        if (!otherIndexes.isEmpty())
-            rebuild(indexesFound);
-        return;
-    }
-    const bool cleanExitBefore = UserSettings().nalClose();
+    const bool cleanExitBefore = !IniFile || UserSettings().nalClose();
     const bool rebuilt = !cleanExitBefore || !otherIndexes.isEmpty();
     if (!cleanExitBefore)
         rebuild(QStringLiteral("Nalvor did not close down correctly last time."));
     else if (!otherIndexes.isEmpty())
-        rebuild(indexesFound);
+        rebuild(QStringLiteral("The indexes of these table files differ from what Nalvor expects: %1.")
+                    .arg(otherIndexes.join(QStringLiteral(", "))));
+    if (!IniFile)
+        return;
 
     nalvor::Settings settings = UserSettings();
     RestoreFormPosition(this, QStringLiteral("FormMain"));
@@ -157,12 +153,8 @@ void TFormMain::FormCreate()
     // A missing lookup date reads as the first date; only one that is there and no date is
     // replaced, and the backup reminder then starts afresh.
     const QDate lookup = settings.lookupDate();
-    if (lookup.isValid()) {
-        LookupDate = lookup;
-    } else if (!settings.hasValue(QStringLiteral("lookupdate"))) {
-        LookupDate = FirstDate;
-    } else {
-        LookupDate = FirstDate;
+    LookupDate = lookup.isValid() ? lookup : FirstDate;
+    if (!lookup.isValid() && settings.hasValue(QStringLiteral("lookupdate"))) {
         settings.setLookupDate(FirstDate);
         settings.setBackupDate(QDate());
     }

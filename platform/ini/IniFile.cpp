@@ -584,12 +584,12 @@ void IniFile::Impl::save(const QString& path, Lines next)
             failedStep = QStringLiteral("it cannot be replaced");
         }
     }
-    if (!failedStep.isEmpty())
-        ::unlink(temp.constData());
     if (held >= 0)
         ::close(held);
-    if (!failedStep.isEmpty())
+    if (!failedStep.isEmpty()) {
+        ::unlink(temp.constData());
         fail(failedStep, error);
+    }
     // The rename itself reaches the disk with its folder.
     syncPath(info.absolutePath(), true);
     lines = std::move(next);
